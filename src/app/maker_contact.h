@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace qlx::ui {
+
+// The maker's contact data, shown on the information page and the connection-failure page.
+struct MakerContact {
+    QString telephone;
+    QString email;
+    QString webAddress;
+};
+
+const MakerContact& makerContact();
+
+}  // namespace qlx::ui

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace qlx {
+
+// Writes one diagnostic line (UTF-8, newline-terminated) to standard output and flushes it.
+void consoleLine(const QString& line);
+
+}  // namespace qlx

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "observable.h"
+
+namespace qlx {
+
+using integer = std::int64_t;
+
+enum class ListaIndicesDeEntrada : int {
+    tipoB,
+    tipoE,
+    tipoJ,
+    tipoK,
+    tipoN,
+    tipoR,
+    tipoS,
+    tipoT,
+    pt100,
+    pt1000,
+    ni100,
+    ni120,
+    cu10,
+    mv,
+    volts,
+    ma,
+    ntc_3380,
+    ntc_3950,
+    ohms,
+};
+
+enum class ListaIndicesDeSaida : int { ma4_20, ma20_4, v0_5, v5_0, v1_5, v5_1, v0_10, v10_0 };
+
+enum class ListaIndicesDeSinalDeErro : int { erroComoFaixaMinima, erroComoFaixaMaxima };
+
+enum class ListaIndiceTiposDeGrafico : int { graficoIndicacao, graficoRetransmissao };
+
+enum class TextFieldOptions : int { offset, minRng, maxRng };
+
+// Text form of an enumeration value, e.g. "ListaIndicesDeEntrada.tipoB".
+QString enumText(ListaIndicesDeEntrada value);
+QString enumText(ListaIndicesDeSaida value);
+QString enumText(ListaIndicesDeSinalDeErro value);
+QString enumText(ListaIndiceTiposDeGrafico value);
+QString enumText(TextFieldOptions value);
+
+// Display texts in index order.
+const QStringList& listaNomesDeSensores();
+const QStringList& listaNomesDeSaidas();
+const QStringList& listaNomesDeSinalDeErro();
+const QStringList& listaGraficoMenu();
+
+inline constexpr int kChartPointCount = 60;
+
+// A new list of the 60 points (1, 0) ... (60, 0).
+QList<QPointF> geradorDePontosParaGrafico();
+
+// The process-wide device state: the board values (…PLACA), the edited values (…Editado/…Editada),
+// what is derived from them, the configuration page's validity flags and the monitoring,
+// recording and navigation state.
+struct DeviceState {
+    // Board values.
+    integer tipoDeEntradaPLACA = 0;
+    integer tipoDeSaidaPLACA = 0;
+    integer sinalDeErroPLACA = 0;
+    integer tempoDeAmostragemPLACA = 1;
+    double offsetPLACA = 0.0;
+    double faixaMinimaPLACA = 0.0;
+    double faixaMaximaPLACA = 0.0;
+    Observable<QString> nomeAmigavelPLACA{QStringLiteral(" ")};
+    QString numeroSerialPLACA = QStringLiteral(" ");
+    QString versaoDeHardwarePLACA = QStringLiteral(" ");
+    QString versaoDeFirmwarePLACA = QStringLiteral(" ");
+
+    // Edited values.
+    integer tipoDeEntradaEditado = 0;
+    integer tipoDeSaidaEditado = 0;
+    integer sinalDeErroEditado = 0;
+    integer tempoDeAmostragemEditado = 1;
+    double offsetEditado = 0.0;
+    double faixaMinimaEditada = 0.0;
+    double faixaMaximaEditada = 0.0;
+    QString nomeAmigavelEditado = QStringLiteral(" ");
+
+    // Derived values.
+    QString unidadeIndicacao = QStringLiteral("°C");
+    integer casasDecimais = 1;
+    QString unidadeRetransmissao = QStringLiteral("mA");
+    double saidaMinimaRetransmissao = 4.0;
+    double saidaMaximaRetransmissao = 20.0;
+    integer faixaMinimaPossivelPLACA = -1000;
+    integer faixaMaximaPossivelPLACA = 3000;
+    integer faixaMinimaPossivel = -1000;
+    integer faixaMaximaPossivel = 3000;
+    double intervaloGraficoRetransmissao = 0.0;
+
+    // Validity and send state of the configuration page.
+    bool offsetValido = true;
+    bool faixaMinimaValida = true;
+    bool faixaMaximaValida = true;
+    bool tempoDeAmostragemValido = true;
+    bool falhaNoEnvio = false;
+
+    // Monitoring, recording and navigation.
+    integer estadoDaConexao = 0;
+    integer indiceMenuSelecionado = 0;
+    integer graficoSelecionado = 0;
+    Observable<QString> receivedData{QStringLiteral(" ")};
+    Observable<QString> transmissionData{QStringLiteral(" ")};
+    Observable<bool> registroEmAndamento{false};
+    QList<QStringList> tabelaCSV;
+    QDateTime initDateTime = QDateTime::currentDateTime();
+    integer contadorDeAmostragem = 0;
+    QList<QPointF> chartSpotsIndication = geradorDePontosParaGrafico();
+    QList<QPointF> chartSpotsRetransmission = geradorDePontosParaGrafico();
+};
+
+// The one instance, created at first use and never destroyed.
+DeviceState& deviceState();
+
+// Puts every variable back to its initial value (listeners are dropped; references to it stay valid). For tests.
+void resetDeviceState();
+
+}  // namespace qlx

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace qlx {
+
+class SerialManagement;
+
+enum class TickOutcome {
+    connectionLost,  // the reply was "ERROR": the port is closed
+    dropped,         // only counted towards the sampling time
+    processed,       // panel, chart series and (while recording) the table were updated
+};
+
+// Steps 3 to 6 of one polling tick at local time `now`: asks the board for the live value,
+// and every tempoDeAmostragemPLACA-th reply updates receivedData, transmissionData, the chart
+// series and, during a recording, appends a row to tabelaCSV.
+TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now);
+
+}  // namespace qlx

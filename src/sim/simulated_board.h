@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <map>
+#include <optional>
+
+namespace qlx {
+
+// What the simulated board stores, in wire form.
+struct BoardConfig {
+    char inputLetter = 'D';   // sensor letter (K thermocouple)
+    char outputLetter = 'A';  // output letter (4...20 mA)
+    char errorLetter = 'L';   // "H" or "L"
+    float offset = 0.0F;
+    float rangeMin = 0.0F;
+    float rangeMax = 100.0F;
+    QByteArray name = "QLX Demo";  // at most 25 bytes; padded with NULs on the wire
+    int samplingTime = 1;          // sent as 2 digits
+    QByteArray serialNumber = "KV420012345678";  // 14 characters
+    QByteArray hardwareVersion = "01.00";        // 5 characters
+    QByteArray firmwareVersion = "01.03";        // 5 characters
+};
+
+enum class Fault {
+    none,
+    silent,      // no answer at all
+    late,        // the right answer, but only after `lateMs`
+    shortReply,  // the reply without its last characters
+    unframed,    // right length, but not framed by "(" and ")"
+    wrongEcho,   // another command's letter in position 1
+    refuse,      // "-" in place of "+" (writing commands); reads answer normally
+    nonHex,      // data replaced by non-hexadecimal characters of the same length
+};
+
+struct FaultRule {
+    Fault fault = Fault::none;
+    int remaining = -1;  // how many commands it still applies to; -1 for ever
+    int lateMs = 0;
+};
+
+// A reply the board makes, and how long after the frame it starts to come.
+struct BoardReply {
+    QByteArray bytes;
+    int delayMs = 0;
+};
+
+// The QLX-4200 as the toolkit sees it: answers every command of the table like the board does,
+// with per-command fault injection. Single-threaded; drive it from one thread.
+class SimulatedBoard {
+public:
+    explicit SimulatedBoard(BoardConfig config = {});
+
+    // Takes the bytes of one request frame and returns the board's reply (possibly empty).
+    BoardReply handleFrame(const QByteArray& frame);
+
+    // Faults, selected per command letter ('a', 'A', 'i', ...).
+    void setFault(char commandLetter, Fault fault, int count = -1, int lateMs = 0);
+    void clearFaults();
+    // After `commands` more frames the board stops answering anything (unplugged cable).
+    void goAwayAfter(int commands);
+    // Answers again after goAwayAfter.
+    void comeBack();
+
+    // Whether the port is present at all (listing shows it).
+    void setPluggedIn(bool pluggedIn) { pluggedIn_ = pluggedIn; }
+    [[nodiscard]] bool pluggedIn() const { return pluggedIn_; }
+
+    // Live value: a fixed value set by a test, or (nullopt) a slow smooth signal inside the
+    // configured sensor's span, driven by `advanceSeconds`.
+    void setLiveValue(std::optional<double> value) { fixedLiveValue_ = value; }
+    void advanceSeconds(double seconds) { clockSeconds_ += seconds; }
+    [[nodiscard]] float currentLiveValue() const;
+
+    [[nodiscard]] const BoardConfig& config() const { return config_; }
+    void setConfig(const BoardConfig& config) { config_ = config; }
+
+    // Every frame received, in order, as bytes.
+    [[nodiscard]] const QList<QByteArray>& receivedFrames() const { return frames_; }
+    void clearReceivedFrames() { frames_.clear(); }
+
+private:
+    BoardConfig config_;
+    std::map<char, FaultRule> faults_;
+    std::optional<int> goAwayCountdown_;
+    bool gone_ = false;
+    bool pluggedIn_ = true;
+    std::optional<double> fixedLiveValue_;
+    double clockSeconds_ = 0.0;
+    QList<QByteArray> frames_;
+};
+
+}  // namespace qlx
