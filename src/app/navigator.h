@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStackedWidget>
+
+namespace qlx::ui {
+
+// The window's page navigator: a stack of pages of which the top one is shown.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // Shows `page` on top; the page below stays alive for pop().
+    void push(QWidget* page);
+    // Removes and deletes the top page (no effect when it is the only one).
+    void pop();
+    // Shows `page` as the only page: every other page is removed and deleted (later).
+    void replaceAll(QWidget* page);
+    // Replaces the top page by `page` within the same place (the start-up screen's hand-over).
+    void replaceTop(QWidget* page);
+    [[nodiscard]] QWidget* top() const;
+    // The navigator that holds `widget` (searching its parents), or null.
+    static Navigator* of(QWidget* widget);
+
+signals:
+    void topChanged(QWidget* page);
+};
+
+}  // namespace qlx::ui
