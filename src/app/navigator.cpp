@@ -1,0 +1,61 @@
+#include "navigator.h"
+
+namespace qlx::ui {
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
+
+void Navigator::push(QWidget* page) {
+    addWidget(page);
+    setCurrentWidget(page);
+    emit topChanged(page);
+}
+
+void Navigator::pop() {
+    if (count() <= 1) {
+        return;
+    }
+    QWidget* old = top();
+    removeWidget(old);
+    setCurrentIndex(count() - 1);
+    old->deleteLater();
+    emit topChanged(top());
+}
+
+void Navigator::replaceAll(QWidget* page) {
+    addWidget(page);
+    setCurrentWidget(page);
+    // Every page below goes; deleteLater, because the caller may be one of them.
+    while (count() > 1) {
+        QWidget* old = widget(0);
+        removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    emit topChanged(page);
+}
+
+void Navigator::replaceTop(QWidget* page) {
+    QWidget* old = top();
+    const int place = old != nullptr ? indexOf(old) : count();
+    insertWidget(place, page);
+    setCurrentWidget(page);
+    if (old != nullptr) {
+        removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    emit topChanged(page);
+}
+
+QWidget* Navigator::top() const { return count() > 0 ? widget(count() - 1) : nullptr; }
+
+Navigator* Navigator::of(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w)) {
+            return navigator;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace qlx::ui
