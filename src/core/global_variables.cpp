@@ -21,10 +21,10 @@ DeviceState* stateInstance() {
 }  // namespace
 
 QString enumText(ListaIndicesDeEntrada value) {
-    static const QStringList names{"tipoB",  "tipoE", "tipoJ",    "tipoK",    "tipoN",
-                                   "tipoR",  "tipoS", "tipoT",    "pt100",    "pt1000",
-                                   "ni100",  "ni120", "cu10",     "mv",       "volts",
-                                   "ma",     "ntc_3380", "ntc_3950", "ohms"};
+    static const QStringList names{"tipoB", "tipoE",    "tipoJ",    "tipoK", "tipoN",
+                                   "tipoR", "tipoS",    "tipoT",    "pt100", "pt1000",
+                                   "ni100", "ni120",    "cu10",     "mv",    "volts",
+                                   "ma",    "ntc_3380", "ntc_3950", "ohms"};
     return textForm("ListaIndicesDeEntrada", names, value);
 }
 
