@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "serial_port_seam.h"
 #include "simulated_board.h"
@@ -21,5 +23,23 @@ struct InProcessPortInfo {
 // read and its bytes arrive at the start of the next one, as late bytes on a real line would.
 std::shared_ptr<SerialPortBackend> makeInProcessBackend(std::shared_ptr<SimulatedBoard> board,
                                                         InProcessPortInfo info = {});
+
+// One port of the in-process backend, for discovery and error-path tests: any descriptors, a
+// board wired to it (or none: writes vanish, reads time out) and an optional error for open.
+struct FakePort {
+    QString portName;
+    std::optional<QByteArray> manufacturer;
+    std::optional<QByteArray> product;
+    std::optional<int> vendorId;
+    std::optional<int> productId;
+    std::shared_ptr<SimulatedBoard> board;  // a port with a board is listed only while plugged in
+    std::optional<PortError> openError;     // e.g. {"Permission denied", EACCES, true}
+};
+
+// The port that makeInProcessBackend(board, info) lists.
+FakePort boardPort(std::shared_ptr<SimulatedBoard> board, InProcessPortInfo info = {});
+
+// A backend listing `ports` in this order.
+std::shared_ptr<SerialPortBackend> makeInProcessBackend(QList<FakePort> ports);
 
 }  // namespace qlx

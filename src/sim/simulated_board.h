@@ -16,8 +16,8 @@ struct BoardConfig {
     float offset = 0.0F;
     float rangeMin = 0.0F;
     float rangeMax = 100.0F;
-    QByteArray name = "QLX Demo";  // at most 25 bytes; padded with NULs on the wire
-    int samplingTime = 1;          // sent as 2 digits
+    QByteArray name = "QLX Demo";                // at most 25 bytes; padded with NULs on the wire
+    int samplingTime = 1;                        // sent as 2 digits
     QByteArray serialNumber = "KV420012345678";  // 14 characters
     QByteArray hardwareVersion = "01.00";        // 5 characters
     QByteArray firmwareVersion = "01.03";        // 5 characters
@@ -49,7 +49,7 @@ struct BoardReply {
 // The QLX-4200 as the toolkit sees it: answers every command of the table like the board does,
 // with per-command fault injection. Single-threaded; drive it from one thread.
 class SimulatedBoard {
-public:
+  public:
     explicit SimulatedBoard(BoardConfig config = {});
 
     // Takes the bytes of one request frame and returns the board's reply (possibly empty).
@@ -80,7 +80,10 @@ public:
     [[nodiscard]] const QList<QByteArray>& receivedFrames() const { return frames_; }
     void clearReceivedFrames() { frames_.clear(); }
 
-private:
+  private:
+    [[nodiscard]] std::optional<QByteArray> readData(char letter) const;
+    bool applyWrite(char letter, const QByteArray& payload);
+
     BoardConfig config_;
     std::map<char, FaultRule> faults_;
     std::optional<int> goAwayCountdown_;

@@ -1,0 +1,171 @@
+#include <libserialport.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "serial_port_seam.h"
+
+namespace qlx {
+
+namespace {
+
+// The last failing library call, shared by the backend and its handles. Only SP_ERR_FAIL carries
+// an OS error, taken at once before a later call can change errno; the other results have a fixed
+// meaning of their own.
+class LastResult {
+  public:
+    bool record(sp_return value) {
+        if (value >= 0) {
+            return true;
+        }
+        error_ = value == SP_ERR_FAIL ? osError() : fixedError(value);
+        return false;
+    }
+
+    [[nodiscard]] const PortError& error() const { return error_; }
+
+  private:
+    static PortError osError() {
+        PortError error;
+        error.code = sp_last_error_code();
+        char* message = sp_last_error_message();
+        error.message = message != nullptr ? QString::fromLocal8Bit(message) : QString();
+        sp_free_error_message(message);
+        error.permissionDenied = error.code == EACCES || error.code == EPERM;
+        return error;
+    }
+
+    static PortError fixedError(sp_return value) {
+        switch (value) {
+            case SP_ERR_ARG:
+                return {QStringLiteral("Invalid arguments"), SP_ERR_ARG, false};
+            case SP_ERR_MEM:
+                return {QStringLiteral("Memory allocation failed"), SP_ERR_MEM, false};
+            case SP_ERR_SUPP:
+                return {QStringLiteral("Not supported"), SP_ERR_SUPP, false};
+            default:
+                return {QStringLiteral("Unknown error"), value, false};
+        }
+    }
+
+    PortError error_{QStringLiteral("No error"), SP_OK, false};
+};
+
+class LibserialportHandle final : public SerialPortHandle {
+  public:
+    LibserialportHandle(sp_port* port, std::shared_ptr<LastResult> last)
+        : port_(port), last_(std::move(last)) {}
+    LibserialportHandle(const LibserialportHandle&) = delete;
+    LibserialportHandle& operator=(const LibserialportHandle&) = delete;
+
+    ~LibserialportHandle() override {
+        close();
+        sp_free_port(port_);
+    }
+
+    UsbDescriptors usbDescriptors() override {
+        UsbDescriptors usb;
+        if (const char* text = sp_get_port_usb_manufacturer(port_)) {
+            usb.manufacturer = QByteArray(text);
+        }
+        if (const char* text = sp_get_port_usb_product(port_)) {
+            usb.product = QByteArray(text);
+        }
+        int vendorId = 0;
+        int productId = 0;
+        if (sp_get_port_usb_vid_pid(port_, &vendorId, &productId) == SP_OK) {
+            usb.vendorId = vendorId;
+            usb.productId = productId;
+        }
+        return usb;
+    }
+
+    bool open() override {
+        open_ = last_->record(sp_open(port_, SP_MODE_READ_WRITE));
+        return open_;
+    }
+
+    bool configure115200_8N1() override {
+        if (config_ == nullptr && !last_->record(sp_new_config(&config_))) {
+            return false;
+        }
+        return last_->record(sp_get_config(port_, config_)) &&
+               last_->record(sp_set_config_baudrate(config_, 115200)) &&
+               last_->record(sp_set_config_parity(config_, SP_PARITY_NONE)) &&
+               last_->record(sp_set_config_stopbits(config_, 1)) &&
+               last_->record(sp_set_config_bits(config_, 8)) &&
+               last_->record(sp_set_config(port_, config_));
+    }
+
+    int nonblockingWrite(const QByteArray& bytes) override {
+        const sp_return written = sp_nonblocking_write(port_, bytes.constData(), bytes.size());
+        last_->record(written);
+        return written;
+    }
+
+    int blockingRead(QByteArray& into, int count, int timeoutMs) override {
+        into.resize(count);
+        const sp_return got =
+            sp_blocking_read(port_, into.data(), count, static_cast<unsigned>(timeoutMs));
+        if (!last_->record(got)) {
+            into.clear();
+            return got;
+        }
+        into.resize(got);
+        return got;
+    }
+
+    void close() override {
+        if (open_) {
+            sp_close(port_);
+            open_ = false;
+        }
+        if (config_ != nullptr) {
+            sp_free_config(config_);
+            config_ = nullptr;
+        }
+    }
+
+  private:
+    sp_port* port_;
+    sp_port_config* config_ = nullptr;
+    bool open_ = false;
+    std::shared_ptr<LastResult> last_;
+};
+
+class LibserialportBackend final : public SerialPortBackend {
+  public:
+    std::optional<QStringList> listPortNames() override {
+        sp_port** list = nullptr;
+        if (!last_->record(sp_list_ports(&list))) {
+            return std::nullopt;
+        }
+        QStringList names;
+        for (sp_port** entry = list; *entry != nullptr; ++entry) {
+            names.append(QString::fromLocal8Bit(sp_get_port_name(*entry)));
+        }
+        sp_free_port_list(list);
+        return names;
+    }
+
+    std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
+        sp_port* port = nullptr;
+        if (!last_->record(sp_get_port_by_name(name.toLocal8Bit().constData(), &port))) {
+            return nullptr;
+        }
+        return std::make_unique<LibserialportHandle>(port, last_);
+    }
+
+    PortError lastError() override { return last_->error(); }
+
+  private:
+    std::shared_ptr<LastResult> last_ = std::make_shared<LastResult>();
+};
+
+}  // namespace
+
+std::shared_ptr<SerialPortBackend> makeLibserialportBackend() {
+    return std::make_shared<LibserialportBackend>();
+}
+
+}  // namespace qlx

@@ -1,0 +1,137 @@
+#include "serial_management.h"
+
+#include <utility>
+
+#include "console.h"
+#include "wire_text.h"
+
+namespace qlx {
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+
+QString describe(const PortError& error) {
+    return error.message + QStringLiteral(" (code ") + QString::number(error.code) +
+           QStringLiteral(")");
+}
+
+QString textOrNull(const std::optional<QByteArray>& bytes) {
+    return bytes ? decodeUsbString(*bytes) : kNull;
+}
+
+QString numberOrNull(const std::optional<int>& number) {
+    return number ? QString::number(*number) : kNull;
+}
+
+PortError noPortError() { return PortError{QStringLiteral("no port is set"), 0, false}; }
+
+}  // namespace
+
+SerialManagement::SerialManagement(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs)
+    : backend_(std::move(backend)), replyTimeoutMs_(replyTimeoutMs) {}
+
+// Frees the handle with the link, so a dropped instance leaves no open descriptor behind.
+SerialManagement::~SerialManagement() { closePort(); }
+
+QStringList SerialManagement::searchPorts() {
+    QStringList boards;
+    const std::optional<QStringList> names = backend_->listPortNames();
+    if (!names) {
+        consoleLine(QStringLiteral("Failed listing the serial ports: ") +
+                    describe(backend_->lastError()));
+        return boards;
+    }
+    for (const QString& name : *names) {
+        // The handle only lives for this inspection; it is released at the end of the step.
+        const std::unique_ptr<SerialPortHandle> handle = backend_->portByName(name);
+        const UsbDescriptors usb = handle ? handle->usbDescriptors() : UsbDescriptors{};
+        if (usb.manufacturer && decodeUsbString(*usb.manufacturer) == kBoardManufacturer) {
+            boards.append(name);
+            continue;
+        }
+        consoleLine(QStringLiteral("Manufacturer: ") + textOrNull(usb.manufacturer));
+        consoleLine(QStringLiteral("Vendor Id: ") + numberOrNull(usb.vendorId));
+        consoleLine(QStringLiteral("Product Name: ") + textOrNull(usb.product));
+        consoleLine(QStringLiteral("Product ID: ") + numberOrNull(usb.productId));
+    }
+    return boards;
+}
+
+void SerialManagement::setPort(const QString& portName) {
+    // A handle still held would otherwise leak with its descriptor.
+    closePort();
+    port_ = backend_->portByName(portName);
+    portNameStr_ = portName;
+    if (!port_) {
+        lastOpenError_ = backend_->lastError();
+    }
+}
+
+void SerialManagement::openPort() {
+    if (!port_) {
+        const PortError error = lastOpenError_.value_or(noPortError());
+        lastOpenError_ = error;
+        consoleLine(QStringLiteral("Failed opening the port: ") + describe(error));
+        return;
+    }
+    if (!port_->open() || !port_->configure115200_8N1()) {
+        lastOpenError_ = backend_->lastError();
+        consoleLine(QStringLiteral("Failed opening the port: ") + describe(*lastOpenError_));
+        return;
+    }
+    lastOpenError_.reset();
+}
+
+void SerialManagement::closePort() {
+    if (port_) {
+        port_->close();
+        port_.reset();
+    }
+    portNameStr_.clear();
+}
+
+void SerialManagement::sendText(const QString& text) {
+    if (!port_) {
+        consoleLine(QStringLiteral("Failed sending command to device: ") + describe(noPortError()));
+        return;
+    }
+    if (port_->nonblockingWrite(toWireBytes(text)) < 0) {
+        consoleLine(QStringLiteral("Failed sending command to device: ") +
+                    describe(backend_->lastError()));
+    }
+}
+
+QString SerialManagement::receiveText(int expectedLength, const QString& frame) {
+    static const QString kError = QStringLiteral("ERROR");
+    if (!port_) {
+        consoleLine(QStringLiteral("Error catched: ") + describe(noPortError()));
+        return kError;
+    }
+    sendText(frame);
+    QByteArray bytes;
+    if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
+        consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
+        return kError;
+    }
+    const QString text = QString::fromLatin1(bytes);
+    const bool accepted = expectedLength >= 2 && text.size() >= expectedLength &&
+                          text.startsWith(QLatin1Char('(')) &&
+                          text.mid(expectedLength - 1) == QStringLiteral(")");
+    if (!accepted) {
+        consoleLine(QStringLiteral("ERROR - String = '") + text + QStringLiteral("'"));
+        return kError;
+    }
+    return text;
+}
+
+QString SerialManagement::getDeviceName() {
+    const std::optional<QByteArray> product =
+        port_ ? port_->usbDescriptors().product : std::nullopt;
+    if (!product || product->isEmpty()) {
+        return QStringLiteral("Placa sem nome");
+    }
+    return decodeUsbString(*product);
+}
+
+}  // namespace qlx

@@ -1,0 +1,2 @@
+// Placeholder until the pseudo-terminal server lands.
+int main() { return 0; }

@@ -1,0 +1,252 @@
+#include "simulated_board.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "sensor_ranges.h"
+#include "value_codecs.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr int kNameLength = 25;
+constexpr int kVersionLength = 5;
+constexpr int kSerialNumberLength = 14;
+constexpr double kSignalPeriodSeconds = 120.0;
+
+QByteArray hexOf(float value) {
+    return QByteArray::number(std::bit_cast<std::uint32_t>(value), 16)
+        .rightJustified(8, '0')
+        .toUpper();
+}
+
+std::optional<float> floatOf(const QByteArray& hex) {
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    if (hex.size() != 8 || !std::all_of(hex.begin(), hex.end(), isHexDigit)) {
+        return std::nullopt;
+    }
+    return std::bit_cast<float>(static_cast<std::uint32_t>(hex.toUInt(nullptr, 16)));
+}
+
+// Fixed-length text fields: cut or padded so the reply length never changes.
+QByteArray fixedLength(const QByteArray& text, int length, char pad) {
+    return text.left(length).leftJustified(length, pad);
+}
+
+bool isSensorLetter(char letter) {
+    return letter >= 'A' && letter <= 'V' && letter != 'O' && letter != 'P' && letter != 'R';
+}
+
+bool isOutputLetter(char letter) { return letter >= 'A' && letter <= 'H'; }
+
+std::optional<int> samplingTimeOf(const QByteArray& payload) {
+    if (payload.isEmpty() || payload.size() > 2 ||
+        !std::all_of(payload.begin(), payload.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int seconds = payload.toInt();
+    if (seconds < 1 || seconds > 60) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+QByteArray frameOf(char letter, const QByteArray& data) {
+    return QByteArray(1, '(') + letter + data + ')';
+}
+
+}  // namespace
+
+SimulatedBoard::SimulatedBoard(BoardConfig config) : config_(std::move(config)) {}
+
+void SimulatedBoard::setFault(char commandLetter, Fault fault, int count, int lateMs) {
+    faults_[commandLetter] = FaultRule{fault, count, lateMs};
+}
+
+void SimulatedBoard::clearFaults() { faults_.clear(); }
+
+void SimulatedBoard::goAwayAfter(int commands) {
+    goAwayCountdown_ = std::max(commands, 0);
+    gone_ = commands <= 0;
+}
+
+void SimulatedBoard::comeBack() {
+    goAwayCountdown_.reset();
+    gone_ = false;
+}
+
+float SimulatedBoard::currentLiveValue() const {
+    if (fixedLiveValue_) {
+        return static_cast<float>(*fixedLiveValue_);
+    }
+    // A slow sine around the middle of the configured range, kept inside the sensor's span, so
+    // the demo shows numbers rather than "Fora da faixa".
+    const SensorInfo sensor =
+        sensorInfo(updateIndicationSnsrNumber(QString(QLatin1Char(config_.inputLetter))));
+    const auto lowest = static_cast<double>(sensor.lowest);
+    const auto highest = static_cast<double>(sensor.highest);
+    double low = std::clamp(static_cast<double>(config_.rangeMin), lowest, highest);
+    double high = std::clamp(static_cast<double>(config_.rangeMax), lowest, highest);
+    if (!(low < high)) {
+        low = lowest;
+        high = highest;
+    }
+    const double middle = (low + high) / 2.0;
+    const double amplitude = 0.4 * (high - low);
+    return static_cast<float>(middle +
+                              amplitude * qSin(2.0 * M_PI * clockSeconds_ / kSignalPeriodSeconds));
+}
+
+BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
+    frames_.append(frame);
+    if (goAwayCountdown_) {
+        if (*goAwayCountdown_ == 0) {
+            gone_ = true;
+        } else {
+            --*goAwayCountdown_;
+        }
+    }
+    if (gone_ || frame.size() < 3 || !frame.startsWith('(') || !frame.endsWith(')')) {
+        return {};
+    }
+    const char letter = frame.at(1);
+    const QByteArray payload = frame.mid(2, frame.size() - 3);
+
+    FaultRule rule;
+    if (auto found = faults_.find(letter); found != faults_.end() && found->second.remaining != 0) {
+        rule = found->second;
+        if (found->second.remaining > 0) {
+            --found->second.remaining;
+        }
+    }
+    if (rule.fault == Fault::silent) {
+        return {};
+    }
+
+    const bool writes = letter >= 'A' && letter <= 'H';
+    QByteArray reply;
+    if (writes) {
+        const bool accepted = rule.fault != Fault::refuse && applyWrite(letter, payload);
+        reply = frameOf(letter, accepted ? "+" : "-");
+    } else {
+        const std::optional<QByteArray> data = readData(letter);
+        if (!data) {
+            return {};
+        }
+        reply = frameOf(letter, *data);
+        if (rule.fault == Fault::nonHex) {
+            reply = frameOf(letter, QByteArray(data->size(), 'Z'));
+        }
+    }
+
+    BoardReply answer{reply, 0};
+    switch (rule.fault) {
+        case Fault::late:
+            answer.delayMs = rule.lateMs;
+            break;
+        case Fault::shortReply:
+            answer.bytes.chop(1);
+            break;
+        case Fault::unframed:
+            answer.bytes.back() = '*';
+            break;
+        case Fault::wrongEcho:
+            answer.bytes[1] = static_cast<char>(letter == 'z' ? 'y' : letter + 1);
+            break;
+        default:
+            break;
+    }
+    return answer;
+}
+
+std::optional<QByteArray> SimulatedBoard::readData(char letter) const {
+    switch (letter) {
+        case 'a':
+            return QByteArray(1, config_.inputLetter);
+        case 'b':
+            return QByteArray(1, config_.outputLetter);
+        case 'c':
+            return QByteArray(1, config_.errorLetter);
+        case 'd':
+            return hexOf(config_.offset);
+        case 'e':
+            return hexOf(config_.rangeMin);
+        case 'f':
+            return hexOf(config_.rangeMax);
+        case 'g':
+            return QByteArray::number(config_.samplingTime).rightJustified(2, '0').right(2);
+        case 'h':
+            return fixedLength(config_.name, kNameLength, '\0');
+        case 'i':
+            return hexOf(currentLiveValue());
+        case 'j':
+            return fixedLength(config_.hardwareVersion, kVersionLength, ' ');
+        case 'k':
+            return fixedLength(config_.firmwareVersion, kVersionLength, ' ');
+        case 'l':
+            return fixedLength(config_.serialNumber, kSerialNumberLength, ' ');
+        default:
+            return std::nullopt;
+    }
+}
+
+bool SimulatedBoard::applyWrite(char letter, const QByteArray& payload) {
+    const bool oneLetter = payload.size() == 1;
+    switch (letter) {
+        case 'A':
+            if (!oneLetter || !isSensorLetter(payload.at(0))) {
+                return false;
+            }
+            config_.inputLetter = payload.at(0);
+            return true;
+        case 'B':
+            if (!oneLetter || !isOutputLetter(payload.at(0))) {
+                return false;
+            }
+            config_.outputLetter = payload.at(0);
+            return true;
+        case 'C':
+            if (payload != "H" && payload != "L") {
+                return false;
+            }
+            config_.errorLetter = payload.at(0);
+            return true;
+        case 'D':
+        case 'E':
+        case 'F': {
+            const std::optional<float> value = floatOf(payload);
+            if (!value) {
+                return false;
+            }
+            float& field = letter == 'D'   ? config_.offset
+                           : letter == 'E' ? config_.rangeMin
+                                           : config_.rangeMax;
+            field = *value;
+            return true;
+        }
+        case 'G': {
+            const std::optional<int> seconds = samplingTimeOf(payload);
+            if (!seconds) {
+                return false;
+            }
+            config_.samplingTime = *seconds;
+            return true;
+        }
+        case 'H':
+            if (payload.size() > kNameLength) {
+                return false;
+            }
+            config_.name = payload;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace qlx
