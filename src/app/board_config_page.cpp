@@ -1,8 +1,289 @@
 #include "board_config_page.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "choice_menu.h"
+#include "field_validation.h"
+#include "filtered_text.h"
+#include "global_variables.h"
+#include "sensor_ranges.h"
+#include "serial_management.h"
+#include "shared_styles.h"
+#include "value_codecs.h"
+
 namespace qlx::ui {
 
+namespace {
+
+constexpr int kTextPixelSize = 16;
+constexpr int kHintPixelSize = 12;
+constexpr int kFieldHeight = 29;
+
+QLabel* makeLabel(const QString& text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont labelFont = label->font();
+    labelFont.setPixelSize(pixelSize);
+    label->setFont(labelFont);
+    return label;
+}
+
+QLineEdit* makeField(const QString& objectName, int width, const QString& initialText,
+                     QWidget* parent) {
+    auto* field = new QLineEdit(initialText, parent);
+    field->setObjectName(objectName);
+    QFont fieldFont = field->font();
+    fieldFont.setPixelSize(kTextPixelSize);
+    field->setFont(fieldFont);
+    field->setFixedSize(width, kFieldHeight);
+    return field;
+}
+
+// A label followed by its control, centred on one line.
+QWidget* labelled(const QString& text, QWidget* control, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeLabel(text, kTextPixelSize, row), 0, Qt::AlignVCenter);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// A range label with its limit hint under it, the field beside the label.
+QWidget* rangeRow(const QString& text, QLabel* hint, QLineEdit* field, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QGridLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(0);
+    layout->setVerticalSpacing(0);
+    layout->addWidget(makeLabel(text, kTextPixelSize, row), 0, 0, Qt::AlignVCenter);
+    layout->addWidget(field, 0, 1, Qt::AlignVCenter);
+    layout->addWidget(hint, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    return row;
+}
+
+// Three rows spread evenly over the column's height.
+QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignment) {
+    auto* layout = new QVBoxLayout;
+    layout->addStretch(1);
+    for (QWidget* row : rows) {
+        layout->addWidget(row, 0, alignment);
+        layout->addStretch(1);
+    }
+    return layout;
+}
+
+QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
+
+void showUnderline(QLineEdit* field, bool valid) {
+    const QVariant shown = field->property("underlineValid");
+    if (!shown.isValid() || shown.toBool() != valid) {
+        applyUnderline(field, valid);
+    }
+}
+
+}  // namespace
+
 MenuParteIndicacao::MenuParteIndicacao(SerialManagement& serialManagement, QWidget* parent)
-    : QWidget(parent), serialManagement_(serialManagement) {}
+    : QWidget(parent), serialManagement_(serialManagement) {
+    buildLayout();
+    setRangeTexts();
+    recordingSubscription_ = deviceState().registroEmAndamento.listen([this] { rebuild(); });
+    rebuild();
+}
+
+void MenuParteIndicacao::buildLayout() {
+    DeviceState& state = deviceState();
+
+    inputMenu_ =
+        new MenuItemTipoDeEntrada([this](int index) { atualizaVariavelTipoEntrada(index); }, this);
+    inputMenu_->setObjectName(QStringLiteral("inputTypeMenu"));
+    outputMenu_ =
+        new MenuTiposDeSaida([this](int index) { atualizaVariavelTipoSaida(index); }, this);
+    outputMenu_->setObjectName(QStringLiteral("outputTypeMenu"));
+    errorSignalMenu_ =
+        new MenuSinalDeErro([this](int index) { atualizaVariavelSinalErro(index); }, this);
+    errorSignalMenu_->setObjectName(QStringLiteral("errorSignalMenu"));
+
+    // The offset, name and update-rate texts are set once here; later rebuilds keep what the
+    // user typed. The name starts from the board's name so nothing differs before an edit.
+    offsetField_ =
+        makeField(QStringLiteral("offsetField"), 70, shortestRealText(state.offsetEditado), this);
+    rangeMinField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
+    rangeMaxField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
+    nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
+    updateRateField_ = makeField(QStringLiteral("updateRateField"), 35,
+                                 QString::number(state.tempoDeAmostragemEditado), this);
+
+    new FilteringValidator(maskFilter(maskFormatterOFFSET()), offsetField_);
+    controladorFaixaMinima_ =
+        new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinField_);
+    controladorFaixaMaxima_ =
+        new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaxField_);
+    new FilteringValidator(friendlyNameFilter(), nameField_);
+    new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_);
+
+    connect(offsetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DeviceState& s = deviceState();
+        s.offsetValido = validateFloat(text, TextFieldOptions::offset);
+        s.falhaNoEnvio = false;
+        rebuild();
+    });
+    connect(rangeMinField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DeviceState& s = deviceState();
+        s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
+        s.falhaNoEnvio = false;
+        rebuild();
+    });
+    connect(rangeMaxField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DeviceState& s = deviceState();
+        s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
+        s.falhaNoEnvio = false;
+        rebuild();
+    });
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DeviceState& s = deviceState();
+        s.nomeAmigavelEditado = text;
+        s.falhaNoEnvio = false;
+        rebuild();
+    });
+    connect(updateRateField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DeviceState& s = deviceState();
+        s.tempoDeAmostragemValido = validateNatural(text);
+        s.falhaNoEnvio = false;
+        rebuild();
+    });
+
+    rangeMinHint_ = makeLabel(QString(), kHintPixelSize, this);
+    rangeMinHint_->setObjectName(QStringLiteral("rangeMinHint"));
+    rangeMaxHint_ = makeLabel(QString(), kHintPixelSize, this);
+    rangeMaxHint_->setObjectName(QStringLiteral("rangeMaxHint"));
+
+    saveButton_ = new QPushButton(this);
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    saveButton_->setCursor(Qt::PointingHandCursor);
+    connect(saveButton_, &QPushButton::clicked, this, &MenuParteIndicacao::onSavePressed);
+
+    auto* row = new QHBoxLayout(this);
+    row->addStretch(1);
+    row->addLayout(column({labelled(QStringLiteral("Entrada: "), inputMenu_, this),
+                           labelled(QStringLiteral("Saída: "), outputMenu_, this),
+                           labelled(QStringLiteral("Offset: "), offsetField_, this)},
+                          Qt::AlignLeft));
+    row->addStretch(1);
+    row->addLayout(
+        column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_, this),
+                rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_, this),
+                labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this)},
+               Qt::AlignLeft));
+    row->addStretch(1);
+    row->addLayout(column(
+        {labelled(QStringLiteral("Nome: "), nameField_, this),
+         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this),
+         saveButton_},
+        Qt::AlignRight));
+    row->addStretch(1);
+}
+
+void MenuParteIndicacao::setRangeTexts() {
+    const DeviceState& state = deviceState();
+    controladorFaixaMinima_->setProgramText(shortestRealText(state.faixaMinimaEditada));
+    controladorFaixaMaxima_->setProgramText(shortestRealText(state.faixaMaximaEditada));
+}
+
+void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
+    DeviceState& state = deviceState();
+    state.tipoDeEntradaEditado = index;
+    updateIndicationOutputMaxMin(false);
+    adjustMinimumAndMaximumRanges();
+    setRangeTexts();
+    state.falhaNoEnvio = false;
+    rebuild();
+}
+
+void MenuParteIndicacao::atualizaVariavelTipoSaida(int index) {
+    DeviceState& state = deviceState();
+    state.tipoDeSaidaEditado = index;
+    state.falhaNoEnvio = false;
+    rebuild();
+}
+
+void MenuParteIndicacao::atualizaVariavelSinalErro(int index) {
+    DeviceState& state = deviceState();
+    state.sinalDeErroEditado = index;
+    state.falhaNoEnvio = false;
+    rebuild();
+}
+
+QString MenuParteIndicacao::saveButtonLabel() const {
+    if (envioEmAndamento_) {
+        return QStringLiteral("Enviando Configs.");
+    }
+    if (deviceState().falhaNoEnvio) {
+        return QStringLiteral("Erro. Tente Novamente");
+    }
+    if (validateChanges()) {
+        return QStringLiteral("Configurado");
+    }
+    return QStringLiteral("Salvar");
+}
+
+void MenuParteIndicacao::rebuild() {
+    const DeviceState& state = deviceState();
+    const bool editable = !state.registroEmAndamento.value();
+
+    rangeMinHint_->setText(limitHint(state.faixaMinimaPossivel));
+    rangeMaxHint_->setText(limitHint(state.faixaMaximaPossivel));
+
+    showUnderline(offsetField_, state.offsetValido);
+    showUnderline(rangeMinField_, state.faixaMinimaValida);
+    showUnderline(rangeMaxField_, state.faixaMaximaValida);
+    showUnderline(nameField_, true);
+    showUnderline(updateRateField_, state.tempoDeAmostragemValido);
+
+    for (ChoiceMenu* menu : {inputMenu_, outputMenu_, errorSignalMenu_}) {
+        menu->refresh();
+        menu->setEnabled(editable);
+    }
+    for (QLineEdit* field :
+         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+        field->setEnabled(editable);
+    }
+
+    const QColor colour = buttonColour(setProgramButtomColor(state.falhaNoEnvio));
+    saveButton_->setText(saveButtonLabel());
+    if (saveButton_->property("colour").value<QColor>() != colour) {
+        saveButton_->setProperty("colour", colour);
+        saveButton_->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; color: %1; font-size: %2px;"
+                           " border-radius: 4px; padding: 8px 18px; background: transparent; }"
+                           " QPushButton:pressed { background: palette(midlight); }")
+                .arg(colour.name(QColor::HexArgb))
+                .arg(kTextPixelSize));
+    }
+}
+
+void MenuParteIndicacao::onSavePressed() {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || validateChanges()) {
+        return;
+    }
+    envioEmAndamento_ = true;
+    rebuild();
+    // The transfer holds the thread; wait first so the "sending" label reaches the screen.
+    QTimer::singleShot(sendDelay_, this, &MenuParteIndicacao::finishSend);
+}
+
+void MenuParteIndicacao::finishSend() {
+    serialManagement_.sendConfigToDevice();
+    envioEmAndamento_ = false;
+    deviceState().falhaNoEnvio = !validateChanges();
+    rebuild();
+}
 
 }  // namespace qlx::ui

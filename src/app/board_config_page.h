@@ -1,6 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
+
+#include "observable.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace qlx {
 class SerialManagement;
@@ -8,14 +15,52 @@ class SerialManagement;
 
 namespace qlx::ui {
 
-// The configuration page (first tab).
+class ChoiceMenu;
+class FilteringValidator;
+
+// The configuration page (first tab): edits the configuration and sends what differs from the
+// board. Built once by the home page and kept, so typed text survives visits to other tabs.
 class MenuParteIndicacao : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MenuParteIndicacao(SerialManagement& serialManagement, QWidget* parent = nullptr);
 
-private:
+    // Handlers of the three menus.
+    void atualizaVariavelTipoEntrada(int index);
+    void atualizaVariavelTipoSaida(int index);
+    void atualizaVariavelSinalErro(int index);
+
+    // The pause before a transfer, in which the "sending" label gets drawn.
+    void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
+    [[nodiscard]] bool envioEmAndamento() const { return envioEmAndamento_; }
+
+  private:
+    void buildLayout();
+    // Brings hints, underlines, menus, enabled states and the save button up to date.
+    void rebuild();
+    void onSavePressed();
+    void finishSend();
+    void setRangeTexts();
+    [[nodiscard]] QString saveButtonLabel() const;
+
     SerialManagement& serialManagement_;
+    bool envioEmAndamento_ = false;
+    std::chrono::milliseconds sendDelay_{250};
+
+    QLineEdit* offsetField_ = nullptr;
+    QLineEdit* rangeMinField_ = nullptr;
+    QLineEdit* rangeMaxField_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* updateRateField_ = nullptr;
+    FilteringValidator* controladorFaixaMinima_ = nullptr;
+    FilteringValidator* controladorFaixaMaxima_ = nullptr;
+    QLabel* rangeMinHint_ = nullptr;
+    QLabel* rangeMaxHint_ = nullptr;
+    ChoiceMenu* inputMenu_ = nullptr;
+    ChoiceMenu* outputMenu_ = nullptr;
+    ChoiceMenu* errorSignalMenu_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    Subscription recordingSubscription_;
 };
 
 }  // namespace qlx::ui

@@ -1,10 +1,137 @@
 #include "device_page.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "elided_label.h"
+#include "global_variables.h"
+#include "value_codecs.h"
+
 namespace qlx::ui {
 
-MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* parent)
-    : QWidget(parent), nomeDaPorta_(nomeDaPorta) {}
+namespace {
 
-void MenuParteDispositivo::refresh() {}
+constexpr int kTextPixelSize = 18;
+constexpr int kNamePortGap = 10;
+
+QFont pageFont(const QWidget* widget, bool bold) {
+    QFont font = widget->font();
+    font.setPixelSize(kTextPixelSize);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+QLabel* makeText(const QString& text, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(pageFont(label, bold));
+    return label;
+}
+
+QString catalogueText(const QStringList& catalogue, integer index) {
+    return index >= 0 && index < catalogue.size() ? catalogue.at(static_cast<int>(index))
+                                                  : QString();
+}
+
+}  // namespace
+
+QString shownVersion(const QString& version) {
+    return version.startsWith(QLatin1Char('0')) ? version.mid(1) : version;
+}
+
+QLabel* MenuParteDispositivo::addLine(QVBoxLayout* column, const QString& label,
+                                      const QString& objectName) {
+    auto* line = new QWidget(this);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeText(label, true, line));
+    auto* value = makeText(QString(), false, line);
+    value->setObjectName(objectName);
+    layout->addWidget(value);
+    layout->addStretch(1);
+    column->addWidget(line);
+    column->addStretch(1);
+    return value;
+}
+
+MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* parent)
+    : QWidget(parent), nomeDaPorta_(nomeDaPorta) {
+    auto* first = new QVBoxLayout;
+    auto* second = new QVBoxLayout;
+    auto* third = new QVBoxLayout;
+    for (QVBoxLayout* column : {first, second, third}) {
+        column->addStretch(1);
+    }
+
+    // Name line: the selectable name, a gap, then the port, which gives way first.
+    auto* nameLine = new QWidget(this);
+    auto* nameLayout = new QHBoxLayout(nameLine);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->setSpacing(0);
+    nameLayout->addWidget(makeText(QStringLiteral("Nome: "), true, nameLine));
+    name_ = makeText(QString(), false, nameLine);
+    name_->setObjectName(QStringLiteral("deviceName"));
+    name_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    name_->setTextFormat(Qt::PlainText);
+    nameLayout->addWidget(name_);
+    nameLayout->addSpacing(kNamePortGap);
+    port_ = new ElidedLabel(nameLine);
+    port_->setObjectName(QStringLiteral("devicePort"));
+    port_->setFont(pageFont(port_, false));
+    nameLayout->addWidget(port_, 1);
+    first->addWidget(nameLine);
+    first->addStretch(1);
+
+    hardwareVersion_ =
+        addLine(first, QStringLiteral("Versão de hardware: "), QStringLiteral("hardwareVersion"));
+    firmwareVersion_ =
+        addLine(first, QStringLiteral("Versão de firmware: "), QStringLiteral("firmwareVersion"));
+    serialNumber_ =
+        addLine(first, QStringLiteral("Número de série: "), QStringLiteral("serialNumber"));
+
+    second->addWidget(makeText(QStringLiteral("Configurações Atuais:"), true, this));
+    second->addStretch(1);
+    input_ = addLine(second, QStringLiteral("Entrada: "), QStringLiteral("inputType"));
+    output_ = addLine(second, QStringLiteral("Saída: "), QStringLiteral("outputType"));
+    offset_ = addLine(second, QStringLiteral("Offset: "), QStringLiteral("offset"));
+
+    // Three blanks keep the third column's lines level with the second's.
+    third->addWidget(makeText(QStringLiteral("   "), true, this));
+    third->addStretch(1);
+    rangeMin_ = addLine(third, QStringLiteral("Faixa mínima: "), QStringLiteral("rangeMin"));
+    rangeMax_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
+    errorSignal_ = addLine(third, QStringLiteral("Sinal de erro: "), QStringLiteral("errorSignal"));
+
+    auto* row = new QHBoxLayout(this);
+    row->addStretch(1);
+    row->addLayout(first);
+    row->addStretch(1);
+    row->addLayout(second);
+    row->addStretch(1);
+    row->addLayout(third);
+    row->addStretch(1);
+
+    auto& friendlyName = deviceState().nomeAmigavelPLACA;
+    nameSubscription_ =
+        friendlyName.listen([this] { name_->setText(deviceState().nomeAmigavelPLACA.value()); });
+    refresh();
+}
+
+void MenuParteDispositivo::refresh() {
+    const DeviceState& state = deviceState();
+    name_->setText(state.nomeAmigavelPLACA.value());
+    port_->setFullText(QStringLiteral("[") + nomeDaPorta_ + QStringLiteral("]"));
+    hardwareVersion_->setText(shownVersion(state.versaoDeHardwarePLACA));
+    firmwareVersion_->setText(shownVersion(state.versaoDeFirmwarePLACA));
+    serialNumber_->setText(state.numeroSerialPLACA);
+    input_->setText(catalogueText(listaNomesDeSensores(), state.tipoDeEntradaPLACA));
+    output_->setText(catalogueText(listaNomesDeSaidas(), state.tipoDeSaidaPLACA));
+    offset_->setText(shortestRealText(state.offsetPLACA));
+    rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
+    rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
+    errorSignal_->setText(state.sinalDeErroPLACA == 1 ? QStringLiteral("Faixa máxima")
+                                                      : QStringLiteral("Faixa mínima"));
+}
 
 }  // namespace qlx::ui

@@ -3,18 +3,42 @@
 #include <QString>
 #include <QWidget>
 
+#include "observable.h"
+
+class QLabel;
+class QVBoxLayout;
+
 namespace qlx::ui {
+
+class ElidedLabel;
 
 // The device page (second tab): the board's identity and current configuration.
 class MenuParteDispositivo : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MenuParteDispositivo(const QString& nomeDaPorta, QWidget* parent = nullptr);
     // Shows the board values as they are now (called when the tab is chosen).
     void refresh();
 
-private:
+  private:
+    QLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);
+
     QString nomeDaPorta_;
+    QLabel* name_ = nullptr;
+    ElidedLabel* port_ = nullptr;
+    QLabel* hardwareVersion_ = nullptr;
+    QLabel* firmwareVersion_ = nullptr;
+    QLabel* serialNumber_ = nullptr;
+    QLabel* input_ = nullptr;
+    QLabel* output_ = nullptr;
+    QLabel* offset_ = nullptr;
+    QLabel* rangeMin_ = nullptr;
+    QLabel* rangeMax_ = nullptr;
+    QLabel* errorSignal_ = nullptr;
+    Subscription nameSubscription_;
 };
+
+// A version as shown: without its first character when that is "0".
+QString shownVersion(const QString& version);
 
 }  // namespace qlx::ui

@@ -1,7 +1,235 @@
 #include "info_and_warranty_page.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "fitted_widgets.h"
+#include "maker_contact.h"
+#include "navigator.h"
+#include "shared_styles.h"
+#include "warranty_text.h"
+
 namespace qlx::ui {
 
-MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+constexpr int kLogoHeight = 70;
+constexpr int kContactPixelSize = 18;
+constexpr int kCreditsPixelSize = 12;
+constexpr int kIconSize = 24;
+constexpr int kGap = 16;
+constexpr double kColumnWidthFraction = 0.95;
+
+struct ContactItem {
+    const char* icon;
+    QString value;
+    const char* objectName;
+};
+
+bool isThemeEvent(const QEvent* event) {
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange ||
+           event->type() == QEvent::ApplicationPaletteChange;
+}
+
+QColor textColour() { return isDarkMode() ? QColor(Qt::white) : QColor(Qt::black); }
+
+int columnWidth(const QWidget* page) {
+    return std::min(static_cast<int>(kColumnWidthFraction * page->window()->width()),
+                    page->width());
+}
+
+}  // namespace
+
+MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QWidget(parent) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(content);
+    column_ = new QWidget(content);
+    centring->addStretch(1);
+    centring->addWidget(column_);
+    centring->addStretch(1);
+
+    auto* items = new QVBoxLayout(column_);
+    items->setSpacing(kGap);
+    items->addStretch(1);
+
+    logo_ = new QLabel(column_);
+    logo_->setObjectName(QStringLiteral("fullLogo"));
+    logo_->setFixedHeight(kLogoHeight);
+    logo_->setAlignment(Qt::AlignCenter);
+    items->addWidget(logo_, 0, Qt::AlignHCenter);
+
+    auto* contacts = new QHBoxLayout;
+    contacts->setSpacing(4);
+    const MakerContact& maker = makerContact();
+    const ContactItem contactItems[] = {
+        {"icons/phone.svg", maker.telephone, "contactTelephone"},
+        {"icons/email.svg", maker.email, "contactEmail"},
+        {"icons/language.svg", maker.webAddress, "contactWeb"},
+    };
+    bool first = true;
+    for (const ContactItem& item : contactItems) {
+        if (!first) {
+            contacts->addSpacing(3 * kGap);
+        }
+        first = false;
+        auto* icon = new QLabel(column_);
+        icon->setProperty("iconPath", QString::fromLatin1(item.icon));
+        icons_.append(icon);
+        contacts->addWidget(icon);
+        auto* value = new QLabel(QStringLiteral(" ") + item.value, column_);
+        value->setObjectName(QString::fromLatin1(item.objectName));
+        value->setTextFormat(Qt::PlainText);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QFont valueFont = value->font();
+        valueFont.setPixelSize(kContactPixelSize);
+        value->setFont(valueFont);
+        contacts->addWidget(value);
+    }
+    items->addLayout(contacts);
+    items->setAlignment(contacts, Qt::AlignHCenter);
+
+    auto* warranty = new QPushButton(QStringLiteral("Garantia"), column_);
+    warranty->setObjectName(QStringLiteral("warrantyButton"));
+    warranty->setCursor(Qt::PointingHandCursor);
+    warranty->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 4px;"
+                       " padding: 8px 24px; font-size: %1px; color: palette(highlight);"
+                       " background: transparent; }"
+                       " QPushButton:pressed { background: palette(midlight); }")
+            .arg(kContactPixelSize));
+    connect(warranty, &QPushButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->push(new PaginaDeGarantia);
+        }
+    });
+    items->addWidget(warranty, 0, Qt::AlignHCenter);
+
+    auto* credits = new QLabel(
+        QStringLiteral("Gráficos desenhados com Qt Charts, componente de gráficos da The Qt "
+                       "Company."),
+        column_);
+    credits->setObjectName(QStringLiteral("credits"));
+    credits->setWordWrap(true);
+    credits->setAlignment(Qt::AlignCenter);
+    QFont creditsFont = credits->font();
+    creditsFont.setPixelSize(kCreditsPixelSize);
+    credits->setFont(creditsFont);
+    items->addWidget(credits, 0, Qt::AlignHCenter);
+    items->addStretch(1);
+
+    applyTheme();
+}
+
+void MenuParteInformacoesGarantia::applyTheme() {
+    applyingTheme_ = true;
+    const QPixmap logo(fullLogoPath());
+    logo_->setPixmap(logo.isNull() ? QPixmap()
+                                   : logo.scaledToHeight(kLogoHeight, Qt::SmoothTransformation));
+    logo_->setProperty("logoPath", fullLogoPath());
+    for (QLabel* icon : std::as_const(icons_)) {
+        icon->setPixmap(iconPixmap(icon->property("iconPath").toString(), kIconSize, textColour()));
+    }
+    applyingTheme_ = false;
+}
+
+void MenuParteInformacoesGarantia::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (isThemeEvent(event) && !applyingTheme_) {
+        applyTheme();
+    }
+}
+
+void MenuParteInformacoesGarantia::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    column_->setFixedWidth(columnWidth(this) - 2 * kGap);
+}
+
+PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 0, 0, 0);
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(
+        QIcon(iconPixmap(QStringLiteral("icons/arrow_back.svg"), kIconSize, textColour())));
+    back->setIconSize(QSize(kIconSize, kIconSize));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Voltar"));
+    connect(back, &QToolButton::clicked, this, &PaginaDeGarantia::goBack);
+    bar->addWidget(back);
+    bar->addWidget(new DefaultAppBar(true, this), 1);
+    page->addLayout(bar);
+
+    // The platform's back actions close the page too.
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &PaginaDeGarantia::goBack);
+    }
+
+    text_ = new QTextBrowser(this);
+    text_->setObjectName(QStringLiteral("warrantyText"));
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setOpenLinks(false);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QHBoxLayout;
+    body->addStretch(1);
+    body->addWidget(text_);
+    body->addStretch(1);
+    page->addLayout(body, 1);
+    writeText();
+}
+
+void PaginaDeGarantia::writeText() {
+    applyingTheme_ = true;
+    writeWarrantyText(*text_->document(), textColour());
+    if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"))) {
+        back->setIcon(
+            QIcon(iconPixmap(QStringLiteral("icons/arrow_back.svg"), kIconSize, textColour())));
+    }
+    applyingTheme_ = false;
+}
+
+void PaginaDeGarantia::goBack() {
+    if (Navigator* navigator = Navigator::of(this)) {
+        navigator->pop();
+    }
+}
+
+void PaginaDeGarantia::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (isThemeEvent(event) && !applyingTheme_) {
+        writeText();
+    }
+}
+
+void PaginaDeGarantia::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    text_->setFixedWidth(static_cast<int>(kColumnWidthFraction * width()));
+}
 
 }  // namespace qlx::ui

@@ -2,13 +2,48 @@
 
 #include <QWidget>
 
+class QLabel;
+class QTextBrowser;
+
 namespace qlx::ui {
 
-// The information page (third tab).
+// The information page (third tab): the maker's logo and contact data, the way to the warranty
+// terms and the credits.
 class MenuParteInformacoesGarantia : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MenuParteInformacoesGarantia(QWidget* parent = nullptr);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Logo and icons for the current brightness.
+    void applyTheme();
+
+    QWidget* column_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QList<QLabel*> icons_;
+    bool applyingTheme_ = false;
+};
+
+// The warranty terms, a page of its own pushed over the home page.
+class PaginaDeGarantia : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PaginaDeGarantia(QWidget* parent = nullptr);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void goBack();
+    void writeText();
+
+    QTextBrowser* text_ = nullptr;
+    bool applyingTheme_ = false;
 };
 
 }  // namespace qlx::ui

@@ -1,0 +1,86 @@
+#include "filtered_text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kFriendlyNameLength = 25;
+
+QString keptCharacters(const QString& text, const CharacterFilter& filter) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar character : text) {
+        if (filter.accepts(character)) {
+            kept.append(character);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+FilteredEdit filterEdit(const QString& before, const QString& after, int cursor,
+                        const CharacterFilter& filter) {
+    const auto afterSize = static_cast<int>(after.size());
+    const auto beforeSize = static_cast<int>(before.size());
+    cursor = std::clamp(cursor, 0, afterSize);
+    const int tailSize = afterSize - cursor;
+    if (tailSize > beforeSize || after.right(tailSize) != before.right(tailSize)) {
+        // Not an edit at the cursor: treat the whole text as new.
+        const QString text = keptCharacters(after, filter).left(filter.maxLength);
+        const auto newCursor = static_cast<int>(
+            std::min(keptCharacters(after.left(cursor), filter).size(), text.size()));
+        return {text, newCursor};
+    }
+    const int headLimit = std::min(cursor, beforeSize - tailSize);
+    int headSize = 0;
+    while (headSize < headLimit && after[headSize] == before[headSize]) {
+        ++headSize;
+    }
+    const QString head = after.left(headSize);
+    const QString tail = after.right(tailSize);
+    const int room = std::max(0, filter.maxLength - headSize - tailSize);
+    const QString inserted =
+        keptCharacters(after.mid(headSize, cursor - headSize), filter).left(room);
+    return {head + inserted, static_cast<int>(headSize + inserted.size())};
+}
+
+CharacterFilter maskFilter(const InputMask& mask) {
+    return {[&mask](QChar character) { return !mask.apply(QString(character)).isEmpty(); },
+            mask.places()};
+}
+
+CharacterFilter friendlyNameFilter() {
+    return {[](QChar character) {
+                const char16_t code = character.unicode();
+                const bool printableLatin1 =
+                    (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
+                return printableLatin1 && code != u'(' && code != u')';
+            },
+            kFriendlyNameLength};
+}
+
+FilteringValidator::FilteringValidator(CharacterFilter filter, QLineEdit* field)
+    : QValidator(field), filter_(std::move(filter)), field_(field), lastAccepted_(field->text()) {
+    field->setValidator(this);
+}
+
+QValidator::State FilteringValidator::validate(QString& input, int& pos) const {
+    if (input != lastAccepted_) {
+        FilteredEdit edit = filterEdit(lastAccepted_, input, pos, filter_);
+        input = std::move(edit.text);
+        pos = edit.cursor;
+        lastAccepted_ = input;
+    }
+    return Acceptable;
+}
+
+void FilteringValidator::setProgramText(const QString& text) {
+    lastAccepted_ = text;
+    field_->setText(text);
+}
+
+}  // namespace qlx::ui
