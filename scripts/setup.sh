@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# One-step set-up for Debian 12:
+#   scripts/setup.sh run [program options]   install what is missing, build, start qlx4200-toolkit
+#   scripts/setup.sh test                    install what is missing, then build and run every test:
+#                                            normal build, sanitizer build, bounded fuzzing
+# Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+packages=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev # Qt6Charts' CMake package needs OpenGL's
+  libserialport-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev # libFuzzer
+  xvfb xauth imagemagick   # headless runs and screenshots
+  appstream desktop-file-utils dpkg-dev file util-linux # packaging checks
+)
+
+log() { echo "setup: $*"; }
+
+install_missing_packages() {
+  local missing=() package
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    log "all packages present"
+    return
+  fi
+  log "installing ${missing[*]}"
+  local run_as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || {
+      log "missing packages and no sudo: as root run apt-get install ${missing[*]}"
+      exit 1
+    }
+    run_as_root=(sudo)
+  fi
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_preset() {
+  log "configuring and building preset '$1'"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+run_tool() {
+  build_preset default
+  local program="$root/build/default/src/app/qlx4200-toolkit"
+  log "starting qlx4200-toolkit (try --demo for the simulated board)"
+  exec "$program" "$@"
+}
+
+run_tests() {
+  # No display is needed: the UI tests draw offscreen.
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+  build_preset default
+  ctest --preset default
+
+  build_preset sanitize
+  ctest --preset sanitize
+
+  if [ -f fuzz/run_all.sh ]; then
+    log "bounded fuzzing"
+    bash fuzz/run_all.sh "${QLX_FUZZ_SECONDS:-60}"
+  else
+    log "no fuzz/run_all.sh; fuzzing skipped"
+  fi
+  log "all tests passed"
+}
+
+command="${1:-}"
+[ "$#" -gt 0 ] && shift
+case "$command" in
+  run)
+    install_missing_packages
+    run_tool "$@"
+    ;;
+  test)
+    install_missing_packages
+    run_tests
+    ;;
+  *)
+    echo "usage: $0 run [program options, e.g. --demo] | test" >&2
+    exit 2
+    ;;
+esac

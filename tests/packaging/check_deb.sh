@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# check_deb.sh <build dir>: makes the Debian package with CPack and checks its metadata, its contents and that
+# the program it installs starts (demo mode, offscreen). Skipped (77) without the Debian packaging tools.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool not installed; skipped"
+    exit 77
+  fi
+done
+cpack="$(sed -n 's/^CMAKE_CPACK_COMMAND:INTERNAL=//p' "$build/CMakeCache.txt")"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+(cd "$scratch" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >cpack.log 2>&1) || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+deb="$(find "$scratch/out" -maxdepth 1 -name '*.deb' | head -n 1)"
+[ -n "$deb" ] || { echo "cpack made no .deb"; exit 1; }
+
+failures=0
+fail() {
+  echo "$1"
+  failures=$((failures + 1))
+}
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+# dpkg-shlibdeps must have found the runtime libraries, and no build-only package may be required.
+for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6charts6 libserialport0; do
+  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+done
+grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ "$(dpkg-deb -f "$deb" Package)" = qlx4200-toolkit ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+
+contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
+for path in ./usr/bin/qlx4200-toolkit ./usr/lib/udev/rules.d/70-qlx4200.rules \
+  ./usr/share/applications/qlx4200-toolkit.desktop \
+  ./usr/share/metainfo/br.com.korvan.QLX4200Toolkit.metainfo.xml \
+  ./usr/share/icons/hicolor/48x48/apps/qlx4200-toolkit.png \
+  ./usr/share/icons/hicolor/scalable/apps/qlx4200-toolkit.svg \
+  ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan.png \
+  ./usr/share/qlx4200-toolkit/assets/connection_malfunction_icon.png; do
+  grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
+done
+dpkg-deb -I "$deb" postinst >/dev/null 2>&1 || fail "package has no postinst to apply the udev rule"
+
+# The unpacked program finds its assets relative to itself (../share/qlx4200-toolkit/assets) and keeps running.
+dpkg-deb -x "$deb" "$scratch/root"
+status=0
+QT_QPA_PLATFORM=offscreen timeout 5 "$scratch/root/usr/bin/qlx4200-toolkit" --demo >"$scratch/run.log" 2>&1 ||
+  status=$?
+if [ "$status" -ne 124 ]; then
+  cat "$scratch/run.log"
+  fail "packaged program stopped with status $status instead of running in demo mode"
+fi
+
+[ "$failures" -eq 0 ] && echo "package $(basename "$deb") is sound"
+exit "$((failures > 0))"
