@@ -1,30 +1,172 @@
 #include "field_validation.h"
 
-namespace qlx {
+#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
 
-// TODO: fill in.
+#include "sensor_ranges.h"
+
+namespace qlx {
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Optional sign, digits with at most one point, digits on at least one side of the point.
+// Deliberately narrower than a general number parser: no blanks, exponents, inf or nan.
+std::optional<double> parsePlainDecimal(const QString& text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::string body;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            seenDigit = true;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return std::nullopt;
+        }
+        body.push_back(static_cast<char>(c.unicode()));
+    }
+    if (!seenDigit) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+// Digits only; the value is capped so an overlong text cannot overflow.
+std::optional<integer> parseDigits(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    constexpr integer kCap = 1000000;
+    integer value = 0;
+    for (const QChar c : text) {
+        if (!isAsciiDigit(c)) {
+            return std::nullopt;
+        }
+        value = std::min<integer>(value * 10 + (c.unicode() - u'0'), kCap);
+    }
+    return value;
+}
+
+const QString& realFieldFilter() {
+    static const QString filter = QStringLiteral("[0-9]|[.]|[,]|[+]|[-]");
+    return filter;
+}
+
+}  // namespace
+
 InputMask::InputMask(int places, const QString& characterFilter)
     : places_(places), filter_(characterFilter) {}
-QString InputMask::apply(const QString& text) const { return text.left(places_); }
+
+QString InputMask::apply(const QString& text) const {
+    const QRegularExpression place(QRegularExpression::anchoredPattern(filter_));
+    QString kept;
+    for (const QChar c : text) {
+        if (kept.size() >= places_) {
+            break;
+        }
+        if (place.match(QString(c)).hasMatch()) {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
 const InputMask& maskFormatterTXATT() {
-    static const InputMask m(2, "[0-9]");
-    return m;
+    static const InputMask mask(2, QStringLiteral("[0-9]"));
+    return mask;
 }
+
 const InputMask& maskFormatterOFFSET() {
-    static const InputMask m(7, "[0-9]|[.]|[,]|[+]|[-]");
-    return m;
+    static const InputMask mask(7, realFieldFilter());
+    return mask;
 }
+
 const InputMask& maskFormatterFMIN() {
-    static const InputMask m(7, "[0-9]|[.]|[,]|[+]|[-]");
-    return m;
+    static const InputMask mask(7, realFieldFilter());
+    return mask;
 }
+
 const InputMask& maskFormatterFMAX() {
-    static const InputMask m(7, "[0-9]|[.]|[,]|[+]|[-]");
-    return m;
+    static const InputMask mask(7, realFieldFilter());
+    return mask;
 }
-bool validateFloat(const QString&, TextFieldOptions) { return false; }
-bool validateNatural(const QString&) { return false; }
-bool validateChanges() { return true; }
-ButtonColour setProgramButtomColor(bool) { return ButtonColour::green; }
+
+bool validateFloat(const QString& text, TextFieldOptions option) {
+    QString normalised = text;
+    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> number = parsePlainDecimal(normalised);
+    if (!number) {
+        return false;
+    }
+    DeviceState& s = deviceState();
+    switch (option) {
+        case TextFieldOptions::offset:
+            s.offsetEditado = *number;
+            return true;
+        case TextFieldOptions::minRng:
+            checkMinimumRange(*number);
+            return s.faixaMinimaValida;
+        case TextFieldOptions::maxRng: {
+            const bool valid = s.faixaMinimaEditada < *number &&
+                               *number <= static_cast<double>(s.faixaMaximaPossivel);
+            s.faixaMaximaValida = valid;
+            if (valid) {
+                s.faixaMaximaEditada = *number;
+            }
+            return valid;
+        }
+    }
+    return false;
+}
+
+bool validateNatural(const QString& text) {
+    const std::optional<integer> number = parseDigits(text);
+    if (!number || *number < 1 || *number > 60) {
+        return false;
+    }
+    deviceState().tempoDeAmostragemEditado = *number;
+    return true;
+}
+
+bool validateChanges() {
+    const DeviceState& s = deviceState();
+    // Reals compare numerically, so a NaN on either side counts as a change.
+    const bool unchanged =
+        s.tipoDeEntradaEditado == s.tipoDeEntradaPLACA &&
+        s.tipoDeSaidaEditado == s.tipoDeSaidaPLACA && s.offsetEditado == s.offsetPLACA &&
+        s.faixaMinimaEditada == s.faixaMinimaPLACA && s.faixaMaximaEditada == s.faixaMaximaPLACA &&
+        s.sinalDeErroEditado == s.sinalDeErroPLACA &&
+        s.nomeAmigavelEditado == s.nomeAmigavelPLACA.value() &&
+        s.tempoDeAmostragemEditado == s.tempoDeAmostragemPLACA;
+    if (unchanged) {
+        return true;
+    }
+    const bool allValid =
+        s.offsetValido && s.faixaMinimaValida && s.faixaMaximaValida && s.tempoDeAmostragemValido;
+    return !allValid;
+}
+
+ButtonColour setProgramButtomColor(bool flag) {
+    if (flag) {
+        return ButtonColour::red;
+    }
+    return validateChanges() ? ButtonColour::green : ButtonColour::orangeAccent;
+}
 
 }  // namespace qlx
