@@ -1,0 +1,166 @@
+#include "link_fixture.h"
+
+namespace qlx {
+namespace {
+
+TEST(CommandTableTest, LettersKindsAndReplyLengths) {
+    struct Row {
+        ComandosUART command;
+        char letter;
+        int replyLength;
+        bool writes;
+    };
+    const Row table[] = {
+        {ComandosUART::defineTipoDeEntrada, 'A', 4, true},
+        {ComandosUART::defineTipoDeSaida, 'B', 4, true},
+        {ComandosUART::defineTipoDeSinalDeErro, 'C', 4, true},
+        {ComandosUART::defineOffset, 'D', 4, true},
+        {ComandosUART::defineFaixaMinima, 'E', 4, true},
+        {ComandosUART::defineFaixaMaxima, 'F', 4, true},
+        {ComandosUART::defineTempoDeAmostragem, 'G', 4, true},
+        {ComandosUART::defineNomeDaPlaca, 'H', 4, true},
+        {ComandosUART::requisitaTipoDeEntrada, 'a', 4, false},
+        {ComandosUART::requisitaTipoDeSaida, 'b', 4, false},
+        {ComandosUART::requisitaTipoDeSinalDeErro, 'c', 4, false},
+        {ComandosUART::requisitaOffset, 'd', 11, false},
+        {ComandosUART::requisitaFaixaMinima, 'e', 11, false},
+        {ComandosUART::requisitaFaixaMaxima, 'f', 11, false},
+        {ComandosUART::requisitaTempoDeAmostragem, 'g', 5, false},
+        {ComandosUART::requisitaNomeDaPlaca, 'h', 28, false},
+        {ComandosUART::requsitaValorDaSaida, 'i', 11, false},
+        {ComandosUART::requisitaVersaoDeHardware, 'j', 8, false},
+        {ComandosUART::requisitaVersaoDeFirmware, 'k', 8, false},
+        {ComandosUART::requisitaNumeroSerial, 'l', 17, false},
+    };
+    for (const Row& row : table) {
+        const CommandSpec spec = commandSpec(row.command);
+        EXPECT_EQ(spec.letter, row.letter);
+        EXPECT_EQ(spec.replyLength, row.replyLength) << row.letter;
+        EXPECT_EQ(spec.writes, row.writes) << row.letter;
+    }
+}
+
+// How one command fares against one injected fault: its result and how often the frame went out.
+struct FaultCase {
+    const char* name;
+    ComandosUART command;
+    QString payload;
+    char faultLetter;
+    Fault fault;
+    int count;
+    int lateMs;
+    QString result;
+    int framesSent;
+};
+
+class CommandFaultTest : public LinkTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CommandFaultTest, ResultAndAttempts) {
+    const FaultCase& c = GetParam();
+    connect();
+    board->setFault(c.faultLetter, c.fault, c.count, c.lateMs);
+    QString result;
+    consoleLinesOf([&] { result = link.sendCommand(c.command, c.payload); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(board->receivedFrames().size(), c.framesSent);
+}
+
+const ComandosUART kInput = ComandosUART::requisitaTipoDeEntrada;
+const ComandosUART kSetInput = ComandosUART::defineTipoDeEntrada;
+const int kLate = 2 * kTestReplyTimeoutMs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CommandFaultTest,
+    ::testing::Values(
+        FaultCase{"answered", kInput, {}, 'a', Fault::none, -1, 0, "D", 1},
+        FaultCase{"acknowledged", kSetInput, "C", 'A', Fault::none, -1, 0, "Success", 1},
+        FaultCase{"refused", kSetInput, "C", 'A', Fault::refuse, -1, 0, "ERROR", 1},
+        FaultCase{"refuseOnlyTouchesWrites", kInput, {}, 'a', Fault::refuse, -1, 0, "D", 1},
+        FaultCase{"wrongEcho", kInput, {}, 'a', Fault::wrongEcho, -1, 0, "ERROR", 1},
+        FaultCase{"lateOnceThenAnswered", kInput, {}, 'a', Fault::late, 1, kLate, "D", 2},
+        FaultCase{"lateBytesCompleteTheNextRead", kInput, {}, 'a', Fault::late, -1, kLate, "D", 2},
+        FaultCase{
+            "lateWithinTimeout", kInput, {}, 'a', Fault::late, -1, kTestReplyTimeoutMs, "D", 1},
+        FaultCase{"silentTwiceThenAnswered", kInput, {}, 'a', Fault::silent, 2, 0, "D", 3},
+        FaultCase{"silent", kInput, {}, 'a', Fault::silent, -1, 0, "ERROR", 3},
+        FaultCase{"shortReply", kInput, {}, 'a', Fault::shortReply, -1, 0, "ERROR", 3},
+        FaultCase{"unframed", kInput, {}, 'a', Fault::unframed, -1, 0, "ERROR", 3},
+        FaultCase{"nonHexIsStillData",
+                  ComandosUART::requisitaOffset,
+                  {},
+                  'd',
+                  Fault::nonHex,
+                  -1,
+                  0,
+                  "ZZZZZZZZ",
+                  1}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LinkTest, AReadingCommandSendsThreeBytes) {
+    connect();
+    EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeSaida), "A");
+    EXPECT_EQ(framesSent(), QStringList{"(b)"});
+}
+
+TEST_F(LinkTest, AnEmptyNameSendsTheBareFrame) {
+    connect();
+    EXPECT_EQ(link.sendCommand(ComandosUART::defineNomeDaPlaca, QString()), "Success");
+    EXPECT_EQ(framesSent(), QStringList{"(H)"});
+    EXPECT_TRUE(board->config().name.isEmpty());
+}
+
+TEST_F(LinkTest, NameDataKeepsItsNulPadding) {
+    connect();
+    const QString data = link.sendCommand(ComandosUART::requisitaNomeDaPlaca);
+    EXPECT_EQ(data, QStringLiteral("QLX Demo") + QString(17, QChar(u'\0')));
+}
+
+TEST_F(LinkTest, ThreeSilentAttemptsLogEveryStep) {
+    connect();
+    board->setFault('a', Fault::silent);
+    EXPECT_EQ(consoleLinesOf([&] { link.sendCommand(ComandosUART::requisitaTipoDeEntrada); }),
+              (QStringList{"ERROR - String = ''", "ERROR - String = ''", "ERROR - String = ''",
+                           "command: (a) | Received: ERROR", "Error String: ERROR"}));
+}
+
+TEST_F(LinkTest, AShortReplyIsLoggedWithWhatCame) {
+    connect();
+    board->setFault('a', Fault::shortReply, 1);
+    EXPECT_EQ(consoleLinesOf([&] { link.sendCommand(ComandosUART::requisitaTipoDeEntrada); }),
+              (QStringList{"ERROR - String = '(aD'", "command: (a) | Received: (aD)"}));
+}
+
+TEST_F(LinkTest, ARefusalIsLoggedOnce) {
+    connect();
+    board->setFault('A', Fault::refuse);
+    EXPECT_EQ(consoleLinesOf([&] {
+                  link.sendCommand(ComandosUART::defineTipoDeEntrada, QStringLiteral("C"));
+              }),
+              (QStringList{"command: (AC) | Received: (A-)", "Error String: (A-)"}));
+    EXPECT_EQ(board->config().inputLetter, 'D');
+}
+
+TEST_F(LinkTest, AWrongEchoIsLogged) {
+    connect();
+    board->setFault('a', Fault::wrongEcho);
+    EXPECT_EQ(consoleLinesOf([&] { link.sendCommand(ComandosUART::requisitaTipoDeEntrada); }),
+              (QStringList{"command: (a) | Received: (bD)", "Error String: (bD)"}));
+}
+
+TEST_F(LinkTest, APayloadWithABracketIsNeverSent) {
+    connect();
+    const QString payloads[] = {QStringLiteral("Forno)(G1"), QStringLiteral("(x"),
+                                QStringLiteral("a") + QChar(0x0229) + QStringLiteral("(A")};
+    for (const QString& payload : payloads) {
+        QString result;
+        const QStringList lines = consoleLinesOf(
+            [&] { result = link.sendCommand(ComandosUART::defineNomeDaPlaca, payload); });
+        EXPECT_EQ(result, "ERROR");
+        EXPECT_EQ(lines, QStringList{"Refused payload with frame characters: " + payload});
+    }
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_EQ(board->config().name, "QLX Demo");
+}
+
+}  // namespace
+}  // namespace qlx

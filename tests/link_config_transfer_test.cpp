@@ -1,0 +1,219 @@
+#include <cmath>
+#include <limits>
+
+#include "link_fixture.h"
+
+namespace qlx {
+namespace {
+
+class ConfigTransferTest : public LinkTest {
+  protected:
+    bool read() {
+        bool result = false;
+        lines = consoleLinesOf([&] { result = link.receiveConfigFromDevice(); });
+        return result;
+    }
+
+    void save() {
+        board->clearReceivedFrames();
+        lines = consoleLinesOf([&] { link.sendConfigToDevice(); });
+    }
+
+    QStringList lines;
+    DeviceState& state = deviceState();
+};
+
+TEST_F(ConfigTransferTest, AFullReadFillsBoardAndEditedValues) {
+    BoardConfig config;
+    config.inputLetter = 'C';   // J thermocouple
+    config.outputLetter = 'G';  // 0...10 V
+    config.errorLetter = 'H';
+    config.offset = 1.25F;
+    config.rangeMin = -10.0F;
+    config.rangeMax = 250.0F;
+    config.name = QByteArray("Fo\0rno", 6);
+    config.samplingTime = 5;
+    board->setConfig(config);
+    connect();
+    int nameNotices = 0;
+    const Subscription subscription = state.nomeAmigavelPLACA.listen([&] { ++nameNotices; });
+
+    ASSERT_TRUE(read());
+
+    EXPECT_EQ(framesSent(), (QStringList{"(a)", "(b)", "(d)", "(e)", "(f)", "(c)", "(h)", "(g)",
+                                         "(l)", "(j)", "(k)"}));
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 2);
+    EXPECT_EQ(state.tipoDeSaidaPLACA, 6);
+    EXPECT_EQ(state.offsetPLACA, 1.3);  // decoded with the J thermocouple's one decimal
+    EXPECT_EQ(state.faixaMinimaPLACA, -10.0);
+    EXPECT_EQ(state.faixaMaximaPLACA, 250.0);
+    EXPECT_EQ(state.sinalDeErroPLACA, 1);
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Forno");
+    EXPECT_EQ(nameNotices, 1);
+    EXPECT_EQ(state.tempoDeAmostragemPLACA, 5);
+    EXPECT_EQ(state.numeroSerialPLACA, "KV420012345678");
+    EXPECT_EQ(state.versaoDeHardwarePLACA, "01.00");
+    EXPECT_EQ(state.versaoDeFirmwarePLACA, "01.03");
+
+    EXPECT_EQ(state.unidadeRetransmissao, "V");
+    EXPECT_EQ(state.saidaMinimaRetransmissao, 0.0);
+    EXPECT_EQ(state.saidaMaximaRetransmissao, 10.0);
+    EXPECT_EQ(state.faixaMinimaPossivelPLACA, -210);
+    EXPECT_EQ(state.faixaMaximaPossivel, 1200);
+    EXPECT_DOUBLE_EQ(state.intervaloGraficoRetransmissao, 0.2 * 260.0 / 10.0);
+
+    EXPECT_EQ(state.tipoDeEntradaEditado, 2);
+    EXPECT_EQ(state.tipoDeSaidaEditado, 6);
+    EXPECT_EQ(state.offsetEditado, 1.3);
+    EXPECT_EQ(state.faixaMinimaEditada, -10.0);
+    EXPECT_EQ(state.faixaMaximaEditada, 250.0);
+    EXPECT_EQ(state.sinalDeErroEditado, 1);
+    EXPECT_EQ(state.nomeAmigavelEditado, "Forno");
+    EXPECT_EQ(state.tempoDeAmostragemEditado, 5);
+}
+
+// A read that fails validation, and what it leaves behind.
+struct BadReadCase {
+    const char* name;
+    char faultLetter;
+    Fault fault;
+    char errorLetter;
+    const char* expectedLine;
+};
+
+class BadReadTest : public ConfigTransferTest, public ::testing::WithParamInterface<BadReadCase> {};
+
+TEST_P(BadReadTest, YieldsFalseAndKeepsTheEditedValues) {
+    const BadReadCase& c = GetParam();
+    BoardConfig config;
+    config.errorLetter = c.errorLetter;
+    board->setConfig(config);
+    board->setFault(c.faultLetter, c.fault);
+    connect();
+    state.faixaMaximaEditada = 42.0;
+
+    EXPECT_FALSE(read());
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.expectedLine)));
+    EXPECT_EQ(lines.last(), "Values not in range!");
+    EXPECT_EQ(state.faixaMaximaEditada, 42.0);
+    EXPECT_EQ(state.tipoDeEntradaEditado, 0);
+    EXPECT_EQ(state.intervaloGraficoRetransmissao, 0.0);
+    EXPECT_GE(board->receivedFrames().size(), 11);  // a failed command does not stop the read
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, BadReadTest,
+    ::testing::Values(BadReadCase{"errorSignalX", 'x', Fault::none, 'X',
+                                  "Could not validate Error Signal - Received: 500"},
+                      BadReadCase{"samplingTimeNotDecimal", 'g', Fault::nonHex, 'L',
+                                  "Cannot retreive sampling time: ZZ"},
+                      BadReadCase{"samplingTimeMissing", 'g', Fault::silent, 'L',
+                                  "Cannot retreive sampling time: ERROR"},
+                      BadReadCase{"inputTypeMissing", 'a', Fault::silent, 'L',
+                                  "Could not validate INPUT TYPE - Received: -1"},
+                      BadReadCase{"offsetNotHex", 'd', Fault::nonHex, 'L',
+                                  "Could not validate OFFSET - Received: -500000.0"}),
+    [](const ::testing::TestParamInfo<BadReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTransferTest, IdentityFailuresAloneStillReadTrue) {
+    board->setFault('h', Fault::silent);
+    board->setFault('l', Fault::unframed);
+    connect();
+    ASSERT_TRUE(read());
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "ERROR");
+    EXPECT_EQ(state.nomeAmigavelEditado, "ERROR");
+    EXPECT_EQ(state.numeroSerialPLACA, "ERROR");
+}
+
+TEST_F(ConfigTransferTest, ASaveWithNothingChangedSendsNothing) {
+    connect();
+    ASSERT_TRUE(read());
+    state.intervaloGraficoRetransmissao = 0.0;
+    save();
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_DOUBLE_EQ(state.intervaloGraficoRetransmissao, 2.5);
+}
+
+TEST_F(ConfigTransferTest, ASaveSendsEachChangedFieldWithItsPayload) {
+    connect();
+    ASSERT_TRUE(read());
+    state.tipoDeEntradaEditado = 14;  // volts
+    state.tipoDeSaidaEditado = 6;     // 0...10 V
+    state.offsetEditado = 1.5;
+    state.faixaMinimaEditada = -10.0;
+    state.faixaMaximaEditada = 0.1;
+    state.sinalDeErroEditado = 1;
+    state.nomeAmigavelEditado = QStringLiteral("Forno 1");
+    state.tempoDeAmostragemEditado = 5;
+
+    save();
+
+    EXPECT_EQ(framesSent(), (QStringList{"(AQ)", "(BG)", "(D3FC00000)", "(EC1200000)",
+                                         "(F3DCCCCCD)", "(CH)", "(HForno 1)", "(G5)"}));
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 14);
+    EXPECT_EQ(state.unidadeIndicacao, "V");
+    EXPECT_EQ(state.casasDecimais, 3);
+    EXPECT_EQ(state.faixaMaximaPossivelPLACA, 10);
+    EXPECT_EQ(state.tipoDeSaidaPLACA, 6);
+    EXPECT_EQ(state.unidadeRetransmissao, "V");
+    EXPECT_EQ(state.saidaMaximaRetransmissao, 10.0);
+    EXPECT_EQ(state.offsetPLACA, 1.5);
+    EXPECT_EQ(state.faixaMinimaPLACA, -10.0);
+    EXPECT_EQ(state.faixaMaximaPLACA, 0.1);  // the double as typed, not the single sent
+    EXPECT_EQ(state.sinalDeErroPLACA, 1);
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Forno 1");
+    EXPECT_EQ(state.tempoDeAmostragemPLACA, 5);
+    EXPECT_DOUBLE_EQ(state.intervaloGraficoRetransmissao, 0.2 * 10.1 / 10.0);
+
+    EXPECT_EQ(board->config().inputLetter, 'Q');
+    EXPECT_EQ(board->config().samplingTime, 5);
+    EXPECT_EQ(board->config().name, "Forno 1");
+
+    save();
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+}
+
+TEST_F(ConfigTransferTest, ARefusedInputTypeStaysAndIsResentNextSave) {
+    connect();
+    ASSERT_TRUE(read());
+    board->setFault('A', Fault::refuse, 1);
+    state.tipoDeEntradaEditado = 0;  // B thermocouple
+    state.nomeAmigavelEditado = QStringLiteral("Caldeira");
+
+    save();
+    EXPECT_EQ(framesSent(), (QStringList{"(AA)", "(HCaldeira)"}));
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 3);
+    EXPECT_EQ(state.casasDecimais, 1);
+    EXPECT_EQ(state.faixaMinimaPossivelPLACA, -210);
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Caldeira");
+
+    save();
+    EXPECT_EQ(framesSent(), QStringList{"(AA)"});
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 0);
+    EXPECT_EQ(state.casasDecimais, 0);
+    EXPECT_EQ(state.faixaMinimaPossivelPLACA, 200);
+}
+
+TEST_F(ConfigTransferTest, ANotANumberIsAlwaysSent) {
+    connect();
+    ASSERT_TRUE(read());
+    state.offsetEditado = std::numeric_limits<double>::quiet_NaN();
+    save();
+    EXPECT_EQ(framesSent(), QStringList{"(D7FC00000)"});
+    EXPECT_TRUE(std::isnan(state.offsetPLACA));
+    save();
+    EXPECT_EQ(framesSent(), QStringList{"(D7FC00000)"});
+}
+
+TEST_F(ConfigTransferTest, ANameWithABracketIsNotSaved) {
+    connect();
+    ASSERT_TRUE(read());
+    state.nomeAmigavelEditado = QStringLiteral("x)(G60");
+    save();
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "QLX Demo");
+    EXPECT_EQ(board->config().samplingTime, 1);
+}
+
+}  // namespace
+}  // namespace qlx
