@@ -1,0 +1,34 @@
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qlx::fuzz {
+
+// The code under test writes diagnostics to stdout; libFuzzer reports on stderr. Dropping
+// stdout keeps the runs fast and the reports readable.
+inline void silenceStdout() {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        ::dup2(devNull, STDOUT_FILENO);
+        ::close(devNull);
+    }
+}
+
+[[noreturn]] inline void fail(const char* what, const QString& detail) {
+    std::fprintf(stderr, "PROPERTY FAILED: %s\n  %s\n", what, detail.toUtf8().constData());
+    std::abort();
+}
+
+}  // namespace qlx::fuzz
+
+#define FUZZ_CHECK(condition, detail)                \
+    do {                                             \
+        if (!(condition)) {                          \
+            ::qlx::fuzz::fail(#condition, (detail)); \
+        }                                            \
+    } while (false)
