@@ -1,9 +1,65 @@
 #include "chart_series.h"
 
-namespace qlx {
+#include <QPointF>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
-// TODO: fill in.
-void atualizaValoresGrafico(const QString&, const QString&) {}
-void cleanChartSpots() {}
+#include "console.h"
+#include "global_variables.h"
+#include "live_value.h"
+#include "value_codecs.h"
+
+namespace qlx {
+namespace {
+
+bool isErrorWord(const QString& text) { return text == kErroSensor || text == kForaDaFaixa; }
+
+// Where an error sample is drawn: just beyond the range end the board drives the output to.
+double indicationErrorValue(const DeviceState& s) {
+    const double interval = std::fabs(s.intervaloGraficoRetransmissao);
+    return s.sinalDeErroPLACA == 0 ? s.faixaMinimaPLACA - interval : s.faixaMaximaPLACA + interval;
+}
+
+double retransmissionErrorValue(const DeviceState& s) {
+    constexpr double kMargin = 0.5;
+    const double low = std::min(s.saidaMinimaRetransmissao, s.saidaMaximaRetransmissao);
+    const double high = std::max(s.saidaMinimaRetransmissao, s.saidaMaximaRetransmissao);
+    return s.sinalDeErroPLACA == 0 ? low - kMargin : high + kMargin;
+}
+
+void shiftIn(QList<QPointF>& series, double newest) {
+    for (int i = 0; i + 1 < kChartPointCount; ++i) {
+        series[i] = QPointF(i + 1, series[i + 1].y());
+    }
+    series[kChartPointCount - 1] = QPointF(kChartPointCount, newest);
+}
+
+}  // namespace
+
+void atualizaValoresGrafico(const QString& indicationText, const QString& retransmissionText) {
+    DeviceState& s = deviceState();
+    // Both values are found before any point moves, so a failure leaves both series as they were.
+    const std::optional<double> indication =
+        isErrorWord(indicationText) ? indicationErrorValue(s) : parseNumberText(indicationText);
+    const std::optional<double> retransmission = isErrorWord(retransmissionText)
+                                                     ? retransmissionErrorValue(s)
+                                                     : parseNumberText(retransmissionText);
+    const bool seriesIntact = s.chartSpotsIndication.size() == kChartPointCount &&
+                              s.chartSpotsRetransmission.size() == kChartPointCount;
+    if (!indication || !retransmission || !seriesIntact) {
+        consoleLine(QStringLiteral("Failed to add new spot: ") + indicationText +
+                    QStringLiteral(", ") + retransmissionText);
+        return;
+    }
+    shiftIn(s.chartSpotsIndication, *indication);
+    shiftIn(s.chartSpotsRetransmission, *retransmission);
+}
+
+void cleanChartSpots() {
+    DeviceState& s = deviceState();
+    s.chartSpotsIndication = geradorDePontosParaGrafico();
+    s.chartSpotsRetransmission = geradorDePontosParaGrafico();
+}
 
 }  // namespace qlx

@@ -2,50 +2,16 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 
 #include "sensor_ranges.h"
+#include "value_codecs.h"
 
 namespace qlx {
 namespace {
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Optional sign, digits with at most one point, digits on at least one side of the point.
-// Deliberately narrower than a general number parser: no blanks, exponents, inf or nan.
-std::optional<double> parsePlainDecimal(const QString& text) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    std::string body;
-    bool seenPoint = false;
-    bool seenDigit = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (isAsciiDigit(c)) {
-            seenDigit = true;
-        } else if (c == QLatin1Char('.') && !seenPoint) {
-            seenPoint = true;
-        } else {
-            return std::nullopt;
-        }
-        body.push_back(static_cast<char>(c.unicode()));
-    }
-    if (!seenDigit) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
 
 // Digits only; the value is capped so an overlong text cannot overflow.
 std::optional<integer> parseDigits(const QString& text) {

@@ -25,6 +25,8 @@ constexpr integer kMaxDecimals = 20;
 // Enough fractional digits to write any double exactly (the smallest subnormal has 1074).
 constexpr int kExactFractionDigits = 1074;
 
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 QString nonFiniteText(double value) {
     if (std::isnan(value)) {
         return QStringLiteral("NaN");
@@ -118,6 +120,51 @@ float nearestSingle(double value) {
 }
 
 }  // namespace
+
+std::optional<double> parsePlainDecimal(const QString& text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::string body;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            seenDigit = true;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return std::nullopt;
+        }
+        body.push_back(static_cast<char>(c.unicode()));
+    }
+    if (!seenDigit) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<double> parseNumberText(const QString& text) {
+    if (text == QLatin1String("NaN")) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (text == QLatin1String("Infinity")) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (text == QLatin1String("-Infinity")) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    return parsePlainDecimal(text);
+}
 
 QString formatFixed(double value, integer decimals) {
     if (!std::isfinite(value)) {
