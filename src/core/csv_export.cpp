@@ -1,10 +1,48 @@
 #include "csv_export.h"
 
 namespace qlx {
+namespace {
 
-// TODO: fill in.
-QStringList csvHeaderRow() { return {"Placa", "Tempo", "Indicacao", "Retransmissao"}; }
-QByteArray csvText(const CsvTable&) { return {}; }
-QString csvPathFor(const QString& chosenPath) { return chosenPath; }
+bool needsQuotes(const QString& field) {
+    return field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
+           field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'));
+}
+
+QString csvField(const QString& field) {
+    if (!needsQuotes(field)) {
+        return field;
+    }
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+QStringList csvHeaderRow() {
+    return {QStringLiteral("Placa"), QStringLiteral("Tempo"), QStringLiteral("Indicacao"),
+            QStringLiteral("Retransmissao")};
+}
+
+QByteArray csvText(const CsvTable& table) {
+    QStringList lines;
+    lines.reserve(table.size());
+    for (const QStringList& row : table) {
+        QStringList fields;
+        fields.reserve(row.size());
+        for (const QString& field : row) {
+            fields.append(csvField(field));
+        }
+        lines.append(fields.join(QLatin1Char(',')));
+    }
+    return lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
+QString csvPathFor(const QString& chosenPath) {
+    if (chosenPath.endsWith(QStringLiteral(".csv"), Qt::CaseSensitive)) {
+        return chosenPath;
+    }
+    return chosenPath + QStringLiteral(".csv");
+}
 
 }  // namespace qlx

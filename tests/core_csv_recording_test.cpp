@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <string>
+
+#include "csv_export.h"
+#include "global_variables.h"
+#include "recording.h"
+
+namespace qlx {
+namespace {
+
+class CsvRecordingTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetDeviceState(); }
+    DeviceState& s = deviceState();
+};
+
+struct CsvCase {
+    const char* name;
+    CsvTable table;
+    QByteArray bytes;
+};
+
+TEST_F(CsvRecordingTest, TableBytes) {
+    const QStringList header = csvHeaderRow();
+    const CsvCase cases[] = {
+        {"header only", {header}, "Placa,Tempo,Indicacao,Retransmissao"},
+        {"three samples",
+         {header,
+          {"QLX", "9:5:7", "25.0", "12.000"},
+          {"QLX", "9:5:8", "Erro Sensor", "Erro Sensor"},
+          {"QLX", "14:30:5", "Fora da faixa", "Fora da faixa"}},
+         "Placa,Tempo,Indicacao,Retransmissao\r\n"
+         "QLX,9:5:7,25.0,12.000\r\n"
+         "QLX,9:5:8,Erro Sensor,Erro Sensor\r\n"
+         "QLX,14:30:5,Fora da faixa,Fora da faixa"},
+        {"comma in name",
+         {{"Forno 1, linha 2", "1:2:3", "1.0", "4.000"}},
+         "\"Forno 1, linha 2\",1:2:3,1.0,4.000"},
+        {"quote in name", {{"Forno \"A\"", "1:2:3"}}, "\"Forno \"\"A\"\"\",1:2:3"},
+        {"line breaks in name", {{"a\nb", "c\rd", "e\r\nf"}}, "\"a\nb\",\"c\rd\",\"e\r\nf\""},
+        {"empty fields", {{"", "x", "", ""}}, ",x,,"},
+        {"blank name", {{" ", "0:0:0"}}, " ,0:0:0"},
+        {"semicolon stays bare", {{"a;b", "a'b"}}, "a;b,a'b"},
+        {"accented name in UTF-8",
+         {{QStringLiteral("Caldeira Ç/ã")}},
+         QByteArray("Caldeira \xC3\x87/\xC3\xA3")},
+        {"no rows", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(csvText(c.table), c.bytes);
+    }
+    EXPECT_FALSE(csvText({{QStringLiteral("é")}}).startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(CsvRecordingTest, PathGetsTheExtensionUnlessItEndsWithLowerCaseCsv) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dados", "dados.csv"},
+        {"dados.csv", "dados.csv"},
+        {"dados.CSV", "dados.CSV.csv"},
+        {"/tmp/x/Registro_Gráfico.csv", "/tmp/x/Registro_Gráfico.csv"},
+        {"dados.csv.txt", "dados.csv.txt.csv"},
+        {"csv", "csv.csv"},
+    };
+    for (const auto& [chosen, path] : cases) {
+        EXPECT_EQ(csvPathFor(QString::fromUtf8(chosen)), QString::fromUtf8(path)) << chosen;
+    }
+}
+
+TEST_F(CsvRecordingTest, StartResetsTableTimeAndCounterAndNotifiesOnce) {
+    int notified = 0;
+    const Subscription subscription = s.registroEmAndamento.listen([&] { ++notified; });
+    s.tabelaCSV = {{"old", "row", "x", "y"}};
+    s.tempoDeAmostragemPLACA = 10;
+    s.contadorDeAmostragem = 3;
+    const QDateTime start(QDate(2026, 5, 4), QTime(8, 0, 0));
+
+    EXPECT_FALSE(toggleRecording(start).has_value());
+
+    EXPECT_TRUE(s.registroEmAndamento.value());
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(s.tabelaCSV, CsvTable{csvHeaderRow()});
+    EXPECT_EQ(s.initDateTime, start);
+    EXPECT_EQ(s.contadorDeAmostragem, 10);
+}
+
+TEST_F(CsvRecordingTest, StopHandsOverTheRecordedTableAndEmptiesIt) {
+    const QDateTime start(QDate(2026, 5, 4), QTime(8, 0, 0));
+    toggleRecording(start);
+    s.tabelaCSV.append({"QLX", "8:0:1", "1.0", "4.160"});
+    const CsvTable recorded = s.tabelaCSV;
+
+    const std::optional<CsvTable> saved = toggleRecording(start.addSecs(5));
+
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, recorded);
+    EXPECT_FALSE(s.registroEmAndamento.value());
+    EXPECT_TRUE(s.tabelaCSV.isEmpty());
+    EXPECT_EQ(s.initDateTime, start);
+
+    // Stopped before any sample: only the header is saved.
+    toggleRecording(start);
+    EXPECT_EQ(csvText(*toggleRecording(start)), "Placa,Tempo,Indicacao,Retransmissao");
+}
+
+}  // namespace
+}  // namespace qlx
