@@ -1,0 +1,61 @@
+// A configuration read from a simulated board, shared by the page tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+#include "global_variables.h"
+#include "in_process_backend.h"
+#include "serial_management.h"
+#include "simulated_board.h"
+
+namespace qlx::ui::testing_support {
+
+class ConnectedBoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDeviceState();
+        board_ = std::make_shared<SimulatedBoard>(BoardConfig{});
+        link_ = std::make_unique<SerialManagement>(makeInProcessBackend(board_), 20);
+        link_->setPort(QStringLiteral("/dev/ttyACM0"));
+        link_->openPort();
+        ASSERT_TRUE(link_->receiveConfigFromDevice());
+        board_->clearReceivedFrames();
+    }
+
+    // The command letters of the frames the board received since the last clear.
+    [[nodiscard]] QByteArray sentLetters() const {
+        QByteArray letters;
+        for (const QByteArray& frame : board_->receivedFrames()) {
+            letters.append(frame.size() > 1 ? frame.at(1) : '?');
+        }
+        return letters;
+    }
+
+    static char letterOf(ComandosUART command) { return commandSpec(command).letter; }
+
+    // Replaces the field's text as a user would: select all, delete, type.
+    static void retype(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    static void processEventsUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    std::shared_ptr<SimulatedBoard> board_;
+    std::unique_ptr<SerialManagement> link_;
+};
+
+}  // namespace qlx::ui::testing_support

@@ -1,0 +1,103 @@
+// The information page and the warranty terms.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "global_variables.h"
+#include "info_and_warranty_page.h"
+#include "maker_contact.h"
+#include "navigator.h"
+#include "warranty_text.h"
+
+namespace qlx::ui {
+namespace {
+
+class InfoPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetDeviceState(); }
+};
+
+TEST_F(InfoPageTest, ContactValuesAreSelectableTextWithABlankBefore) {
+    MenuParteInformacoesGarantia page;
+    const MakerContact& maker = makerContact();
+    struct Case {
+        const char* name;
+        QString value;
+    };
+    for (const Case& c :
+         {Case{"contactTelephone", maker.telephone}, Case{"contactEmail", maker.email},
+          Case{"contactWeb", maker.webAddress}}) {
+        const auto* label = page.findChild<QLabel*>(QString::fromLatin1(c.name));
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_EQ(label->text(), " " + c.value);
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_FALSE(label->openExternalLinks());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(page.findChild<QLabel*>("credits")->text().contains("Qt Charts"));
+}
+
+TEST_F(InfoPageTest, WarrantyButtonPushesThePageAndBackPopsIt) {
+    Navigator navigator;
+    auto* home = new MenuParteInformacoesGarantia;
+    navigator.push(home);
+    QTest::mouseClick(home->findChild<QPushButton*>("warrantyButton"), Qt::LeftButton);
+    auto* warranty = qobject_cast<PaginaDeGarantia*>(navigator.top());
+    ASSERT_NE(warranty, nullptr);
+
+    QTest::mouseClick(warranty->findChild<QToolButton*>("backButton"), Qt::LeftButton);
+    EXPECT_EQ(navigator.top(), home);
+}
+
+TEST(WarrantyTextTest, HoldsTitleHeadingsAndItemsInOrder) {
+    QTextDocument document;
+    writeWarrantyText(document, Qt::black);
+    const QString text = document.toPlainText();
+    const QString tabs(6, QLatin1Char('\t'));
+    const QStringList pieces = {
+        "Garantia\n\n",
+        "Perda da Garantia:\n\n",
+        tabs + "• Violação do Equipamento;\n",
+        tabs + "• Violação ou adulteração do número de série;\n",
+        tabs + "• Acidentes que possam danificar o equipamento internamente ou externamente;\n",
+        tabs + "• Uso indevido;\n",
+        tabs + "• Instalação fora das especificações contidas no manual;\n",
+        tabs + "• Equipamentos submetidos a maus tratos;\n",
+        tabs + "• Execução de reparos por pessoas não autorizadas.\n\n",
+        "Aplicação dos Produtos:\n\n",
+        "Fretes de Produtos dentro da Garantia:\n\n",
+    };
+    qsizetype from = 0;
+    for (const QString& piece : pieces) {
+        const qsizetype at = text.indexOf(piece, from);
+        EXPECT_GE(at, from) << piece.toStdString();
+        from = at < 0 ? from : at + piece.size();
+    }
+    EXPECT_TRUE(text.startsWith("Garantia\n\n" + tabs + "A Korvan garante"));
+    EXPECT_TRUE(text.endsWith(".\n\n\n"));
+    EXPECT_EQ(text.count(tabs), 7 + 7);  // seven paragraphs, seven items
+}
+
+TEST(WarrantyTextTest, JustifiedInTheGivenColourAndSizes) {
+    QTextDocument document;
+    writeWarrantyText(document, Qt::white);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            EXPECT_EQ(format.foreground().color(), QColor(Qt::white));
+            const bool title =
+                fragment.fragment().text() == "Garantia" && block == document.begin();
+            EXPECT_EQ(format.intProperty(QTextFormat::FontPixelSize), title ? 26 : 20);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qlx::ui
