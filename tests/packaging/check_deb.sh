@@ -29,8 +29,9 @@ fail() {
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 # dpkg-shlibdeps must have found the runtime libraries, and no build-only package may be required.
+required_packages="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6charts6 libserialport0; do
-  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+  grep -qxF "$library" <<<"$required_packages" || fail "Depends lacks $library"
 done
 grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"
 
