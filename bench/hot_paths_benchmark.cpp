@@ -1,0 +1,134 @@
+// The paths that run every second while the board is polled, and the save of an hour's
+// recording. Run: build-bench/bench/qlx_benchmarks [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <ext/stdio_filebuf.h>
+
+#include <QDateTime>
+#include <iostream>
+#include <memory>
+
+#include "chart_series.h"
+#include "csv_export.h"
+#include "global_variables.h"
+#include "in_process_backend.h"
+#include "live_value.h"
+#include "measurement_polling.h"
+#include "sensor_ranges.h"
+#include "serial_management.h"
+#include "simulated_board.h"
+
+namespace {
+
+// The demo board's set-up: K thermocouple, 4...20 mA, range 0 to 100 °C.
+void configureDemoBoard() {
+    qlx::resetDeviceState();
+    auto& s = qlx::deviceState();
+    s.tipoDeEntradaPLACA = 3;
+    s.tipoDeSaidaPLACA = 0;
+    s.faixaMinimaPLACA = 0.0;
+    s.faixaMaximaPLACA = 100.0;
+    qlx::setIndicationUnity();
+    qlx::updateIndicationOutputMaxMin(true);
+    qlx::updateRetransmissionOutputMaxMin();
+    qlx::updateIntervaloGraficoRetransmissao();
+}
+
+void BM_DecodeLiveReply(benchmark::State& state) {
+    configureDemoBoard();
+    const QString reply = QStringLiteral("42491EB8");  // 50.28
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qlx::updateValuesFromStringReceived(reply));
+    }
+}
+BENCHMARK(BM_DecodeLiveReply);
+
+void BM_ChartUpdate(benchmark::State& state) {
+    configureDemoBoard();
+    const QString indication = QStringLiteral("50.3");
+    const QString retransmission = QStringLiteral("12.045");
+    for (auto _ : state) {
+        qlx::atualizaValoresGrafico(indication, retransmission);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ChartUpdate);
+
+void BM_CsvTextOfAnHour(benchmark::State& state) {
+    qlx::CsvTable table{qlx::csvHeaderRow()};
+    const QTime start(14, 0, 0);
+    for (int second = 0; second < 3600; ++second) {
+        table.append({QStringLiteral("Forno 3, zona A"), qlx::sampleTimeText(start.addSecs(second)),
+                      QString::number(25.0 + second / 100.0, 'f', 1),
+                      QString::number(4.0 + second / 300.0, 'f', 3)});
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray text = qlx::csvText(table);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["rows"] = static_cast<double>(table.size());
+}
+BENCHMARK(BM_CsvTextOfAnHour)->Unit(benchmark::kMillisecond);
+
+// A whole tick: the live-value command over the in-process port, the decoding, the panel, the
+// chart series and a recorded row (the table is restarted now and then so it stays an hour).
+void BM_PollingTick(benchmark::State& state) {
+    qlx::resetDeviceState();
+    auto board = std::make_shared<qlx::SimulatedBoard>();
+    qlx::SerialManagement link(qlx::makeInProcessBackend(board));
+    link.setPort(link.searchPorts().value(0));
+    link.openPort();
+    if (!link.receiveConfigFromDevice()) {
+        state.SkipWithError("the simulated board's configuration did not read");
+        return;
+    }
+    auto& s = qlx::deviceState();
+    s.registroEmAndamento.set(true);
+    QDateTime now = QDateTime::currentDateTime();
+    int ticks = 0;
+    for (auto _ : state) {
+        now = now.addSecs(1);
+        board->advanceSeconds(1.0);
+        if (qlx::runPollingTick(link, now) != qlx::TickOutcome::processed) {
+            state.SkipWithError("a tick was not processed");
+            break;
+        }
+        if (++ticks % 3600 == 0) {
+            state.PauseTiming();
+            s.tabelaCSV = {qlx::csvHeaderRow()};
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The code under test writes a console line per command to stdout; those lines go to
+// /dev/null here so that stdout carries the report alone.
+int main(int argc, char** argv) {
+    const int reportFd = ::dup(STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (reportFd < 0 || devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0) {
+        std::cerr << "cannot redirect the console lines\n";
+        return 1;
+    }
+    ::close(devNull);
+    __gnu_cxx::stdio_filebuf<char> reportBuffer(reportFd, std::ios::out);
+    std::streambuf* const consoleBuffer = std::cout.rdbuf(&reportBuffer);
+
+    benchmark::Initialize(&argc, argv);
+    int status = 1;
+    if (!benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        benchmark::RunSpecifiedBenchmarks();
+        status = 0;
+    }
+    benchmark::Shutdown();
+    std::cout.flush();
+    std::cout.rdbuf(consoleBuffer);
+    return status;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a bounded time; fails when any target finds a crash.
+#   fuzz/run_all.sh <seconds-per-target> [build-dir]
+# The build dir (default build-fuzz) is configured with clang and built when needed. The
+# committed corpora under fuzz/corpus are only read; new inputs go to a scratch folder, and
+# crashing inputs are kept in <build-dir>/fuzz-artifacts/<target>/.
+set -euo pipefail
+
+if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ ]]; then
+    echo "usage: $0 <seconds-per-target> [build-dir]" >&2
+    exit 2
+fi
+seconds=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${2:-$root/build-fuzz}
+targets=(value_codecs field_validation live_value csv_writer link_reply)
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQLX_BUILD_APP=OFF -DQLX_BUILD_TESTS=OFF -DQLX_BUILD_FUZZERS=ON >/dev/null
+fi
+cmake --build "$build" --target "${targets[@]/%/_fuzzer}"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=()
+for target in "${targets[@]}"; do
+    binary=$build/fuzz/${target}_fuzzer
+    artifacts=$build/fuzz-artifacts/$target
+    rm -rf "$artifacts"
+    mkdir -p "$scratch/$target" "$artifacts"
+    echo "== $target: ${seconds}s"
+    # -timeout catches hangs; -rss_limit_mb catches runaway memory.
+    if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        "$scratch/$target" "$root/fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
+        grep -E '^stat::number_of_executed_units' "$scratch/$target.log" || true
+    else
+        failed+=("$target")
+        grep -E -A3 'PROPERTY FAILED|ERROR: |runtime error' "$scratch/$target.log" | head -20 || true
+        for artifact in "$artifacts"/*; do
+            [[ -e $artifact ]] && echo "reproduce: $binary $artifact"
+        done
+    fi
+done
+
+if ((${#failed[@]})); then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi
+echo "all ${#targets[@]} fuzz targets ran ${seconds}s each without a finding"
