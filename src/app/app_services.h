@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "serial_management.h"
+
+class QWidget;
+
+namespace qlx::ui {
+
+// Every wait of the shell, so tests can shorten them.
+struct Timings {
+    int firstConnectionWaitMs = 500;  // before the start-up attempt opens the port
+    int buttonWaitMs = 250;           // after a connection page's button was pressed
+    int tickPeriodMs = 1000;          // the polling timer's period
+};
+
+// Asks where to save a record and calls `onChosen` with the path; never calls it when cancelled.
+// It must not block: the window stays usable while the question is open.
+using SavePathChooser =
+    std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
+
+// Builds a page on demand (a fresh home page after a reconnection).
+using PageFactory = std::function<QWidget*()>;
+
+// How the application was started.
+struct AppConfig {
+    std::shared_ptr<SerialPortBackend> backend;
+    int replyTimeoutMs = kDefaultReplyTimeoutMs;
+    Timings timings;
+    SavePathChooser choosePath;        // empty: the save-file dialog
+    std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
+};
+
+// What every page shares: the one link and the start-up settings.
+struct AppServices {
+    std::shared_ptr<SerialManagement> serialManagement;
+    Timings timings;
+    SavePathChooser choosePath;
+    std::function<void()> beforeTick;
+};
+
+using AppServicesPtr = std::shared_ptr<const AppServices>;
+
+// Makes the one SerialManagement for `config`.
+AppServicesPtr makeAppServices(const AppConfig& config);
+
+}  // namespace qlx::ui

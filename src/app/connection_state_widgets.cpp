@@ -1,0 +1,343 @@
+#include "connection_state_widgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "chart_series.h"
+#include "fitted_widgets.h"
+#include "global_variables.h"
+#include "maker_contact.h"
+#include "navigator.h"
+#include "shared_styles.h"
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#endif
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kTextPixelSize = 20;
+constexpr int kContactPixelSize = 18;
+constexpr int kContactIconSize = 24;
+
+QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* parent) {
+    auto* entry = new QWidget(parent);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* icon = new QLabel(entry);
+    icon->setPixmap(
+        iconPixmap(iconPath, kContactIconSize, parent->palette().color(QPalette::WindowText)));
+    row->addWidget(icon);
+    auto* text = textLabel(QStringLiteral(" ") + value, kContactPixelSize, entry);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    row->addWidget(text);
+    return entry;
+}
+
+}  // namespace
+
+void connect(const AppServicesPtr& services, QObject* context,
+             std::function<void(bool)> completed) {
+    SerialManagement& link = *services->serialManagement;
+    const QStringList ports = link.searchPorts();
+    if (ports.isEmpty()) {
+        deviceState().estadoDaConexao = 0;
+        completed(true);
+        return;
+    }
+    const QString first = ports.first();
+    QTimer::singleShot(services->timings.firstConnectionWaitMs, context,
+                       [services, first, completed = std::move(completed)] {
+                           SerialManagement& port = *services->serialManagement;
+                           port.setPort(first);
+                           port.openPort();
+                           if (port.receiveConfigFromDevice()) {
+                               deviceState().estadoDaConexao = 2;
+                           } else {
+                               port.closePort();
+                               deviceState().estadoDaConexao = 1;
+                           }
+                           completed(true);
+                       });
+}
+
+void navigateToPage(QWidget* page, QWidget* caller) {
+    if (Navigator* navigator = Navigator::of(caller)) {
+        navigator->replaceAll(page);
+        return;
+    }
+    // Not in a navigator (a page on its own): the new page takes its place as a window.
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+    if (caller != nullptr) {
+        caller->window()->hide();
+        caller->window()->deleteLater();
+    }
+}
+
+bool isShownPage(const QWidget* page) {
+    if (page == nullptr) {
+        return false;
+    }
+    const Navigator* navigator = Navigator::of(const_cast<QWidget*>(page));
+    if (navigator == nullptr) {
+        return page->isVisible();
+    }
+    const QWidget* top = navigator->top();
+    return top != nullptr && (top == page || top->isAncestorOf(page));
+}
+
+void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory& homePage,
+                  const AppServicesPtr& services) {
+    SerialManagement& link = *services->serialManagement;
+    const QStringList ports = link.searchPorts();
+    if (ports.isEmpty()) {
+        if (!fromDisconnectedPage) {
+            navigateToPage(new PaginaDePlacaDesconectada(homePage, services), caller);
+        }
+        return;
+    }
+    link.setPort(ports.first());
+    link.openPort();
+    if (link.receiveConfigFromDevice()) {
+        cleanChartSpots();
+        if (isShownPage(caller)) {
+            navigateToPage(homePage(), caller);
+        }
+        return;
+    }
+    link.closePort();
+    if (fromDisconnectedPage && isShownPage(caller)) {
+        navigateToPage(new PaginaDeFalhaNaConexao(homePage, services), caller);
+    }
+}
+
+// --- The button ---
+
+ConnectionButton::ConnectionButton(const QString& idleLabel, QWidget* parent)
+    : QPushButton(parent), idleLabel_(idleLabel) {
+    setObjectName(QStringLiteral("connectionButton"));
+    setCursor(Qt::PointingHandCursor);
+    setConexaoEmAndamento(false);
+}
+
+void ConnectionButton::setConexaoEmAndamento(bool running) {
+    running_ = running;
+    setText(running ? QStringLiteral("Aguarde") : idleLabel_);
+    const QString background = running ? QStringLiteral("orange") : QStringLiteral("#2196F3");
+    setProperty("backgroundColour", background);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: %2px;"
+                                 " border: none; border-radius: 18px; padding: 8px 24px; }")
+                      .arg(background)
+                      .arg(kTextPixelSize));
+}
+
+// --- Common page behaviour ---
+
+ConnectionPage::ConnectionPage(PageFactory homePage, AppServicesPtr services, bool disconnectedPage,
+                               QWidget* parent)
+    : QWidget(parent),
+      homePage_(std::move(homePage)),
+      services_(std::move(services)),
+      disconnectedPage_(disconnectedPage) {}
+
+void ConnectionPage::setButton(ConnectionButton* button) {
+    button_ = button;
+    QObject::connect(button_, &QPushButton::clicked, this, [this] { pressed(); });
+}
+
+void ConnectionPage::pressed() {
+    // An attempt is already running from this page: the port is never used twice at once.
+    if (button_->conexaoEmAndamento()) {
+        return;
+    }
+    button_->setConexaoEmAndamento(true);
+    QTimer::singleShot(services_->timings.buttonWaitMs, this, [this] {
+        const QPointer<ConnectionPage> self(this);
+        if (isShownPage(this)) {
+            onPressedFCN(this, disconnectedPage_, homePage_, services_);
+        }
+        // A page that was replaced is only scheduled for deletion; it still answers here.
+        if (self && isShownPage(this)) {
+            button_->setConexaoEmAndamento(false);
+            afterAttempt();
+        }
+    });
+}
+
+// --- Board-disconnected page ---
+
+PaginaDePlacaDesconectada::PaginaDePlacaDesconectada(PageFactory homePage, AppServicesPtr services,
+                                                     QWidget* parent)
+    : ConnectionPage(std::move(homePage), std::move(services), true, parent) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new DefaultAppBar(false, this));
+
+    auto* column = new QVBoxLayout();
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("usbOffIcon"));
+    icon_->setAlignment(Qt::AlignCenter);
+    auto* message = textLabel(QStringLiteral("Dispositivo não encontrado"), kTextPixelSize, this);
+    message->setAlignment(Qt::AlignCenter);
+    auto* button = new ConnectionButton(QStringLiteral("Conectar"), this);
+    setButton(button);
+
+    column->addStretch(1);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addWidget(message, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    page->addLayout(column, 1);
+}
+
+void PaginaDePlacaDesconectada::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshIcon();
+}
+
+void PaginaDePlacaDesconectada::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refreshIcon();
+    }
+}
+
+void PaginaDePlacaDesconectada::refreshIcon() {
+    const QSize windowSize = window()->size();
+    // Leave room for the app bar, the text and the button when the window is short.
+    const int size =
+        static_cast<int>(std::min(0.85 * windowSize.width(), 0.65 * windowSize.height()));
+    icon_->setFixedSize(size, size);
+    icon_->setPixmap(iconPixmap(QStringLiteral("icons/usb_off.svg"), size,
+                                palette().color(QPalette::WindowText)));
+}
+
+// --- Connection-failure page ---
+
+PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(PageFactory homePage, AppServicesPtr services,
+                                               QWidget* parent)
+    : ConnectionPage(std::move(homePage), std::move(services), false, parent) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new DefaultAppBar(false, this));
+
+    auto* row = new QHBoxLayout();
+    leftMargin_ = new QWidget(this);
+    rightMargin_ = new QWidget(this);
+    auto* column = new QVBoxLayout();
+
+    picture_ = new FittedImage(assetPath(QStringLiteral("connection_malfunction_icon.png")), this);
+    picture_->setObjectName(QStringLiteral("malfunctionPicture"));
+
+    auto* paragraph =
+        textLabel(QStringLiteral("Problema de conexão detectado. Tente reconectar a QLX-4200 ao "
+                                 "computador, e clique em \"Reconectar\". Se o problema persistir, "
+                                 "pode haver mau contato no cabo de conexão."),
+                  kTextPixelSize, this);
+    paragraph->setWordWrap(true);
+    paragraph->setAlignment(Qt::AlignCenter);
+    auto* contactLine =
+        textLabel(QStringLiteral("Em caso de dúvidas, entre em contato: "), kTextPixelSize, this);
+    contactLine->setAlignment(Qt::AlignCenter);
+
+    auto* contacts = new QHBoxLayout();
+    contacts->addStretch(1);
+    contacts->addWidget(
+        contactEntry(QStringLiteral("icons/phone.svg"), makerContact().telephone, this));
+    contacts->addSpacing(30);
+    contacts->addWidget(
+        contactEntry(QStringLiteral("icons/email.svg"), makerContact().email, this));
+    contacts->addStretch(1);
+
+    permissionHint_ = textLabel(QString(), kContactPixelSize, this);
+    permissionHint_->setObjectName(QStringLiteral("permissionHint"));
+    permissionHint_->setWordWrap(true);
+    permissionHint_->setAlignment(Qt::AlignCenter);
+    permissionHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    texts->addWidget(paragraph);
+    texts->addSpacing(30);
+    texts->addWidget(contactLine);
+    texts->addSpacing(10);
+    texts->addLayout(contacts);
+    texts->addWidget(permissionHint_);
+
+    auto* button = new ConnectionButton(QStringLiteral("Reconectar"), this);
+    setButton(button);
+
+    column->addStretch(1);
+    column->addWidget(picture_, 0);
+    column->addStretch(1);
+    column->addLayout(texts);
+    column->addStretch(1);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    row->addWidget(leftMargin_);
+    row->addLayout(column, 1);
+    row->addWidget(rightMargin_);
+    page->addLayout(row, 1);
+    refreshPermissionHint();
+}
+
+void PaginaDeFalhaNaConexao::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize windowSize = window()->size();
+    const int margin = static_cast<int>(0.2 * windowSize.width());
+    leftMargin_->setFixedWidth(margin);
+    rightMargin_->setFixedWidth(margin);
+    // 0.6 of the height at most; it gives way when the texts need the room.
+    picture_->setMaximumHeight(static_cast<int>(0.6 * windowSize.height()));
+    picture_->setMinimumHeight(static_cast<int>(0.2 * windowSize.height()));
+}
+
+void PaginaDeFalhaNaConexao::afterAttempt() { refreshPermissionHint(); }
+
+QString PaginaDeFalhaNaConexao::permissionHint() const { return permissionHint_->text(); }
+
+void PaginaDeFalhaNaConexao::refreshPermissionHint() {
+    const auto& error = services_->serialManagement->lastOpenError();
+    const bool denied = error.has_value() && error->permissionDenied;
+    permissionHint_->setText(denied ? permissionHintText(services_->serialManagement->portNameStr())
+                                    : QString());
+    permissionHint_->setVisible(denied);
+}
+
+QString permissionHintText(const QString& devicePath) {
+    QString group = QStringLiteral("dialout");
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (!devicePath.isEmpty() && ::stat(devicePath.toLocal8Bit().constData(), &info) == 0) {
+        if (const struct group* owner = ::getgrgid(info.st_gid)) {
+            group = QString::fromLocal8Bit(owner->gr_name);
+        }
+    }
+#endif
+    return QStringLiteral(
+               "Sem permissão para abrir %1: adicione seu usuário ao grupo \"%2\" com "
+               "\"sudo usermod -aG %2 $USER\" e entre novamente na sessão.")
+        .arg(devicePath, group);
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,174 @@
+#include "home_page.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "board_config_page.h"
+#include "device_page.h"
+#include "fitted_widgets.h"
+#include "global_variables.h"
+#include "info_and_warranty_page.h"
+#include "live_value_panel.h"
+#include "menu_widgets.h"
+#include "shared_styles.h"
+
+namespace qlx::ui {
+
+namespace {
+
+struct NavigationItem {
+    const char* icon;
+    const char* label;
+};
+
+constexpr std::array<NavigationItem, 3> kNavigationItems{{
+    {"icons/speed.svg", "Indicação"},
+    {"icons/usb.svg", "Dispositivo"},
+    {"icons/info.svg", "Informações"},
+}};
+
+constexpr int kIconSize = 24;
+constexpr int kSelectedLabelSize = 14;
+constexpr int kLabelSize = 12;
+constexpr int kBodyLeftMargin = 10;
+constexpr int kBodyRightMargin = 20;
+
+}  // namespace
+
+BottomNavigation::BottomNavigation(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("bottomNavigation"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(0);
+    for (int index = 0; index < static_cast<int>(kNavigationItems.size()); ++index) {
+        auto* item = new QToolButton(this);
+        item->setText(QString::fromUtf8(kNavigationItems[static_cast<std::size_t>(index)].label));
+        item->setToolTip(QString());
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setIconSize(QSize(kIconSize, kIconSize));
+        item->setCheckable(true);
+        item->setAutoRaise(true);
+        item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        item->setCursor(Qt::PointingHandCursor);
+        connect(item, &QToolButton::clicked, this, [this, index] { emit tapped(index); });
+        row->addWidget(item);
+        items_.append(item);
+    }
+    refreshIcons();
+}
+
+QToolButton* BottomNavigation::item(int index) const { return items_.value(index); }
+
+void BottomNavigation::setSelected(int index) {
+    for (int i = 0; i < items_.size(); ++i) {
+        const bool selected = i == index;
+        items_[i]->setChecked(selected);
+        QFont font = items_[i]->font();
+        font.setPixelSize(selected ? kSelectedLabelSize : kLabelSize);
+        items_[i]->setFont(font);
+    }
+    refreshIcons();
+}
+
+void BottomNavigation::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refreshIcons();
+    }
+}
+
+void BottomNavigation::refreshIcons() {
+    for (int i = 0; i < items_.size(); ++i) {
+        // The selected item takes the primary colour, the others the text colour.
+        const QColor colour = items_[i]->isChecked() ? palette().color(QPalette::Highlight)
+                                                     : palette().color(QPalette::WindowText);
+        items_[i]->setIcon(
+            QIcon(iconPixmap(QString::fromUtf8(kNavigationItems[static_cast<std::size_t>(i)].icon),
+                             kIconSize * 2, colour)));
+        items_[i]->setStyleSheet(items_[i]->isChecked()
+                                     ? QStringLiteral("QToolButton { color: %1; border: none; }")
+                                           .arg(palette().color(QPalette::Highlight).name())
+                                     : QStringLiteral("QToolButton { border: none; }"));
+    }
+}
+
+HomePage::HomePage(AppServicesPtr services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new DefaultAppBar(true, this));
+
+    body_ = new QWidget(this);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(kBodyLeftMargin, 0, kBodyRightMargin, 0);
+    column->setSpacing(0);
+
+    topMenu_ = new TopMenu(services_, body_);
+    column->addWidget(topMenu_);
+
+    band_ = new QWidget(body_);
+    auto* band = new QHBoxLayout(band_);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    panel_ = new LiveValuePanel(band_);
+    const QSize initial = window()->size();
+    timer_ = new TimerFunction(services_, homePageFactory(services_), initial.width(),
+                               initial.height() / 2, band_);
+    band->addWidget(panel_, 0, Qt::AlignLeft | Qt::AlignTop);
+    band->addStretch(1);
+    band->addWidget(timer_, 0, Qt::AlignRight | Qt::AlignTop);
+    column->addWidget(band_);
+
+    pages_ = new QStackedWidget(body_);
+    pages_->addWidget(new MenuParteIndicacao(*services_->serialManagement, pages_));
+    devicePage_ = new MenuParteDispositivo(services_->serialManagement->portNameStr(), pages_);
+    pages_->addWidget(devicePage_);
+    pages_->addWidget(new MenuParteInformacoesGarantia(pages_));
+    column->addWidget(pages_, 1);
+    page->addWidget(body_, 1);
+
+    navigation_ = new BottomNavigation(this);
+    page->addWidget(navigation_);
+    connect(navigation_, &BottomNavigation::tapped, this, &HomePage::setStateMenu);
+    connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_,
+            &TimerFunction::updateChart);
+
+    const auto selected = static_cast<int>(deviceState().indiceMenuSelecionado);
+    pages_->setCurrentIndex(std::clamp(selected, 0, pages_->count() - 1));
+    navigation_->setSelected(selected);
+    applyWindowSize();
+}
+
+void HomePage::setStateMenu(int index) {
+    deviceState().indiceMenuSelecionado = index;
+    pages_->setCurrentIndex(std::clamp(index, 0, pages_->count() - 1));
+    navigation_->setSelected(index);
+    if (pages_->currentWidget() == devicePage_) {
+        devicePage_->refresh();
+    }
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyWindowSize();
+}
+
+void HomePage::applyWindowSize() {
+    const QSize windowSize = window()->size();
+    const int w = windowSize.width();
+    const int h = windowSize.height();
+    topMenu_->applyWindowHeight(h);
+    panel_->applyWindowHeight(h);
+    band_->setFixedHeight(static_cast<int>(0.5 * h));
+    timer_->applySize(static_cast<int>(w - 0.4 * h - 30), static_cast<int>(0.5 * h));
+}
+
+PageFactory homePageFactory(AppServicesPtr services) {
+    return [services = std::move(services)]() -> QWidget* { return new HomePage(services); };
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app_services.h"
+
+class QStackedWidget;
+class QToolButton;
+
+namespace qlx::ui {
+
+class LiveValuePanel;
+class TimerFunction;
+class TopMenu;
+class MenuParteDispositivo;
+
+// The bottom navigation: three items with icon and label; the selected one is highlighted.
+class BottomNavigation : public QWidget {
+    Q_OBJECT
+  public:
+    explicit BottomNavigation(QWidget* parent = nullptr);
+    void setSelected(int index);
+    [[nodiscard]] QToolButton* item(int index) const;
+
+  signals:
+    void tapped(int index);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void refreshIcons();
+    QList<QToolButton*> items_;
+};
+
+// The home page: app bar, top menu, live values beside the chart, and the three tab pages over
+// the bottom navigation.
+class HomePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit HomePage(AppServicesPtr services, QWidget* parent = nullptr);
+
+    // The bottom navigation's tap: shows the page at `index` and remembers it.
+    void setStateMenu(int index);
+
+    [[nodiscard]] TopMenu* topMenu() const { return topMenu_; }
+    [[nodiscard]] LiveValuePanel* liveValuePanel() const { return panel_; }
+    [[nodiscard]] TimerFunction* timerFunction() const { return timer_; }
+    [[nodiscard]] QStackedWidget* pages() const { return pages_; }
+    [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void applyWindowSize();
+
+    AppServicesPtr services_;
+    QWidget* body_ = nullptr;
+    TopMenu* topMenu_ = nullptr;
+    LiveValuePanel* panel_ = nullptr;
+    TimerFunction* timer_ = nullptr;
+    QWidget* band_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    MenuParteDispositivo* devicePage_ = nullptr;
+    BottomNavigation* navigation_ = nullptr;
+};
+
+// A factory of fresh home pages for `services`.
+PageFactory homePageFactory(AppServicesPtr services);
+
+}  // namespace qlx::ui

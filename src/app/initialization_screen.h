@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app_services.h"
+
+class QLabel;
+
+namespace qlx::ui {
+
+class FittedImage;
+
+// The start-up screen: makes the one SerialManagement, shows the full logo and "Aguarde!"
+// while the first connection attempt runs, then hands its place to the page the outcome chooses.
+class InitializationScreen : public QWidget {
+    Q_OBJECT
+  public:
+    explicit InitializationScreen(const AppConfig& config, QWidget* parent = nullptr);
+
+    [[nodiscard]] const AppServicesPtr& services() const { return services_; }
+    [[nodiscard]] FittedImage* logo() const { return logo_; }
+
+    // The page for an outcome of the first attempt (anything but 1 or 2 counts as no board).
+    static QWidget* pageFor(qint64 estadoDaConexao, const AppServicesPtr& services);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void startConnecting();
+    void connected();
+
+    AppServicesPtr services_;
+    FittedImage* logo_ = nullptr;
+    bool started_ = false;
+};
+
+}  // namespace qlx::ui

@@ -1,0 +1,66 @@
+#include "live_value_panel.h"
+
+#include <QVBoxLayout>
+
+#include "fitted_widgets.h"
+#include "global_variables.h"
+#include "live_value.h"
+
+namespace qlx::ui {
+
+LiveValueText liveValueText(const QString& value, const QString& unit) {
+    LiveValueText result;
+    result.error = value == kErroSensor || value == kForaDaFaixa;
+    result.text = result.error ? value : value + unit;
+    if (result.text.size() < 2) {
+        result.text = QStringLiteral(" ");
+    }
+    return result;
+}
+
+LiveValuePanel::LiveValuePanel(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    indicationTitle_ = new FittedText(QStringLiteral("Indicação:"), this);
+    indication_ = new FittedText(QString(), this);
+    indication_->setObjectName(QStringLiteral("indicationValue"));
+    gap_ = new QWidget(this);
+    retransmissionTitle_ = new FittedText(QStringLiteral("Retransmissão:"), this);
+    retransmission_ = new FittedText(QString(), this);
+    retransmission_->setObjectName(QStringLiteral("retransmissionValue"));
+    for (QWidget* box :
+         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_), gap_,
+          static_cast<QWidget*>(retransmissionTitle_), static_cast<QWidget*>(retransmission_)}) {
+        column->addWidget(box);
+    }
+    column->addStretch(1);
+
+    auto& state = deviceState();
+    receivedSubscription_ = state.receivedData.listen([this] { refresh(); });
+    transmissionSubscription_ = state.transmissionData.listen([this] { refresh(); });
+    refresh();
+}
+
+void LiveValuePanel::applyWindowHeight(int windowHeight) {
+    const double h = windowHeight;
+    setFixedWidth(static_cast<int>(0.4 * h));
+    indicationTitle_->setFixedHeight(static_cast<int>(0.07 * h));
+    indication_->setFixedHeight(static_cast<int>(0.135 * h));
+    gap_->setFixedHeight(static_cast<int>(0.06 * h));
+    retransmissionTitle_->setFixedHeight(static_cast<int>(0.07 * h));
+    retransmission_->setFixedHeight(static_cast<int>(0.135 * h));
+}
+
+void LiveValuePanel::refresh() {
+    const auto& state = deviceState();
+    const auto show = [](FittedText* box, const LiveValueText& value) {
+        box->setText(value.text);
+        box->setColour(value.error ? QColor(Qt::red) : QColor());
+    };
+    show(indication_, liveValueText(state.receivedData.value(), state.unidadeIndicacao));
+    show(retransmission_,
+         liveValueText(state.transmissionData.value(), state.unidadeRetransmissao));
+}
+
+}  // namespace qlx::ui

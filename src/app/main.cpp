@@ -1,0 +1,71 @@
+// Entry point of the QLX-4200 Toolkit.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+#include "in_process_backend.h"
+#include "my_app.h"
+#include "serial_management.h"
+#include "simulated_board.h"
+
+namespace {
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("qlx4200-toolkit"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QLX_VERSION));
+
+    // Parsed before the GUI starts, so --help and --version work without a display.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Configures and monitors the QLX-4200 transmitter board."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Runs against a simulated board instead of a USB port."));
+    parser.addOption(demo);
+    // A first pass answers --help and --version without a display; the second, after Qt has
+    // taken its own options (-platform…), rejects unknown ones.
+    parser.parse(argumentList(argc, argv));
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QCoreApplication::applicationName())),
+                   stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    parser.process(app);
+    qlx::ui::MyApp::configure(app);
+
+    qlx::ui::AppConfig config;
+    if (parser.isSet(demo)) {
+        auto board = std::make_shared<qlx::SimulatedBoard>();
+        config.backend = qlx::makeInProcessBackend(board);
+        // The simulated measurement moves on with every poll.
+        config.beforeTick = [board] { board->advanceSeconds(1.0); };
+    } else {
+        config.backend = qlx::makeLibserialportBackend();
+    }
+
+    qlx::ui::MyApp shell(config);
+    // A first look at the ports before the window opens; the result is not used.
+    qlx::SerialManagement(config.backend, config.replyTimeoutMs).searchPorts();
+    shell.show();
+    return QApplication::exec();
+}
