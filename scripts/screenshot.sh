@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the tool in demo mode under a virtual X display.
+# Usage: scripts/screenshot.sh [WIDTHxHEIGHT] [OUTPUT.png] [SECONDS]
+#   defaults: 1024x768 docs/screenshots/home.png 6
+# The program is looked up in $QLX_TOOLKIT, then build/, then build-*/.
+set -euo pipefail
+
+size="${1:-1024x768}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+output="${2:-$root/docs/screenshots/home.png}"
+seconds="${3:-6}"
+
+program="${QLX_TOOLKIT:-}"
+if [[ -z "$program" ]]; then
+    for candidate in "$root"/build/src/app/qlx4200-toolkit "$root"/build-*/src/app/qlx4200-toolkit; do
+        if [[ -x "$candidate" ]]; then
+            program="$candidate"
+            break
+        fi
+    done
+fi
+if [[ -z "$program" || ! -x "$program" ]]; then
+    echo "qlx4200-toolkit not found; build it or set QLX_TOOLKIT" >&2
+    exit 1
+fi
+for tool in xvfb-run import; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb imagemagick)" >&2; exit 1; }
+done
+
+mkdir -p "$(dirname "$output")"
+export QLX_SHOT_PROGRAM="$program" QLX_SHOT_SIZE="$size" QLX_SHOT_OUTPUT="$output" QLX_SHOT_SECONDS="$seconds"
+xvfb-run --auto-servernum --server-args="-screen 0 ${size}x24" bash -c '
+    QT_QPA_PLATFORM=xcb "$QLX_SHOT_PROGRAM" --demo -qwindowgeometry "${QLX_SHOT_SIZE}+0+0" >/dev/null 2>&1 &
+    app=$!
+    sleep "$QLX_SHOT_SECONDS"
+    import -window root "$QLX_SHOT_OUTPUT"
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+'
+echo "saved $output"
