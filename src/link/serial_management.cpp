@@ -114,7 +114,7 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
         consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
         return kError;
     }
-    const QString text = QString::fromLatin1(bytes);
+    QString text = QString::fromLatin1(bytes);
     const bool accepted = expectedLength >= 2 && text.size() >= expectedLength &&
                           text.startsWith(QLatin1Char('(')) &&
                           text.mid(expectedLength - 1) == QStringLiteral(")");
