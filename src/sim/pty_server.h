@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <csignal>
+#include <optional>
+
+#include "simulated_board.h"
+
+namespace qlx {
+
+// Cuts request frames out of the bytes that come in: from a "(" to the next ")". Bytes before a
+// "(" are line noise and dropped; a "(" before the ")" starts the frame again.
+class FrameSplitter {
+  public:
+    void append(const QByteArray& bytes) { buffer_.append(bytes); }
+    std::optional<QByteArray> next();
+
+  private:
+    QByteArray buffer_;
+};
+
+// A pseudo-terminal in raw mode whose other end is served by a SimulatedBoard.
+class PtyServer {
+  public:
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+    PtyServer(PtyServer&& other) noexcept;
+    PtyServer& operator=(PtyServer&&) = delete;
+    ~PtyServer();
+
+    // Opens the pair; on failure returns nullopt with the reason in `error`.
+    static std::optional<PtyServer> open(QString& error);
+
+    [[nodiscard]] const QString& devicePath() const { return devicePath_; }
+
+    // Answers frames (late replies after their real delay) until `stop` becomes non-zero.
+    void serve(SimulatedBoard& board, const volatile std::sig_atomic_t& stop);
+
+  private:
+    PtyServer(int master, int slave, QString devicePath);
+
+    int master_;
+    int slave_;  // held open so the line stays up while no client has it open
+    QString devicePath_;
+};
+
+}  // namespace qlx
