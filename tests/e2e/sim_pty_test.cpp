@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <thread>
+
+#include "pty_server.h"
+#include "sim_options.h"
+
+namespace qlx {
+namespace {
+
+TEST(FrameSplitterTest, CutsFramesOutOfTheByteStream) {
+    FrameSplitter splitter;
+    splitter.append("noise(a)(H");
+    EXPECT_EQ(splitter.next(), QByteArray("(a)"));
+    EXPECT_EQ(splitter.next(), std::nullopt);
+    splitter.append("Forno)(b(c)");
+    EXPECT_EQ(splitter.next(), QByteArray("(HForno)"));
+    EXPECT_EQ(splitter.next(), QByteArray("(c)"));  // the unfinished "(b" was line noise
+    EXPECT_EQ(splitter.next(), std::nullopt);
+}
+
+TEST(SimOptionsTest, FaultSpecs) {
+    struct Case {
+        const char* text;
+        bool valid;
+        char letter = 'a';
+        Fault fault = Fault::none;
+        int count = -1;
+        int lateMs = 0;
+    };
+    const Case cases[] = {
+        {"i:late:2:6000", true, 'i', Fault::late, 2, 6000},
+        {"A:refuse", true, 'A', Fault::refuse, -1, 0},
+        {"g:nonhex:1", true, 'g', Fault::nonHex, 1, 0},
+        {"a:shortReply:-1:0", true, 'a', Fault::shortReply, -1, 0},
+        {"a", false},
+        {"ab:silent", false},
+        {"a:sometimes", false},
+        {"a:late:x", false},
+        {"a:late:1:-5", false},
+        {"a:late:1:5:9", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<FaultOption> option = parseFaultOption(QString::fromLatin1(c.text));
+        ASSERT_EQ(option.has_value(), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(option->commandLetter, c.letter) << c.text;
+            EXPECT_EQ(option->fault, c.fault) << c.text;
+            EXPECT_EQ(option->count, c.count) << c.text;
+            EXPECT_EQ(option->lateMs, c.lateMs) << c.text;
+        }
+    }
+}
+
+TEST(SimOptionsTest, CommandLineSetsTheBoard) {
+    QCommandLineParser parser;
+    addSimOptions(parser);
+    ASSERT_TRUE(parser.parse({"qlx4200-sim", "--input", "S", "--range-max", "20", "--name",
+                              "Linha 3", "--fault", "i:silent:1", "--fault", "A:refuse",
+                              "--live-value", "12.5", "--go-away-after", "4"}));
+    QString error;
+    const std::optional<SimOptions> options = readSimOptions(parser, error);
+    ASSERT_TRUE(options.has_value()) << error.toStdString();
+    SimulatedBoard board;
+    applySimOptions(*options, board);
+    EXPECT_EQ(board.config().inputLetter, 'S');
+    EXPECT_EQ(board.config().rangeMax, 20.0F);
+    EXPECT_EQ(board.config().name, "Linha 3");
+    EXPECT_EQ(board.config().samplingTime, 1);
+    EXPECT_EQ(board.currentLiveValue(), 12.5F);
+    EXPECT_TRUE(board.handleFrame("(i)").bytes.isEmpty());
+    EXPECT_EQ(board.handleFrame("(AA)").bytes, "(A-)");
+
+    ASSERT_TRUE(parser.parse({"qlx4200-sim", "--sampling-time", "five"}));
+    EXPECT_FALSE(readSimOptions(parser, error).has_value());
+    EXPECT_EQ(error, "Bad value for --sampling-time: five");
+}
+
+// Reads what the board sends until `count` bytes came or `timeoutMs` passed.
+QByteArray readReply(int fd, int count, int timeoutMs) {
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (reply.size() < count && clock.elapsed() < timeoutMs) {
+        pollfd in{fd, POLLIN, 0};
+        if (::poll(&in, 1, 10) > 0) {
+            char byte = 0;
+            if (::read(fd, &byte, 1) == 1) {
+                reply.append(byte);
+            }
+        }
+    }
+    return reply;
+}
+
+TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateReplies) {
+    QString error;
+    std::optional<PtyServer> server = PtyServer::open(error);
+    ASSERT_TRUE(server.has_value()) << error.toStdString();
+    SimulatedBoard board;
+    board.setFault('b', Fault::late, 1, 300);
+    volatile std::sig_atomic_t stop = 0;
+    std::thread serving([&] { server->serve(board, stop); });
+
+    const int fd = ::open(server->devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "(a)", 3), 3);
+    EXPECT_EQ(readReply(fd, 4, 2000), "(aD)");
+    ASSERT_EQ(::write(fd, "(b)", 3), 3);
+    EXPECT_EQ(readReply(fd, 4, 100), "");  // not yet: the reply is due after 300 ms
+    EXPECT_EQ(readReply(fd, 4, 2000), "(bA)");
+    ASSERT_EQ(::write(fd, "(HA\nB)", 6), 6);  // raw: the newline passes unchanged
+    EXPECT_EQ(readReply(fd, 4, 2000), "(H+)");
+    ::close(fd);
+
+    stop = 1;
+    serving.join();
+    EXPECT_EQ(board.config().name, QByteArray("A\nB"));
+}
+
+}  // namespace
+}  // namespace qlx
