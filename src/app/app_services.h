@@ -40,9 +40,11 @@ struct AppServices {
     Timings timings;
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
+    // The port the latest connection attempt tried (closing a port forgets its name).
+    QString lastAttemptedPort;
 };
 
-using AppServicesPtr = std::shared_ptr<const AppServices>;
+using AppServicesPtr = std::shared_ptr<AppServices>;
 
 // Makes the one SerialManagement for `config`.
 AppServicesPtr makeAppServices(const AppConfig& config);

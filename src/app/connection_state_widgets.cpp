@@ -62,6 +62,7 @@ void connect(const AppServicesPtr& services, QObject* context,
         return;
     }
     const QString first = ports.first();
+    services->lastAttemptedPort = first;
     QTimer::singleShot(services->timings.firstConnectionWaitMs, context,
                        [services, first, completed = std::move(completed)] {
                            SerialManagement& port = *services->serialManagement;
@@ -113,6 +114,7 @@ void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory&
         }
         return;
     }
+    services->lastAttemptedPort = ports.first();
     link.setPort(ports.first());
     link.openPort();
     if (link.receiveConfigFromDevice()) {
@@ -319,8 +321,7 @@ QString PaginaDeFalhaNaConexao::permissionHint() const { return permissionHint_-
 void PaginaDeFalhaNaConexao::refreshPermissionHint() {
     const auto& error = services_->serialManagement->lastOpenError();
     const bool denied = error.has_value() && error->permissionDenied;
-    permissionHint_->setText(denied ? permissionHintText(services_->serialManagement->portNameStr())
-                                    : QString());
+    permissionHint_->setText(denied ? permissionHintText(services_->lastAttemptedPort) : QString());
     permissionHint_->setVisible(denied);
 }
 

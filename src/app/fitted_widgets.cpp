@@ -1,5 +1,6 @@
 #include "fitted_widgets.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -89,7 +90,11 @@ void FittedImage::paintEvent(QPaintEvent* /*event*/) {
 QPixmap iconPixmap(const QString& assetRelativePath, int size, const QColor& colour) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(assetPath(assetRelativePath));
+    const QString path = assetPath(assetRelativePath);
+    if (!QFileInfo::exists(path)) {
+        return pixmap;
+    }
+    QSvgRenderer renderer(path);
     if (!renderer.isValid()) {
         return pixmap;
     }

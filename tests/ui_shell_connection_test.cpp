@@ -1,0 +1,221 @@
+// Start-up, the connection pages and where their buttons lead.
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <QStackedWidget>
+#include <QTest>
+
+#include "chart.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+enum class Page { home, failure, disconnected };
+
+Page pageKind(QWidget* page) {
+    if (qobject_cast<HomePage*>(page) != nullptr) {
+        return Page::home;
+    }
+    if (qobject_cast<PaginaDeFalhaNaConexao*>(page) != nullptr) {
+        return Page::failure;
+    }
+    EXPECT_NE(qobject_cast<PaginaDePlacaDesconectada*>(page), nullptr);
+    return Page::disconnected;
+}
+
+bool allZero(const QList<QPointF>& spots) {
+    return spots.size() == kChartPointCount &&
+           std::all_of(spots.begin(), spots.end(), [](const QPointF& p) { return p.y() == 0.0; });
+}
+
+struct StartCase {
+    BoardCondition board;
+    Page page;
+    qint64 estadoDaConexao;
+};
+
+class StartUpTest : public ShellTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUpTest, FirstAttemptChoosesThePage) {
+    setBoard(GetParam().board);
+    start();
+    EXPECT_EQ(pageKind(top()), GetParam().page);
+    EXPECT_EQ(deviceState().estadoDaConexao, GetParam().estadoDaConexao);
+    // The start-up screen gave its place away: there is nothing to go back to.
+    EXPECT_EQ(app->navigator()->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellStartUp, StartUpTest,
+                         ::testing::Values(StartCase{BoardCondition::answering, Page::home, 2},
+                                           StartCase{BoardCondition::silent, Page::failure, 1},
+                                           StartCase{BoardCondition::absent, Page::disconnected,
+                                                     0}));
+
+TEST_F(ShellTest, StartUpScreenIsShownBeforeTheBoardIsAsked) {
+    app = std::make_unique<MyApp>(config());
+    EXPECT_EQ(app->window()->windowTitle(), QStringLiteral("QLX-4200 Toolkit V1.2.3"));
+    EXPECT_EQ(app->window()->minimumSize(), QSize(1024, 768));
+
+    app->show();
+    // The attempt waits for the event loop, so the screen can be painted first.
+    EXPECT_NE(shown<InitializationScreen>(), nullptr);
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+
+    testing::internal::CaptureStdout();
+    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown<HomePage>(), nullptr);
+}
+
+TEST_F(ShellTest, OutcomesOtherThanOneAndTwoCountAsNoBoard) {
+    auto services = makeAppServices(config());
+    for (const qint64 outcome : {0, 3, -1, 99}) {
+        std::unique_ptr<QWidget> page(InitializationScreen::pageFor(outcome, services));
+        EXPECT_NE(qobject_cast<PaginaDePlacaDesconectada*>(page.get()), nullptr) << outcome;
+    }
+}
+
+struct RetryCase {
+    BoardCondition atStart;  // silent: the failure page; absent: the disconnected page
+    BoardCondition atPress;
+    Page leadsTo;
+};
+
+class RetryTest : public ShellTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryTest, ButtonLeadsWhereTheAttemptSays) {
+    const RetryCase& c = GetParam();
+    setBoard(c.atStart);
+    start();
+    auto* page = qobject_cast<ConnectionPage*>(top());
+    ASSERT_NE(page, nullptr);
+    const Page startPage = pageKind(page);
+    deviceState().chartSpotsIndication[59] = QPointF(60, 7.0);
+
+    setBoard(c.atPress);
+    press(page);
+
+    EXPECT_EQ(pageKind(top()), c.leadsTo);
+    EXPECT_EQ(app->navigator()->count(), 1);
+    if (c.leadsTo == startPage) {
+        // Stayed: the button is back to its idle label.
+        EXPECT_EQ(page->button()->text(), startPage == Page::failure ? QStringLiteral("Reconectar")
+                                                                     : QStringLiteral("Conectar"));
+        EXPECT_EQ(page->button()->property("backgroundColour").toString(),
+                  QStringLiteral("#2196F3"));
+    }
+    // Only a successful read clears the charts.
+    EXPECT_EQ(allZero(deviceState().chartSpotsIndication), c.leadsTo == Page::home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellReconnection, RetryTest,
+    ::testing::Values(RetryCase{BoardCondition::absent, BoardCondition::absent, Page::disconnected},
+                      RetryCase{BoardCondition::absent, BoardCondition::silent, Page::failure},
+                      RetryCase{BoardCondition::absent, BoardCondition::answering, Page::home},
+                      RetryCase{BoardCondition::silent, BoardCondition::absent, Page::disconnected},
+                      RetryCase{BoardCondition::silent, BoardCondition::silent, Page::failure},
+                      RetryCase{BoardCondition::silent, BoardCondition::answering, Page::home}));
+
+TEST_F(ShellTest, ButtonShowsAguardeOnOrangeWhileTryingAndIgnoresASecondPress) {
+    setBoard(BoardCondition::silent);
+    start();
+    auto* page = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(page, nullptr);
+
+    // One attempt alone, to know how many frames it sends.
+    board->clearReceivedFrames();
+    press(page);
+    const auto framesOfOneAttempt = board->receivedFrames().size();
+    ASSERT_GT(framesOfOneAttempt, 0);
+    board->clearReceivedFrames();
+
+    page->button()->click();
+    EXPECT_EQ(page->button()->text(), QStringLiteral("Aguarde"));
+    EXPECT_EQ(page->button()->property("backgroundColour").toString(), QStringLiteral("orange"));
+    page->button()->click();
+    testing::internal::CaptureStdout();
+    processEventsUntil([&] { return !page->conexaoEmAndamento(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(board->receivedFrames().size(), framesOfOneAttempt);
+}
+
+TEST_F(ShellTest, SilentBoardWhilePollingLeadsToFailurePageAndBackToTheLastTab) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->timerFunction()->timerActive());
+    home->setStateMenu(2);
+    ASSERT_EQ(tick(), TickOutcome::processed);
+    ASSERT_FALSE(allZero(deviceState().chartSpotsIndication));
+
+    board->goAwayAfter(0);
+    EXPECT_EQ(tick(), TickOutcome::connectionLost);
+    auto* failure = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(app->navigator()->count(), 1);
+
+    board->comeBack();
+    press(failure);
+    auto* again = shown<HomePage>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pages()->currentIndex(), 2);
+    EXPECT_TRUE(allZero(deviceState().chartSpotsIndication));
+    EXPECT_TRUE(allZero(deviceState().chartSpotsRetransmission));
+    EXPECT_TRUE(allZero(again->timerFunction()->chart()->spots()));
+}
+
+// The board's port, listed with its USB descriptors, that the OS refuses to open.
+class DeniedHandle : public SerialPortHandle {
+  public:
+    UsbDescriptors usbDescriptors() override {
+        return UsbDescriptors{kBoardManufacturer.toUtf8(), {}, {}, {}};
+    }
+    bool open() override { return false; }
+    bool configure115200_8N1() override { return false; }
+    int nonblockingWrite(const QByteArray& /*bytes*/) override { return -1; }
+    int blockingRead(QByteArray& /*into*/, int /*count*/, int /*timeoutMs*/) override { return -1; }
+    void close() override {}
+};
+
+class DeniedBackend : public SerialPortBackend {
+  public:
+    std::optional<QStringList> listPortNames() override {
+        return QStringList{QStringLiteral("/dev/qlx-denied")};
+    }
+    std::unique_ptr<SerialPortHandle> portByName(const QString& /*name*/) override {
+        return std::make_unique<DeniedHandle>();
+    }
+    PortError lastError() override {
+        return PortError{QStringLiteral("Permission denied"), 13, true};
+    }
+};
+
+TEST_F(ShellTest, FailurePageNamesTheFixWhenThePortWasRefused) {
+    auto services = makeAppServices(config());
+    PaginaDeFalhaNaConexao plain(homePageFactory(services), services);
+    EXPECT_TRUE(plain.permissionHint().isEmpty());
+
+    AppConfig denied = config();
+    denied.backend = std::make_shared<DeniedBackend>();
+    app = std::make_unique<MyApp>(denied);
+    testing::internal::CaptureStdout();
+    app->show();
+    processEventsUntil([this] { return shown<InitializationScreen>() == nullptr; });
+    testing::internal::GetCapturedStdout();
+    auto* page = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->permissionHint().contains(QStringLiteral("sudo usermod -aG dialout $USER")))
+        << page->permissionHint().toStdString();
+
+    // The group is the one that owns the device node.
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
+    EXPECT_TRUE(permissionHintText(QStringLiteral("/dev/null"))
+                    .contains(QStringLiteral("-aG ") + group + " $USER"));
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing

@@ -1,0 +1,132 @@
+// The whole application on a simulated board, with every wait shortened, for the shell tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "connection_state_widgets.h"
+#include "global_variables.h"
+#include "home_page.h"
+#include "in_process_backend.h"
+#include "initialization_screen.h"
+#include "menu_widgets.h"
+#include "my_app.h"
+#include "navigator.h"
+#include "simulated_board.h"
+
+namespace qlx::ui::shell_testing {
+
+// Processes events until `done` holds (at most two seconds); returns `done()`.
+inline bool processEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// Lets pages scheduled for deletion go.
+inline void flushDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The console lines that `action` writes.
+inline QStringList consoleLinesDuring(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    const QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+enum class BoardCondition { absent, silent, answering };
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDeviceState();
+        board = std::make_shared<SimulatedBoard>();
+        board->setLiveValue(50.0);
+    }
+
+    void TearDown() override {
+        app.reset();
+        flushDeletions();
+    }
+
+    void setBoard(BoardCondition condition) {
+        board->setPluggedIn(condition != BoardCondition::absent);
+        if (condition == BoardCondition::silent) {
+            board->goAwayAfter(0);
+        } else {
+            board->comeBack();
+        }
+    }
+
+    [[nodiscard]] AppConfig config() {
+        AppConfig result;
+        result.backend = makeInProcessBackend(board);
+        result.replyTimeoutMs = 20;
+        // No real waits; the test drives the polling ticks itself.
+        result.timings = Timings{0, 0, 3'600'000};
+        result.choosePath = [this](QWidget* /*parent*/,
+                                   std::function<void(const QString&)> onChosen) {
+            pendingSaves.push_back(std::move(onChosen));
+        };
+        return result;
+    }
+
+    // Starts the application and waits until the start-up screen has handed over.
+    void start() {
+        app = std::make_unique<MyApp>(config());
+        testing::internal::CaptureStdout();
+        app->show();
+        processEventsUntil(
+            [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+        testing::internal::GetCapturedStdout();
+    }
+
+    [[nodiscard]] QWidget* top() const { return app->navigator()->top(); }
+
+    template <typename Page>
+    [[nodiscard]] Page* shown() const {
+        return qobject_cast<Page*>(top());
+    }
+
+    // Presses the connection page's button and waits until the attempt is over.
+    void press(ConnectionPage* page) {
+        QWidget* before = top();
+        testing::internal::CaptureStdout();
+        page->button()->click();
+        processEventsUntil([&] { return top() != before || !page->conexaoEmAndamento(); });
+        testing::internal::GetCapturedStdout();
+        flushDeletions();
+    }
+
+    // One polling tick of the shown home page.
+    TickOutcome tick() {
+        auto* home = shown<HomePage>();
+        EXPECT_NE(home, nullptr);
+        if (home == nullptr) {
+            return TickOutcome::dropped;
+        }
+        testing::internal::CaptureStdout();
+        const TickOutcome outcome = home->timerFunction()->tick();
+        testing::internal::GetCapturedStdout();
+        flushDeletions();
+        return outcome;
+    }
+
+    std::shared_ptr<SimulatedBoard> board;
+    std::unique_ptr<MyApp> app;
+    std::vector<std::function<void(const QString&)>> pendingSaves;
+};
+
+}  // namespace qlx::ui::shell_testing
