@@ -74,6 +74,10 @@ struct FieldEdit {
     const char* label;
 };
 
+void PrintTo(const FieldEdit& edit, std::ostream* out) {
+    *out << edit.field << " \"" << edit.text << '"';
+}
+
 class ConfigFieldEditTest : public ConfigPageTest,
                             public ::testing::WithParamInterface<FieldEdit> {};
 

@@ -1,5 +1,6 @@
 // The device page: identity and board values as read, and after a save.
 #include <QLabel>
+#include <QPushButton>
 
 #include "board_config_page.h"
 #include "device_page.h"

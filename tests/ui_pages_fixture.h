@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -43,7 +44,18 @@ class ConnectedBoardTest : public ::testing::Test {
     static void retype(QLineEdit* field, const QString& text) {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        typeText(field, text);
+    }
+
+    // One key press per character, any character (QTest::keyClicks takes ASCII only).
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                              QString(character));
+            QCoreApplication::sendEvent(widget, &release);
+        }
     }
 
     static void processEventsUntil(const std::function<bool()>& done) {

@@ -21,6 +21,10 @@ struct EditCase {
     int expectedCursor;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << '"' << c.before << "\" -> \"" << c.after << "\" at " << c.cursor;
+}
+
 class FilterEditTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FilterEditTest, KeepsWhatWasThereAndFiltersWhatCame) {

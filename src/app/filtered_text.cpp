@@ -45,7 +45,7 @@ FilteredEdit filterEdit(const QString& before, const QString& after, int cursor,
     const int room = std::max(0, filter.maxLength - headSize - tailSize);
     const QString inserted =
         keptCharacters(after.mid(headSize, cursor - headSize), filter).left(room);
-    return {head + inserted, static_cast<int>(headSize + inserted.size())};
+    return {head + inserted + tail, static_cast<int>(headSize + inserted.size())};
 }
 
 CharacterFilter maskFilter(const InputMask& mask) {
