@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <optional>
 
@@ -123,8 +124,14 @@ CsvTable randomTable(FuzzedDataProvider& input) {
 
 void checkTable(const CsvTable& table) {
     const QByteArray bytes = qlx::csvText(table);
-    FUZZ_CHECK(!bytes.startsWith("\xEF\xBB\xBF"), QStringLiteral("byte-order mark"));
-    const QString text = QString::fromUtf8(bytes);
+    // No byte-order mark is added (a name may itself start with U+FEFF).
+    const bool dataStartsWithMark = !table.isEmpty() && !table.front().isEmpty() &&
+                                    table.front().front().startsWith(QChar(0xFEFF));
+    FUZZ_CHECK(dataStartsWithMark || !bytes.startsWith("\xEF\xBB\xBF"),
+               QStringLiteral("byte-order mark"));
+    // Keep a leading U+FEFF of the data as a character rather than dropping it as a mark.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(bytes);
     FUZZ_CHECK(text.toUtf8() == bytes, QStringLiteral("not UTF-8: ") + tableText(table));
 
     // One row holding one empty field writes nothing at all, like an empty table.

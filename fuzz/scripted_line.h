@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,7 +88,10 @@ class ScriptedLine {
                 const char echo = rightEcho ? letter : input_.ConsumeIntegral<char>();
                 const int rightLength = replyLengthOf_(letter) - 3;
                 std::string data;
-                if (rightLength >= 0 && input_.ConsumeIntegralInRange(0, 7) != 0) {
+                const int shape = input_.ConsumeIntegralInRange(0, 7);
+                if (rightLength >= 0 && shape >= 4) {
+                    data = plausibleData(letter, rightLength);
+                } else if (rightLength >= 0 && shape != 0) {
                     data = input_.ConsumeBytesAsString(static_cast<std::size_t>(rightLength));
                     data.resize(static_cast<std::size_t>(rightLength), '0');
                 } else {
@@ -97,6 +102,48 @@ class ScriptedLine {
                 return true;
             }
         }
+    }
+
+    // Data a working board could send for a reading command, so that whole configuration
+    // reads succeed often enough for the fuzzer to explore what follows them.
+    std::string plausibleData(char letter, int length) {
+        static const char kSensorLetters[] = "ABCDEFGHIJKLMNQSTUV";
+        const auto hexOfSingle = [](float value) {
+            return QByteArray::number(std::bit_cast<std::uint32_t>(value), 16)
+                .rightJustified(8, '0')
+                .toUpper()
+                .toStdString();
+        };
+        std::string data;
+        switch (letter) {
+            case 'a':
+                data = std::string(1, kSensorLetters[input_.ConsumeIntegralInRange(0, 18)]);
+                break;
+            case 'b':
+                data = std::string(1, static_cast<char>('A' + input_.ConsumeIntegralInRange(0, 7)));
+                break;
+            case 'c':
+                data = input_.ConsumeBool() ? "H" : "L";
+                break;
+            case 'd':
+            case 'e':
+            case 'f':
+            case 'i':
+                data = hexOfSingle(
+                    static_cast<float>(input_.ConsumeIntegralInRange(-10000, 1200000)) / 10.0F);
+                break;
+            case 'g': {
+                const int seconds = input_.ConsumeIntegralInRange(0, 99);
+                data = {static_cast<char>('0' + seconds / 10),
+                        static_cast<char>('0' + seconds % 10)};
+                break;
+            }
+            default:
+                data = input_.ConsumeBytesAsString(static_cast<std::size_t>(length));
+                break;
+        }
+        data.resize(static_cast<std::size_t>(length), '\0');
+        return data;
     }
 
     FuzzedDataProvider& input_;
