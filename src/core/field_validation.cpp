@@ -11,6 +11,9 @@
 namespace qlx {
 namespace {
 
+constexpr double kLowestOffset = -1000.0;
+constexpr double kHighestOffset = 1000.0;
+
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Digits only; the value is capped so an overlong text cannot overflow.
@@ -83,6 +86,11 @@ bool validateFloat(const QString& text, TextFieldOptions option) {
     DeviceState& s = deviceState();
     switch (option) {
         case TextFieldOptions::offset:
+            // An offset the board-read check would refuse must not be sent: once stored on the
+            // board, every later connection would fail.
+            if (*number < kLowestOffset || *number > kHighestOffset) {
+                return false;
+            }
             s.offsetEditado = *number;
             return true;
         case TextFieldOptions::minRng:
