@@ -10,7 +10,8 @@ namespace qlx {
 inline constexpr double kUndecodableReal = -500000.0;
 
 // `value` with exactly `decimals` decimals, an exact half rounded away from zero, point as
-// separator whatever the locale. NaN gives "NaN", infinities "Infinity"/"-Infinity".
+// separator whatever the locale. NaN gives "NaN", infinities "Infinity"/"-Infinity". Decimals
+// are taken within 0 to 20; the sign of a negative value (also -0.0) is kept.
 QString formatFixed(double value, integer decimals);
 
 // Shortest decimal text that reads back to the same double; ".0" after an integral value,
@@ -24,9 +25,11 @@ std::optional<double> parsePlainDecimal(const QString& text);
 // What the tool itself writes as a number: a plain decimal, "NaN", "Infinity" or "-Infinity".
 std::optional<double> parseNumberText(const QString& text);
 
+// −500000 for text that is not 1 to 16 significant hexadecimal digits, or decimals outside 0 to 20.
 double hexStrToDoubleConversion(const QString& text, integer decimals);
 QString doubleToHexStrConversion(double value);  // logs "initial: " and "final: "
 QString doubleToStringConversion(double value, integer decimals);
+// Substring position in "A…Z": one upper-case letter gives its number; an empty text gives 0.
 integer mapCharNumber(const QString& text);
 QString mapNumberChar(integer n);
 integer updateIndicationSnsrNumber(const QString& letter);
