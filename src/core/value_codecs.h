@@ -25,7 +25,8 @@ std::optional<double> parsePlainDecimal(const QString& text);
 // What the tool itself writes as a number: a plain decimal, "NaN", "Infinity" or "-Infinity".
 std::optional<double> parseNumberText(const QString& text);
 
-// −500000 for text that is not 1 to 16 significant hexadecimal digits, or decimals outside 0 to 20.
+// −500000 for an empty text, a non-hexadecimal character, a value beyond 64 bits, or decimals
+// outside 0 to 20.
 double hexStrToDoubleConversion(const QString& text, integer decimals);
 QString doubleToHexStrConversion(double value);  // logs "initial: " and "final: "
 QString doubleToStringConversion(double value, integer decimals);
