@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Measures the toolkit against the simulated board (demo mode) under Xvfb:
+#   - start-up: process start to the first painted window, and to the painted home page
+#     (also shown less the 500 ms wait before the first connection), median of several runs;
+#   - peak resident memory (VmHWM) and CPU time of `qlx4200-toolkit --demo` while it polls;
+#   - the hot paths and one polling tick (Google Benchmark).
+# Figures only: the goals are printed beside them, nothing fails on them.
+#   scripts/measure_performance.sh [build-dir] [polling-seconds] [start-up runs]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+polling_seconds=${2:-60}
+startup_runs=${3:-7}
+first_connection_wait_ms=500
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLX_BUILD_BENCHMARKS=ON \
+        >/dev/null
+fi
+cmake --build "$build" --target qlx4200-toolkit startup_probe qlx_benchmarks >/dev/null
+toolkit=$build/src/app/qlx4200-toolkit
+probe=$build/bench/startup_probe
+benchmarks=$build/bench/qlx_benchmarks
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: the first number without a lock file.
+display_number=90
+while [[ -e /tmp/.X${display_number}-lock ]]; do
+    display_number=$((display_number + 1))
+done
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number" QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# --- Start-up, from inside the application (the first run warms the font and file caches) ---
+for run in $(seq 0 "$startup_runs"); do
+    QLX_LAUNCH_NS=$(date +%s%N) "$probe" >"$work/probe.log" 2>&1 || {
+        cat "$work/probe.log" >&2
+        exit 1
+    }
+    ((run == 0)) && continue
+    grep -a '^startup: first-paint' "$work/probe.log" | awk '{ print $3 }' >>"$work/first_paint"
+    grep -a '^startup: home-page-painted' "$work/probe.log" | awk '{ print $3 }' >>"$work/home"
+done
+first_paint=$(median <"$work/first_paint")
+home=$(median <"$work/home")
+home_after_wait=$(awk -v h="$home" -v w="$first_connection_wait_ms" 'BEGIN { printf "%.1f", h - w }')
+home_after_paint_and_wait=$(awk -v h="$home" -v f="$first_paint" -v w="$first_connection_wait_ms" \
+    'BEGIN { printf "%.1f", h - f - w }')
+
+# --- The real program in demo mode: window mapped, then memory and CPU while polling ---
+launch_ns=$(date +%s%N)
+"$toolkit" --demo >"$work/toolkit.log" 2>&1 &
+app_pid=$!
+mapped_ms=""
+window_title=""
+for _ in $(seq 2000); do
+    # Qt may append the application's display name to the title, so match its start only.
+    window_id=$(xwininfo -root -tree 2>/dev/null | awk '/"QLX-4200 Toolkit V1\.2\.3/ { print $1; exit }')
+    if [[ -n $window_id ]] && xwininfo -id "$window_id" 2>/dev/null | grep -q 'IsViewable'; then
+        mapped_ms=$(( ($(date +%s%N) - launch_ns) / 1000000 ))
+        window_title=$(xwininfo -id "$window_id" | sed -n 's/^xwininfo: Window id: [^ ]* //p')
+        break
+    fi
+    sleep 0.005
+done
+# Polling has begun once the live-value command shows up on the console.
+for _ in $(seq 300); do
+    grep -aq 'command: (i)' "$work/toolkit.log" && break
+    sleep 0.1
+done
+grep -aq 'command: (i)' "$work/toolkit.log" || {
+    echo "the demo never started polling" >&2
+    exit 1
+}
+sleep 3  # let the first ticks settle
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+cpu_before=$(cpu_ticks)
+polls_before=$(grep -ac 'command: (i)' "$work/toolkit.log")
+sleep "$polling_seconds"
+cpu_after=$(cpu_ticks)
+polls_after=$(grep -ac 'command: (i)' "$work/toolkit.log")
+peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status")
+resident_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+cpu_percent=$(awk -v a="$cpu_before" -v b="$cpu_after" -v hz="$ticks_per_second" -v s="$polling_seconds" \
+    'BEGIN { printf "%.2f", (b - a) / hz / s * 100 }')
+
+# --- Hot paths ---
+"$benchmarks" --benchmark_min_time=1 >"$work/bench.txt" 2>&1
+tick_us=$(awk '$1 == "BM_PollingTick" { print $4 }' "$work/bench.txt")
+
+cat <<EOF
+
+== start-up (median of $startup_runs runs of $probe, launch to painted frame)
+first painted window                        ${first_paint} ms      (goal <= 150 ms)
+home page painted                           ${home} ms
+home page, less the ${first_connection_wait_ms} ms wait                ${home_after_wait} ms      (goal <= 100 ms)
+home page, less the first paint and the wait ${home_after_paint_and_wait} ms
+window mapped (xwininfo, qlx4200-toolkit)   ${mapped_ms:-?} ms
+window title on X11                         ${window_title:-?}
+
+== qlx4200-toolkit --demo, ${polling_seconds} s of polling ($((polls_after - polls_before)) live-value commands)
+peak resident memory (VmHWM)                $((peak_kib / 1024)) MiB (${peak_kib} KiB)   (goal <= 60 MB)
+resident memory at the end (VmRSS)          $((resident_kib / 1024)) MiB
+CPU while polling                           ${cpu_percent} % of a core   (goal <= 1 %)
+
+== hot paths ($benchmarks --benchmark_min_time=1)
+EOF
+grep -E '^(BM_|Benchmark|-)' "$work/bench.txt"
+echo "one polling tick: ${tick_us} us CPU   (goal <= 2 ms)"
