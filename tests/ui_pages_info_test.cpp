@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -53,6 +54,17 @@ TEST_F(InfoPageTest, WarrantyButtonPushesThePageAndBackPopsIt) {
 
     QTest::mouseClick(warranty->findChild<QToolButton*>("backButton"), Qt::LeftButton);
     EXPECT_EQ(navigator.top(), home);
+}
+
+TEST_F(InfoPageTest, WarrantyPageOpensAtTheTopAndScrollsWhenTooLow) {
+    PaginaDeGarantia page;
+    page.resize(1024, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    auto* text = page.findChild<QTextBrowser*>("warrantyText");
+    EXPECT_EQ(text->width(), static_cast<int>(0.95 * 1024));
+    EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text->verticalScrollBar()->value(), 0);
 }
 
 TEST(WarrantyTextTest, HoldsTitleHeadingsAndItemsInOrder) {

@@ -7,8 +7,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,7 +29,8 @@ constexpr int kLogoHeight = 70;
 constexpr int kContactPixelSize = 18;
 constexpr int kCreditsPixelSize = 12;
 constexpr int kIconSize = 24;
-constexpr int kGap = 16;
+constexpr int kGap = 10;
+constexpr int kContactGap = 48;
 constexpr double kColumnWidthFraction = 0.95;
 
 struct ContactItem {
@@ -64,12 +67,14 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(content);
     centring->addStretch(1);
     centring->addWidget(column_);
     centring->addStretch(1);
 
     auto* items = new QVBoxLayout(column_);
+    items->setContentsMargins(0, kGap, 0, kGap);
     items->setSpacing(kGap);
     items->addStretch(1);
 
@@ -90,7 +95,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
     bool first = true;
     for (const ContactItem& item : contactItems) {
         if (!first) {
-            contacts->addSpacing(3 * kGap);
+            contacts->addSpacing(kContactGap);
         }
         first = false;
         auto* icon = new QLabel(column_);
@@ -135,7 +140,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
     QFont creditsFont = credits->font();
     creditsFont.setPixelSize(kCreditsPixelSize);
     credits->setFont(creditsFont);
-    items->addWidget(credits, 0, Qt::AlignHCenter);
+    items->addWidget(credits);
     items->addStretch(1);
 
     applyTheme();
@@ -196,6 +201,7 @@ PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {
     text_->setFrameShape(QFrame::NoFrame);
     text_->setOpenLinks(false);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     auto* body = new QHBoxLayout;
     body->addStretch(1);
     body->addWidget(text_);
@@ -206,7 +212,11 @@ PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {
 
 void PaginaDeGarantia::writeText() {
     applyingTheme_ = true;
+    const int scrolled = text_->verticalScrollBar()->value();
     writeWarrantyText(*text_->document(), textColour());
+    // The view's own cursor was pushed to the end by the writing; the reader starts at the top.
+    text_->setTextCursor(QTextCursor(text_->document()));
+    text_->verticalScrollBar()->setValue(scrolled);
     if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"))) {
         back->setIcon(
             QIcon(iconPixmap(QStringLiteral("icons/arrow_back.svg"), kIconSize, textColour())));
