@@ -6,31 +6,31 @@ namespace {
 TEST(CommandTableTest, LettersKindsAndReplyLengths) {
     struct Row {
         ComandosUART command;
-        char letter;
         int replyLength;
+        char letter;
         bool writes;
     };
     const Row table[] = {
-        {ComandosUART::defineTipoDeEntrada, 'A', 4, true},
-        {ComandosUART::defineTipoDeSaida, 'B', 4, true},
-        {ComandosUART::defineTipoDeSinalDeErro, 'C', 4, true},
-        {ComandosUART::defineOffset, 'D', 4, true},
-        {ComandosUART::defineFaixaMinima, 'E', 4, true},
-        {ComandosUART::defineFaixaMaxima, 'F', 4, true},
-        {ComandosUART::defineTempoDeAmostragem, 'G', 4, true},
-        {ComandosUART::defineNomeDaPlaca, 'H', 4, true},
-        {ComandosUART::requisitaTipoDeEntrada, 'a', 4, false},
-        {ComandosUART::requisitaTipoDeSaida, 'b', 4, false},
-        {ComandosUART::requisitaTipoDeSinalDeErro, 'c', 4, false},
-        {ComandosUART::requisitaOffset, 'd', 11, false},
-        {ComandosUART::requisitaFaixaMinima, 'e', 11, false},
-        {ComandosUART::requisitaFaixaMaxima, 'f', 11, false},
-        {ComandosUART::requisitaTempoDeAmostragem, 'g', 5, false},
-        {ComandosUART::requisitaNomeDaPlaca, 'h', 28, false},
-        {ComandosUART::requsitaValorDaSaida, 'i', 11, false},
-        {ComandosUART::requisitaVersaoDeHardware, 'j', 8, false},
-        {ComandosUART::requisitaVersaoDeFirmware, 'k', 8, false},
-        {ComandosUART::requisitaNumeroSerial, 'l', 17, false},
+        {ComandosUART::defineTipoDeEntrada, 4, 'A', true},
+        {ComandosUART::defineTipoDeSaida, 4, 'B', true},
+        {ComandosUART::defineTipoDeSinalDeErro, 4, 'C', true},
+        {ComandosUART::defineOffset, 4, 'D', true},
+        {ComandosUART::defineFaixaMinima, 4, 'E', true},
+        {ComandosUART::defineFaixaMaxima, 4, 'F', true},
+        {ComandosUART::defineTempoDeAmostragem, 4, 'G', true},
+        {ComandosUART::defineNomeDaPlaca, 4, 'H', true},
+        {ComandosUART::requisitaTipoDeEntrada, 4, 'a', false},
+        {ComandosUART::requisitaTipoDeSaida, 4, 'b', false},
+        {ComandosUART::requisitaTipoDeSinalDeErro, 4, 'c', false},
+        {ComandosUART::requisitaOffset, 11, 'd', false},
+        {ComandosUART::requisitaFaixaMinima, 11, 'e', false},
+        {ComandosUART::requisitaFaixaMaxima, 11, 'f', false},
+        {ComandosUART::requisitaTempoDeAmostragem, 5, 'g', false},
+        {ComandosUART::requisitaNomeDaPlaca, 28, 'h', false},
+        {ComandosUART::requsitaValorDaSaida, 11, 'i', false},
+        {ComandosUART::requisitaVersaoDeHardware, 8, 'j', false},
+        {ComandosUART::requisitaVersaoDeFirmware, 8, 'k', false},
+        {ComandosUART::requisitaNumeroSerial, 17, 'l', false},
     };
     for (const Row& row : table) {
         const CommandSpec spec = commandSpec(row.command);

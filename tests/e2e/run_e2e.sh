@@ -17,6 +17,12 @@ skip() {
     exit "$SKIPPED"
 }
 
+# A mount that this machine does not allow means the stage cannot be set, not that the link is
+# broken.
+stage() {
+    "$@" || skip "cannot set up the namespace: $*"
+}
+
 if [[ ${QLX_E2E_NAMESPACE:-} != inside ]]; then
     [[ $(id -u) == 0 ]] || skip "needs root to make a private mount namespace"
     command -v unshare >/dev/null || skip "unshare is not installed"
@@ -28,7 +34,7 @@ if [[ ${QLX_E2E_NAMESPACE:-} != inside ]]; then
 fi
 
 # From here on: inside the namespace.
-mount -t tmpfs tmpfs "$work"
+stage mount -t tmpfs tmpfs "$work"
 
 sim_pid=
 cleanup() {
@@ -67,12 +73,12 @@ printf 'KV420099887766\n' >"$usb_device/serial"
 mkdir -p "$work/class-tty"
 cp -P /sys/class/tty/* "$work/class-tty/"
 ln -s "$interface/tty/ttyACM0" "$work/class-tty/ttyACM0"
-mount --bind "$work/class-tty" /sys/class/tty
+stage mount --bind "$work/class-tty" /sys/class/tty
 
 # /dev: a tmpfs holding the machine's entries again, plus the terminal as /dev/ttyACM0.
 mkdir -p "$work/old-dev"
-mount --rbind /dev "$work/old-dev"
-mount -t tmpfs -o mode=755 tmpfs /dev
+stage mount --rbind /dev "$work/old-dev"
+stage mount -t tmpfs -o mode=755 tmpfs /dev
 shopt -s dotglob nullglob
 for entry in "$work"/old-dev/*; do
     name=${entry##*/}
@@ -80,13 +86,13 @@ for entry in "$work"/old-dev/*; do
         cp -P "$entry" "/dev/$name"
     elif [[ -d $entry ]]; then
         mkdir "/dev/$name"
-        mount --rbind "$entry" "/dev/$name"
+        stage mount --rbind "$entry" "/dev/$name"
     else
         touch "/dev/$name"
-        mount --bind "$entry" "/dev/$name"
+        stage mount --bind "$entry" "/dev/$name"
     fi
 done
 touch /dev/ttyACM0
-mount --bind "$pty" /dev/ttyACM0
+stage mount --bind "$pty" /dev/ttyACM0
 
 "$test_binary" --gtest_brief=0
