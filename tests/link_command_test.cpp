@@ -96,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// Nothing is flushed between commands: the on-time reply to the repeated frame is still in the
+// line and becomes the start of the next command's reply.
+TEST_F(LinkTest, BytesLeftOverFromARetryStartTheNextReply) {
+    connect();
+    board->setFault('a', Fault::late, 1, kLate);
+    EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeEntrada), "D");
+    QStringList lines;
+    QString reply;
+    lines = consoleLinesOf([&] { reply = link.sendCommand(ComandosUART::requisitaTipoDeSaida); });
+    EXPECT_EQ(reply, "ERROR");
+    EXPECT_EQ(lines, (QStringList{"command: (b) | Received: (aD)", "Error String: (aD)"}));
+}
+
 TEST_F(LinkTest, AReadingCommandSendsThreeBytes) {
     connect();
     EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeSaida), "A");
