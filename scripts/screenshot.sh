@@ -2,8 +2,26 @@
 # Takes a screenshot of the tool in demo mode under a virtual X display.
 # Usage: scripts/screenshot.sh [WIDTHxHEIGHT] [OUTPUT.png] [SECONDS]
 #   defaults: 1024x768 docs/screenshots/home.png 6
+#        scripts/screenshot.sh --pages [SECONDS]
+#   the three tabs and the warranty page, light and dark, at 1024x768 and 1920x1080, into
+#   docs/screenshots/<page>-<theme>-<size>.png
 # The program is looked up in $QLX_TOOLKIT, then build/, then build-*/.
 set -euo pipefail
+
+if [[ "${1:-}" == "--pages" ]]; then
+    self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+    shots="$(cd "$(dirname "$0")/.." && pwd)/docs/screenshots"
+    pages=(config device info warranty)
+    for size in 1024x768 1920x1080; do
+        for theme in light dark; do
+            for index in 0 1 2 3; do
+                QLX_DEMO_PAGE="$index" QLX_DEMO_DARK="$([[ $theme == dark ]] && echo 1 || echo 0)" \
+                    "$self" "$size" "$shots/${pages[$index]}-$theme-$size.png" "${2:-6}"
+            done
+        done
+    done
+    exit 0
+fi
 
 size="${1:-1024x768}"
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,10 +1,16 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
+#include "global_variables.h"
+#include "home_page.h"
 #include "in_process_backend.h"
+#include "info_and_warranty_page.h"
 #include "my_app.h"
+#include "navigator.h"
 #include "serial_management.h"
 #include "simulated_board.h"
 
@@ -54,16 +60,35 @@ int main(int argc, char** argv) {
     qlx::ui::MyApp::configure(app);
 
     qlx::ui::AppConfig config;
+    int demoPage = 0;
     if (parser.isSet(demo)) {
         auto board = std::make_shared<qlx::SimulatedBoard>();
         config.backend = qlx::makeInProcessBackend(board);
         // The simulated measurement moves on with every poll.
         config.beforeTick = [board] { board->advanceSeconds(1.0); };
+        // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
+        // opens that tab, 3 the warranty page over the home page.
+        if (qEnvironmentVariableIntValue("QLX_DEMO_DARK") == 1) {
+            QApplication::setPalette(qlx::ui::darkPalette());
+        }
+        demoPage = qEnvironmentVariableIntValue("QLX_DEMO_PAGE");
+        qlx::deviceState().indiceMenuSelecionado = std::clamp(demoPage, 0, 2);
     } else {
         config.backend = qlx::makeLibserialportBackend();
     }
 
     qlx::ui::MyApp shell(config);
+    if (demoPage == 3) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection =
+            QObject::connect(shell.navigator(), &qlx::ui::Navigator::topChanged, shell.navigator(),
+                             [&shell, connection](QWidget* page) {
+                                 if (qobject_cast<qlx::ui::HomePage*>(page) != nullptr) {
+                                     QObject::disconnect(*connection);
+                                     shell.navigator()->push(new qlx::ui::PaginaDeGarantia);
+                                 }
+                             });
+    }
     // A first look at the ports before the window opens; the result is not used.
     qlx::SerialManagement(config.backend, config.replyTimeoutMs).searchPorts();
     shell.show();
