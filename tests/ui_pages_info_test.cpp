@@ -1,6 +1,7 @@
 // The information page and the warranty terms.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,7 +14,9 @@
 #include "global_variables.h"
 #include "info_and_warranty_page.h"
 #include "maker_contact.h"
+#include "my_app.h"
 #include "navigator.h"
+#include "shared_styles.h"
 #include "warranty_text.h"
 
 namespace qlx::ui {
@@ -65,6 +68,30 @@ TEST_F(InfoPageTest, WarrantyPageOpensAtTheTopAndScrollsWhenTooLow) {
     EXPECT_EQ(text->width(), static_cast<int>(0.95 * 1024));
     EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(InfoPageTest, LogoAndWarrantyTextFollowTheSystemBrightness) {
+    MenuParteInformacoesGarantia info;
+    PaginaDeGarantia warranty;
+    auto* logo = info.findChild<QLabel*>("fullLogo");
+    auto* text = warranty.findChild<QTextBrowser*>("warrantyText");
+    const auto firstColour = [text] {
+        return text->document()->begin().begin().fragment().charFormat().foreground().color();
+    };
+    const QPalette system = QApplication::palette();
+    for (const bool dark : {true, false}) {
+        // What a switch of the system theme delivers (without a running event loop Qt
+        // does not pass the palette change on by itself).
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        ASSERT_EQ(isDarkMode(), dark);
+        for (QWidget* page : {static_cast<QWidget*>(&info), static_cast<QWidget*>(&warranty)}) {
+            QEvent themeChange(QEvent::ThemeChange);
+            QCoreApplication::sendEvent(page, &themeChange);
+        }
+        EXPECT_EQ(logo->property("logoPath").toString().endsWith("_branco.png"), dark);
+        EXPECT_EQ(firstColour(), dark ? QColor(Qt::white) : QColor(Qt::black));
+    }
+    QApplication::setPalette(system);
 }
 
 TEST(WarrantyTextTest, HoldsTitleHeadingsAndItemsInOrder) {
