@@ -50,6 +50,7 @@ ChoiceMenu::ChoiceMenu(QStringList choices, std::function<int()> currentChoice,
     list_->setWindowFlags(Qt::Popup);
     list_->setObjectName(QStringLiteral("choiceList"));
     list_->setFont(faceFont);
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 12px; }"));
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
