@@ -54,6 +54,8 @@ TEST_F(InfoPageTest, WarrantyButtonPushesThePageAndBackPopsIt) {
     QTest::mouseClick(home->findChild<QPushButton*>("warrantyButton"), Qt::LeftButton);
     auto* warranty = qobject_cast<PaginaDeGarantia*>(navigator.top());
     ASSERT_NE(warranty, nullptr);
+    deviceState().nomeAmigavelPLACA.set(QStringLiteral("Forno 2"));
+    EXPECT_EQ(warranty->findChild<DefaultAppBar*>()->shownName(), "Forno 2");
 
     QTest::mouseClick(warranty->findChild<QToolButton*>("backButton"), Qt::LeftButton);
     EXPECT_EQ(navigator.top(), home);
