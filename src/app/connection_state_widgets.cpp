@@ -61,7 +61,7 @@ void connect(const AppServicesPtr& services, QObject* context,
         completed(true);
         return;
     }
-    const QString first = ports.first();
+    const QString& first = ports.first();
     services->lastAttemptedPort = first;
     QTimer::singleShot(services->timings.firstConnectionWaitMs, context,
                        [services, first, completed = std::move(completed)] {

@@ -141,7 +141,7 @@ QString assetPath(const QString& relativePath) {
     folders << QStringLiteral(QLX_SOURCE_ASSETS_DIR);
 #endif
     for (const QString& folder : folders) {
-        const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + relativePath);
+        QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + relativePath);
         if (QFileInfo::exists(candidate)) {
             return candidate;
         }
