@@ -115,13 +115,13 @@ std::optional<PtyServer> PtyServer::open(QString& error) {
     return PtyServer(master, slave, QString::fromLocal8Bit(name.data()));
 }
 
-void PtyServer::serve(SimulatedBoard& board, const volatile std::sig_atomic_t& stop) {
+void PtyServer::serve(SimulatedBoard& board, const std::atomic<bool>& stop) {
     FrameSplitter splitter;
     std::multimap<Clock::time_point, QByteArray> due;  // replies by the time they go out
     Clock::time_point lastFrame = Clock::now();
     std::array<char, 512> chunk{};
 
-    while (stop == 0) {
+    while (!stop) {
         int waitMs = kIdlePollMs;
         if (!due.empty()) {
             const auto untilNext = std::chrono::duration_cast<std::chrono::milliseconds>(

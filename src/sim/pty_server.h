@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <csignal>
+#include <atomic>
 #include <optional>
 
 #include "simulated_board.h"
@@ -35,7 +35,7 @@ class PtyServer {
     [[nodiscard]] const QString& devicePath() const { return devicePath_; }
 
     // Answers frames (late replies after their real delay) until `stop` becomes non-zero.
-    void serve(SimulatedBoard& board, const volatile std::sig_atomic_t& stop);
+    void serve(SimulatedBoard& board, const std::atomic<bool>& stop);
 
   private:
     PtyServer(int master, int slave, QString devicePath);

@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -12,9 +13,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Lock-free, so the signal handler may set it.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void requestStop(int /*signal*/) { stopRequested = 1; }
+void requestStop(int /*signal*/) { stopRequested = true; }
 
 void installStopHandlers() {
     struct sigaction action {};

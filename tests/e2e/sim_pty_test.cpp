@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <atomic>
 #include <thread>
 
 #include "pty_server.h"
@@ -106,7 +107,7 @@ TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateReplies) {
     ASSERT_TRUE(server.has_value()) << error.toStdString();
     SimulatedBoard board;
     board.setFault('b', Fault::late, 1, 300);
-    volatile std::sig_atomic_t stop = 0;
+    std::atomic<bool> stop{false};
     std::thread serving([&] { server->serve(board, stop); });
 
     const int fd = ::open(server->devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
@@ -120,7 +121,7 @@ TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateReplies) {
     EXPECT_EQ(readReply(fd, 4, 2000), "(H+)");
     ::close(fd);
 
-    stop = 1;
+    stop = true;
     serving.join();
     EXPECT_EQ(board.config().name, QByteArray("A\nB"));
 }
