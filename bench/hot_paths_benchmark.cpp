@@ -38,7 +38,7 @@ void configureDemoBoard() {
 void BM_DecodeLiveReply(benchmark::State& state) {
     configureDemoBoard();
     const QString reply = QStringLiteral("42491EB8");  // 50.28
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         benchmark::DoNotOptimize(qlx::updateValuesFromStringReceived(reply));
     }
 }
@@ -48,7 +48,7 @@ void BM_ChartUpdate(benchmark::State& state) {
     configureDemoBoard();
     const QString indication = QStringLiteral("50.3");
     const QString retransmission = QStringLiteral("12.045");
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         qlx::atualizaValoresGrafico(indication, retransmission);
         benchmark::ClobberMemory();
     }
@@ -64,7 +64,7 @@ void BM_CsvTextOfAnHour(benchmark::State& state) {
                       QString::number(4.0 + second / 300.0, 'f', 3)});
     }
     qsizetype bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         const QByteArray text = qlx::csvText(table);
         bytes = text.size();
         benchmark::DoNotOptimize(text.constData());
@@ -90,7 +90,7 @@ void BM_PollingTick(benchmark::State& state) {
     s.registroEmAndamento.set(true);
     QDateTime now = QDateTime::currentDateTime();
     int ticks = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         now = now.addSecs(1);
         board->advanceSeconds(1.0);
         if (qlx::runPollingTick(link, now) != qlx::TickOutcome::processed) {

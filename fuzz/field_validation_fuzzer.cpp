@@ -133,6 +133,9 @@ void checkRealField(const QString& rawText, TextFieldOptions option, bool throug
     bool expected = true;
     switch (option) {
         case TextFieldOptions::offset:
+            // Only an offset that a later configuration read accepts (-1000 to 1000) may be
+            // stored; a board holding any other would refuse every connection afterwards.
+            expected = x >= -1000.0 && x <= 1000.0;
             break;
         case TextFieldOptions::minRng:
             expected = static_cast<double>(state.faixaMinimaPossivel) <= x && x < before.maximum;
@@ -143,8 +146,15 @@ void checkRealField(const QString& rawText, TextFieldOptions option, bool throug
             FUZZ_CHECK(state.faixaMaximaValida == valid, describe(text));
             break;
     }
-    FUZZ_CHECK(valid == expected, describe(text) + QStringLiteral(" gave ") +
-                                      QString::number(static_cast<int>(valid)));
+    FUZZ_CHECK(valid == expected,
+               describe(text) + QStringLiteral(" gave %1 for option %2; limits [%3, %4], edited "
+                                               "range [%5, %6]")
+                                    .arg(static_cast<int>(valid))
+                                    .arg(static_cast<int>(option))
+                                    .arg(state.faixaMinimaPossivel)
+                                    .arg(state.faixaMaximaPossivel)
+                                    .arg(before.minimum, 0, 'g', 17)
+                                    .arg(before.maximum, 0, 'g', 17));
     if (valid) {
         const double stored = option == TextFieldOptions::offset   ? state.offsetEditado
                               : option == TextFieldOptions::minRng ? state.faixaMinimaEditada
