@@ -137,9 +137,8 @@ QString assetPath(const QString& relativePath) {
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         folders << dataDir + QStringLiteral("/qlx4200-toolkit/assets");
     }
-#ifdef QLX_SOURCE_ASSETS_DIR
-    folders << QStringLiteral(QLX_SOURCE_ASSETS_DIR);
-#endif
+    // Programs run from a build tree (the tests) find the source tree's assets two levels up.
+    folders << programDir + QStringLiteral("/../../assets");
     for (const QString& folder : folders) {
         QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + relativePath);
         if (QFileInfo::exists(candidate)) {
