@@ -1,0 +1,61 @@
+// The home page's frame: app bar, sizes that follow the window, bottom navigation.
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "live_value_panel.h"
+#include "shared_styles.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+TEST_F(ShellTest, AppBarFollowsTheFriendlyName) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    auto* bar = home->findChild<DefaultAppBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->shownName().trimmed(), QStringLiteral("QLX Demo"));
+    deviceState().nomeAmigavelPLACA.set(QStringLiteral("Caldeira 2"));
+    EXPECT_EQ(bar->shownName(), QStringLiteral("Caldeira 2"));
+}
+
+TEST_F(ShellTest, SizesFollowTheWindow) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
+        app->window()->resize(size);
+        QCoreApplication::processEvents();
+        const double h = size.height();
+        EXPECT_EQ(home->liveValuePanel()->width(), static_cast<int>(0.4 * h)) << size.width();
+        EXPECT_EQ(home->topMenu()->height(), static_cast<int>(0.07 * h));
+        EXPECT_EQ(home->timerFunction()->width(), static_cast<int>(size.width() - 0.4 * h - 30));
+        EXPECT_EQ(home->timerFunction()->height(), static_cast<int>(0.5 * h));
+    }
+}
+
+TEST_F(ShellTest, BottomNavigationSwitchesPagesAndKeepsThemAlive) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    BottomNavigation* navigation = home->bottomNavigation();
+    const QStringList labels{QStringLiteral("Indicação"), QStringLiteral("Dispositivo"),
+                             QStringLiteral("Informações")};
+    for (int i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(navigation->item(i)->text(), labels[i]);
+    }
+    QWidget* configuration = home->pages()->widget(0);
+
+    for (const int index : {1, 2, 2, 0}) {
+        navigation->item(index)->click();
+        EXPECT_EQ(home->pages()->currentIndex(), index);
+        EXPECT_EQ(deviceState().indiceMenuSelecionado, index);
+        EXPECT_TRUE(navigation->item(index)->isChecked());
+    }
+    EXPECT_EQ(home->pages()->count(), 3);
+    EXPECT_EQ(home->pages()->widget(0), configuration);
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
