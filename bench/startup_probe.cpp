@@ -87,8 +87,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Where the time before the first frame goes.
+    const double enteredMainMs = millisecondsSince(launchNs);
     QApplication app(argc, argv);
     qlx::ui::MyApp::configure(app);
+    const double applicationMs = millisecondsSince(launchNs);
 
     qlx::ui::AppConfig config;
     auto board = std::make_shared<qlx::SimulatedBoard>();
@@ -102,7 +105,13 @@ int main(int argc, char** argv) {
     app.installEventFilter(&watch);
     QObject::connect(shell.navigator(), &qlx::ui::Navigator::topChanged, &watch,
                      [&watch](QWidget* page) { watch.homePageShown(page); });
+    const double windowBuiltMs = millisecondsSince(launchNs);
     shell.show();
+    std::printf("startup: main %.1f\n", enteredMainMs);
+    std::printf("startup: application-ready %.1f\n", applicationMs);
+    std::printf("startup: window-built %.1f\n", windowBuiltMs);
+    std::printf("startup: window-shown %.1f\n", millisecondsSince(launchNs));
+    std::fflush(stdout);
 
     QTimer::singleShot(20000, &app, [] {
         std::fputs("startup: the home page was not painted within 20 s\n", stderr);
