@@ -2,6 +2,7 @@
 // change tracking, from random page state and random typed text.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 #include <cmath>
@@ -24,7 +25,13 @@ QString describe(const QString& text) {
 
 // What the mask should give: the first `places` characters that match the one-character filter.
 QString expectedMasked(const QString& text, int places, const QString& filter) {
-    const QRegularExpression oneCharacter(QStringLiteral("^(?:") + filter + QStringLiteral(")$"));
+    static QHash<QString, QRegularExpression> compiled;  // the few filters, compiled once
+    auto found = compiled.find(filter);
+    if (found == compiled.end()) {
+        found = compiled.insert(
+            filter, QRegularExpression(QStringLiteral("^(?:") + filter + QStringLiteral(")$")));
+    }
+    const QRegularExpression& oneCharacter = *found;
     QString kept;
     for (const QChar c : text) {
         if (kept.size() < places && oneCharacter.match(QString(c)).hasMatch()) {
