@@ -97,7 +97,7 @@ bool ThemeFollower::eventFilter(QObject* watched, QEvent* event) {
 void MyApp::configure(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("qlx4200-toolkit"));
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    // No display name: on X11 Qt appends it to every window title ("… — QLX-4200 Toolkit").
 #ifdef QLX_VERSION
     QApplication::setApplicationVersion(QStringLiteral(QLX_VERSION));
 #endif

@@ -14,7 +14,6 @@ namespace qlx::ui {
 class Navigator;
 
 inline const QString kWindowTitle = QStringLiteral("QLX-4200 Toolkit V1.2.3");
-inline const QString kApplicationTitle = QStringLiteral("QLX-4200 Toolkit");
 
 // The two colour schemes, both with blue as primary colour.
 QPalette lightPalette();
