@@ -7,7 +7,7 @@ namespace qlx::ui {
 // The window's page navigator: a stack of pages of which the top one is shown.
 class Navigator : public QStackedWidget {
     Q_OBJECT
-public:
+  public:
     explicit Navigator(QWidget* parent = nullptr);
 
     // Shows `page` on top; the page below stays alive for pop().
@@ -22,7 +22,7 @@ public:
     // The navigator that holds `widget` (searching its parents), or null.
     static Navigator* of(QWidget* widget);
 
-signals:
+  signals:
     void topChanged(QWidget* page);
 };
 

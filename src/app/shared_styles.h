@@ -16,11 +16,11 @@ namespace qlx::ui {
 // "QLX-4200", the board's friendly name (live) or an empty box, and the small logo 35 high.
 class DefaultAppBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DefaultAppBar(bool showName, QWidget* parent = nullptr);
     [[nodiscard]] QString shownName() const;
 
-private:
+  private:
     QLabel* name_ = nullptr;
     Subscription nameSubscription_;
 };

@@ -9,13 +9,13 @@ namespace qlx {
 
 // A pattern of "#" places, each with a one-character regular-expression filter.
 class InputMask {
-public:
+  public:
     InputMask(int places, const QString& characterFilter);
     // At most `places` characters of `text`, each kept only when it matches the filter.
     [[nodiscard]] QString apply(const QString& text) const;
     [[nodiscard]] int places() const { return places_; }
 
-private:
+  private:
     int places_;
     QString filter_;
 };

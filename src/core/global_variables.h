@@ -124,7 +124,8 @@ struct DeviceState {
 // The one instance, created at first use and never destroyed.
 DeviceState& deviceState();
 
-// Puts every variable back to its initial value (listeners are dropped; references to it stay valid). For tests.
+// Puts every variable back to its initial value (listeners are dropped; references to it stay
+// valid). For tests.
 void resetDeviceState();
 
 }  // namespace qlx

@@ -10,7 +10,7 @@ namespace qlx {
 // Keeps a listener registered while alive; destroying it (or calling reset) unregisters it.
 // Safe to outlive the observable it came from.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(const Subscription&) = delete;
@@ -31,7 +31,7 @@ public:
         }
     }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
@@ -39,7 +39,7 @@ private:
 // once; assigning an equal value does nothing.
 template <typename T>
 class Observable {
-public:
+  public:
     explicit Observable(T initial = T{}) : value_(std::move(initial)) {}
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
@@ -76,7 +76,7 @@ public:
 
     [[nodiscard]] std::size_t listenerCount() const { return listeners_->items.size(); }
 
-private:
+  private:
     struct Listeners {
         std::vector<std::pair<int, std::function<void()>>> items;
         int nextId = 0;

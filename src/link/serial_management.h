@@ -47,9 +47,10 @@ inline constexpr int kCommandAttempts = 3;
 
 // The serial link to the board and its protocol operations.
 class SerialManagement {
-public:
-    explicit SerialManagement(std::shared_ptr<SerialPortBackend> backend = makeLibserialportBackend(),
-                              int replyTimeoutMs = kDefaultReplyTimeoutMs);
+  public:
+    explicit SerialManagement(
+        std::shared_ptr<SerialPortBackend> backend = makeLibserialportBackend(),
+        int replyTimeoutMs = kDefaultReplyTimeoutMs);
     ~SerialManagement();
     SerialManagement(const SerialManagement&) = delete;
     SerialManagement& operator=(const SerialManagement&) = delete;
@@ -74,7 +75,7 @@ public:
     // The error of the last failed openPort, if the last open failed (cleared by a good open).
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
-private:
+  private:
     std::shared_ptr<SerialPortBackend> backend_;
     int replyTimeoutMs_;
     QString portNameStr_;

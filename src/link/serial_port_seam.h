@@ -25,11 +25,11 @@ struct PortError {
 
 // One port handle, shaped like the libserialport calls the link needs.
 class SerialPortHandle {
-public:
+  public:
     virtual ~SerialPortHandle() = default;
     virtual UsbDescriptors usbDescriptors() = 0;
-    virtual bool open() = 0;                                 // sp_open, read and write
-    virtual bool configure115200_8N1() = 0;                  // sp_*config* calls
+    virtual bool open() = 0;                                    // sp_open, read and write
+    virtual bool configure115200_8N1() = 0;                     // sp_*config* calls
     virtual int nonblockingWrite(const QByteArray& bytes) = 0;  // bytes accepted, <0 on error
     // Blocks until `count` bytes have come or `timeoutMs` has passed; <0 on error.
     virtual int blockingRead(QByteArray& into, int count, int timeoutMs) = 0;
@@ -38,7 +38,7 @@ public:
 
 // Lists ports and makes handles: the one seam under SerialManagement.
 class SerialPortBackend {
-public:
+  public:
     virtual ~SerialPortBackend() = default;
     virtual std::optional<QStringList> listPortNames() = 0;  // nullopt when listing failed
     virtual std::unique_ptr<SerialPortHandle> portByName(const QString& name) = 0;  // null = fail
