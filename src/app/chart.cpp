@@ -51,13 +51,14 @@ int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
     return best;
 }
 
-SignalChart::SignalChart(QWidget* parent) : QChartView(parent) {
-    auto* chart = new QChart();
+// The chart is handed to the view's constructor: setChart() would leave the default chart behind
+// undeleted.
+SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(0, 8, 8, 0));
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
