@@ -25,14 +25,6 @@ constexpr int kTextPixelSize = 16;
 constexpr int kHintPixelSize = 12;
 constexpr int kFieldHeight = 29;
 
-QLabel* makeLabel(const QString& text, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont labelFont = label->font();
-    labelFont.setPixelSize(pixelSize);
-    label->setFont(labelFont);
-    return label;
-}
-
 QLineEdit* makeField(const QString& objectName, int width, const QString& initialText,
                      QWidget* parent) {
     auto* field = new QLineEdit(initialText, parent);
@@ -50,7 +42,7 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(makeLabel(text, kTextPixelSize, row), 0, Qt::AlignVCenter);
+    layout->addWidget(sizedLabel(text, kTextPixelSize, row), 0, Qt::AlignVCenter);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
 }
@@ -62,7 +54,7 @@ QWidget* rangeRow(const QString& text, QLabel* hint, QLineEdit* field, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(0);
-    layout->addWidget(makeLabel(text, kTextPixelSize, row), 0, 0, Qt::AlignVCenter);
+    layout->addWidget(sizedLabel(text, kTextPixelSize, row), 0, 0, Qt::AlignVCenter);
     layout->addWidget(field, 0, 1, Qt::AlignVCenter);
     layout->addWidget(hint, 1, 0, Qt::AlignLeft | Qt::AlignTop);
     return row;
@@ -160,9 +152,9 @@ void MenuParteIndicacao::buildLayout() {
         rebuild();
     });
 
-    rangeMinHint_ = makeLabel(QString(), kHintPixelSize, this);
+    rangeMinHint_ = sizedLabel(QString(), kHintPixelSize, this);
     rangeMinHint_->setObjectName(QStringLiteral("rangeMinHint"));
-    rangeMaxHint_ = makeLabel(QString(), kHintPixelSize, this);
+    rangeMaxHint_ = sizedLabel(QString(), kHintPixelSize, this);
     rangeMaxHint_->setObjectName(QStringLiteral("rangeMaxHint"));
 
     saveButton_ = new QPushButton(this);

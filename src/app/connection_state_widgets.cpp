@@ -27,14 +27,6 @@ constexpr int kTextPixelSize = 20;
 constexpr int kContactPixelSize = 18;
 constexpr int kContactIconSize = 24;
 
-QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    return label;
-}
-
 QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* parent) {
     auto* entry = new QWidget(parent);
     auto* row = new QHBoxLayout(entry);
@@ -44,7 +36,7 @@ QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* pa
     icon->setPixmap(
         iconPixmap(iconPath, kContactIconSize, parent->palette().color(QPalette::WindowText)));
     row->addWidget(icon);
-    auto* text = textLabel(QStringLiteral(" ") + value, kContactPixelSize, entry);
+    auto* text = sizedLabel(QStringLiteral(" ") + value, kContactPixelSize, entry);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     row->addWidget(text);
     return entry;
@@ -196,7 +188,7 @@ PaginaDePlacaDesconectada::PaginaDePlacaDesconectada(PageFactory homePage, AppSe
     icon_ = new QLabel(this);
     icon_->setObjectName(QStringLiteral("usbOffIcon"));
     icon_->setAlignment(Qt::AlignCenter);
-    auto* message = textLabel(QStringLiteral("Dispositivo não encontrado"), kTextPixelSize, this);
+    auto* message = sizedLabel(QStringLiteral("Dispositivo não encontrado"), kTextPixelSize, this);
     message->setAlignment(Qt::AlignCenter);
     auto* button = new ConnectionButton(QStringLiteral("Conectar"), this);
     setButton(button);
@@ -250,15 +242,15 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(PageFactory homePage, AppServices
     picture_ = new FittedImage(assetPath(QStringLiteral("connection_malfunction_icon.png")), this);
     picture_->setObjectName(QStringLiteral("malfunctionPicture"));
 
-    auto* paragraph =
-        textLabel(QStringLiteral("Problema de conexão detectado. Tente reconectar a QLX-4200 ao "
-                                 "computador, e clique em \"Reconectar\". Se o problema persistir, "
-                                 "pode haver mau contato no cabo de conexão."),
-                  kTextPixelSize, this);
+    auto* paragraph = sizedLabel(
+        QStringLiteral("Problema de conexão detectado. Tente reconectar a QLX-4200 ao "
+                       "computador, e clique em \"Reconectar\". Se o problema persistir, "
+                       "pode haver mau contato no cabo de conexão."),
+        kTextPixelSize, this);
     paragraph->setWordWrap(true);
     paragraph->setAlignment(Qt::AlignCenter);
     auto* contactLine =
-        textLabel(QStringLiteral("Em caso de dúvidas, entre em contato: "), kTextPixelSize, this);
+        sizedLabel(QStringLiteral("Em caso de dúvidas, entre em contato: "), kTextPixelSize, this);
     contactLine->setAlignment(Qt::AlignCenter);
 
     auto* contacts = new QHBoxLayout();
@@ -270,7 +262,7 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(PageFactory homePage, AppServices
         contactEntry(QStringLiteral("icons/email.svg"), makerContact().email, this));
     contacts->addStretch(1);
 
-    permissionHint_ = textLabel(QString(), kContactPixelSize, this);
+    permissionHint_ = sizedLabel(QString(), kContactPixelSize, this);
     permissionHint_->setObjectName(QStringLiteral("permissionHint"));
     permissionHint_->setWordWrap(true);
     permissionHint_->setAlignment(Qt::AlignCenter);

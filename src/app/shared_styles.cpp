@@ -64,6 +64,14 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
 
 QString DefaultAppBar::shownName() const { return name_ != nullptr ? name_->text() : QString(); }
 
+QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
 QFont mainTextFont() {
     QFont font = QGuiApplication::font();
     font.setPixelSize(kMainTextPixelSize);

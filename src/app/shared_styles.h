@@ -25,6 +25,9 @@ class DefaultAppBar : public QWidget {
     Subscription nameSubscription_;
 };
 
+// A label whose text has the given pixel size.
+QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent);
+
 // Text of size 16, optionally coloured.
 QFont mainTextFont();
 QString mainTextStyleSheet(const QColor& colour = QColor());
