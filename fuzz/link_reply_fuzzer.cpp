@@ -78,8 +78,8 @@ QList<Exchange> exchangesOf(const LineLog& log) {
 
 // What sendCommand must have returned for `exchange`, checking its retries on the way.
 QString expectedResult(const Exchange& exchange, ComandosUART command) {
-    const qlx::CommandSpec spec = qlx::commandSpec(command);
-    const int n = spec.replyLength;
+    const qlx::CommandSpec entry = qlx::commandSpec(command);
+    const int n = entry.replyLength;
     QString reply = QStringLiteral("ERROR");
     qsizetype attemptsNeeded = qlx::kCommandAttempts;
     for (qsizetype attempt = 0; attempt < exchange.replies.size(); ++attempt) {
@@ -99,10 +99,10 @@ QString expectedResult(const Exchange& exchange, ComandosUART command) {
                    QStringLiteral(" sent %1 times, expected %2")
                        .arg(exchange.replies.size())
                        .arg(attemptsNeeded));
-    if (reply == QStringLiteral("ERROR") || reply.at(1) != QLatin1Char(spec.letter)) {
+    if (reply == QStringLiteral("ERROR") || reply.at(1) != QLatin1Char(entry.letter)) {
         return QStringLiteral("ERROR");
     }
-    if (spec.writes) {
+    if (entry.writes) {
         return reply.at(2) == QLatin1Char('+') ? QStringLiteral("Success")
                                                : QStringLiteral("ERROR");
     }

@@ -33,10 +33,10 @@ TEST(CommandTableTest, LettersKindsAndReplyLengths) {
         {ComandosUART::requisitaNumeroSerial, 17, 'l', false},
     };
     for (const Row& row : table) {
-        const CommandSpec spec = commandSpec(row.command);
-        EXPECT_EQ(spec.letter, row.letter);
-        EXPECT_EQ(spec.replyLength, row.replyLength) << row.letter;
-        EXPECT_EQ(spec.writes, row.writes) << row.letter;
+        const CommandSpec entry = commandSpec(row.command);
+        EXPECT_EQ(entry.letter, row.letter);
+        EXPECT_EQ(entry.replyLength, row.replyLength) << row.letter;
+        EXPECT_EQ(entry.writes, row.writes) << row.letter;
     }
 }
 

@@ -27,12 +27,12 @@ TEST(SimulatedBoardTest, EveryReadHasTheTableLengthAndEcho) {
     config.firmwareVersion = "1.2";                  // padded
     SimulatedBoard board(config);
     for (const ComandosUART command : reads) {
-        const CommandSpec spec = commandSpec(command);
+        const CommandSpec entry = commandSpec(command);
         const QByteArray reply =
-            board.handleFrame(QByteArray("(") + spec.letter + QByteArray(")")).bytes;
-        EXPECT_EQ(reply.size(), spec.replyLength) << spec.letter;
-        EXPECT_TRUE(reply.startsWith(QByteArray("(") + spec.letter)) << spec.letter;
-        EXPECT_TRUE(reply.endsWith(')')) << spec.letter;
+            board.handleFrame(QByteArray("(") + entry.letter + QByteArray(")")).bytes;
+        EXPECT_EQ(reply.size(), entry.replyLength) << entry.letter;
+        EXPECT_TRUE(reply.startsWith(QByteArray("(") + entry.letter)) << entry.letter;
+        EXPECT_TRUE(reply.endsWith(')')) << entry.letter;
     }
 }
 

@@ -52,8 +52,8 @@ CommandSpec commandSpec(ComandosUART command) {
 
 QString SerialManagement::sendCommand(ComandosUART command, const QString& payload) {
     static const QString kError = QStringLiteral("ERROR");
-    const CommandSpec spec = commandSpec(command);
-    if (spec.replyLength == 0) {
+    const CommandSpec entry = commandSpec(command);
+    if (entry.replyLength == 0) {
         consoleLine(QStringLiteral("Unknown command: ") +
                     QString::number(static_cast<int>(command)));
         return kError;
@@ -65,12 +65,12 @@ QString SerialManagement::sendCommand(ComandosUART command, const QString& paylo
         return kError;
     }
 
-    const QChar letter = QLatin1Char(spec.letter);
+    const QChar letter = QLatin1Char(entry.letter);
     const QString frame = QStringLiteral("(") + letter + payload + QStringLiteral(")");
 
     QString reply = kError;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
-        reply = receiveText(spec.replyLength, frame);
+        reply = receiveText(entry.replyLength, frame);
         if (reply != kError) {
             break;
         }
@@ -78,15 +78,15 @@ QString SerialManagement::sendCommand(ComandosUART command, const QString& paylo
     consoleLine(QStringLiteral("command: ") + frame + QStringLiteral(" | Received: ") + reply);
 
     const bool echoed = reply != kError && reply.size() > 2 && reply.at(1) == letter;
-    const bool refused = spec.writes && echoed && reply.at(2) != QLatin1Char('+');
+    const bool refused = entry.writes && echoed && reply.at(2) != QLatin1Char('+');
     if (!echoed || refused) {
         consoleLine(QStringLiteral("Error String: ") + reply);
         return kError;
     }
-    if (spec.writes) {
+    if (entry.writes) {
         return QStringLiteral("Success");
     }
-    return reply.mid(2, spec.replyLength - 3);
+    return reply.mid(2, entry.replyLength - 3);
 }
 
 }  // namespace qlx

@@ -122,7 +122,7 @@ void addSimOptions(QCommandLineParser& parser) {
                         "is silent, late, shortReply, unframed, wrongEcho, refuse or nonHex; "
                         "COUNT is how many commands it applies to (-1, the default, for ever); MS "
                         "is the delay of a late reply. Example: i:late:2:6000."),
-         QStringLiteral("spec")},
+         QStringLiteral("fault")},
         {kGoAwayAfter, QStringLiteral("Stop answering anything after N commands."),
          QStringLiteral("N")},
         {kLiveValue,
@@ -174,10 +174,10 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
     config.hardwareVersion = parser.value(kHardwareVersion).toLatin1();
     config.firmwareVersion = parser.value(kFirmwareVersion).toLatin1();
 
-    for (const QString& spec : parser.values(kFault)) {
-        const std::optional<FaultOption> fault = parseFaultOption(spec);
+    for (const QString& faultText : parser.values(kFault)) {
+        const std::optional<FaultOption> fault = parseFaultOption(faultText);
         if (!fault) {
-            return fail(kFault, spec);
+            return fail(kFault, faultText);
         }
         options.faults.append(*fault);
     }
