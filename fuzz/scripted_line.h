@@ -24,8 +24,8 @@ struct LineLog {
 
 // A serial line whose replies the fuzzer makes up as they are read. Bytes come in bursts; a
 // read takes up to `count` bytes of the current burst and stops where the burst ends (the line
-// fell silent until the timeout), leaving the rest of a longer burst for the next read as late
-// bytes on a real line would. A new burst is made only when the previous one has been used up,
+// fell silent until the timeout), leaving the rest of a longer burst waiting in the input buffer
+// until it is read or discarded. A new burst is made only when the previous one has been used up,
 // and often looks like a reply to the frame just written so the fuzzer gets past the framing.
 class ScriptedLine {
   public:
@@ -44,6 +44,16 @@ class ScriptedLine {
     int write(const QByteArray& bytes) {
         log_.writes.append(bytes);
         return open_ ? static_cast<int>(bytes.size()) : -1;
+    }
+
+    // Drops what is left of the current burst, as a flush of the input buffer would.
+    int discard() {
+        if (!open_) {
+            return -1;
+        }
+        const auto dropped = static_cast<int>(pending_.size());
+        pending_.clear();
+        return dropped;
     }
 
     int read(QByteArray& into, int count) {
@@ -165,6 +175,7 @@ class ScriptedHandle : public SerialPortHandle {
     int blockingRead(QByteArray& into, int count, int /*timeoutMs*/) override {
         return line_->read(into, count);
     }
+    int discardInput() override { return line_->discard(); }
     void close() override { line_->close(); }
 
   private:

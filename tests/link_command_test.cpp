@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"silent", kInput, {}, 'a', Fault::silent, -1, 0, "ERROR", 3},
         FaultCase{"shortReply", kInput, {}, 'a', Fault::shortReply, -1, 0, "ERROR", 3},
         FaultCase{"unframed", kInput, {}, 'a', Fault::unframed, -1, 0, "ERROR", 3},
+        FaultCase{"strayBytesTwiceThenClean", kInput, {}, 'a', Fault::stray, 2, 0, "D", 3},
+        FaultCase{"strayBytes", kInput, {}, 'a', Fault::stray, -1, 0, "ERROR", 3},
         FaultCase{"nonHexIsStillData",
                   ComandosUART::requisitaOffset,
                   {},
@@ -96,17 +98,45 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-// Nothing is flushed between commands: the on-time reply to the repeated frame is still in the
-// line and becomes the start of the next command's reply.
-TEST_F(LinkTest, BytesLeftOverFromARetryStartTheNextReply) {
+// The retry reads the late reply to the first frame; the reply to the repeated frame comes after
+// it and is dropped before the next command goes out, so that command reads its own reply.
+TEST_F(LinkTest, BytesLeftOverFromARetryAreDiscardedBeforeTheNextCommand) {
     connect();
     board->setFault('a', Fault::late, 1, kLate);
     EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeEntrada), "D");
     QStringList lines;
     QString reply;
     lines = consoleLinesOf([&] { reply = link.sendCommand(ComandosUART::requisitaTipoDeSaida); });
-    EXPECT_EQ(reply, "ERROR");
-    EXPECT_EQ(lines, (QStringList{"command: (b) | Received: (aD)", "Error String: (aD)"}));
+    EXPECT_EQ(reply, "A");
+    EXPECT_EQ(lines, (QStringList{"Discarded bytes waiting on the port: 4",
+                                  "command: (b) | Received: (bA)"}));
+}
+
+// Two stray bytes shift the first reply; its last two bytes are dropped before the retry.
+TEST_F(LinkTest, StrayBytesCostOneAttemptAndTheirRestIsDiscarded) {
+    connect();
+    board->setFault('a', Fault::stray, 1);
+    QString reply;
+    const QStringList lines =
+        consoleLinesOf([&] { reply = link.sendCommand(ComandosUART::requisitaTipoDeEntrada); });
+    EXPECT_EQ(reply, "D");
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ERROR - String = 'ÿÿ(a'"),
+                                  "Discarded bytes waiting on the port: 2",
+                                  "command: (a) | Received: (aD)"}));
+}
+
+// Bytes still waiting when the port is opened again (a terminal keeps its input buffer while
+// the other side stays open) are dropped at once.
+TEST_F(LinkTest, OpeningDiscardsWhatIsWaiting) {
+    connect();
+    board->setFault('a', Fault::stray);
+    consoleLinesOf([&] { link.sendCommand(ComandosUART::requisitaTipoDeEntrada); });
+    link.closePort();
+    board->clearFaults();
+    EXPECT_EQ(consoleLinesOf([&] { connect(); }),
+              QStringList{"Discarded bytes waiting on the port: 2"});
+    EXPECT_EQ(consoleLinesOf([&] { connect(); }), QStringList{});
+    EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeEntrada), "D");
 }
 
 TEST_F(LinkTest, AReadingCommandSendsThreeBytes) {

@@ -79,5 +79,89 @@ TEST_F(PollingTest, ALostBoardClosesThePortAndLeavesTheRecordingAlone) {
     EXPECT_EQ(state.receivedData.value(), " ");
 }
 
+// Board and link recovering by themselves: the board's live value counts the live-value frames,
+// so a decoded value shows which request it answers, and the clock moves on a second per tick as
+// under the polling timer.
+class PollingRecoveryTest : public PollingTest {
+  protected:
+    void SetUp() override {
+        PollingTest::SetUp();
+        board->setLiveCounter(true);
+    }
+
+    // One tick a second after the last; its console lines.
+    QStringList tickAfterASecond(TickOutcome& outcome) {
+        board->advanceSeconds(1.0);
+        return consoleLinesOf([&] { outcome = runPollingTick(link, at9h05m07s); });
+    }
+
+    // The value the board sent for its latest live-value frame, as the panel shows it.
+    [[nodiscard]] QString latestSent() const {
+        return QString::number(board->liveRequestCount()) + QStringLiteral(".0");
+    }
+};
+
+// Live replies come later than the timeout for four frames: each tick's retry reads the late
+// reply to its first frame, and the reply to the retry is on its way. Once the board answers
+// promptly, that reply is dropped before the next frame goes out, and every tick shows the
+// value sent for it.
+TEST_F(PollingRecoveryTest, AfterLateRepliesEveryPromptTickShowsItsOwnValue) {
+    board->setFault('i', Fault::late, 4, kTestReplyTimeoutMs * 3 / 2);
+    int promptTicks = 0;
+    for (int tickNumber = 1; tickNumber <= 8; ++tickNumber) {
+        const bool late = board->faultPending('i');
+        TickOutcome outcome = TickOutcome::dropped;
+        const QStringList lines = tickAfterASecond(outcome);
+        ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
+        if (late) {
+            EXPECT_EQ(state.receivedData.value(),
+                      QString::number(board->liveRequestCount() - 1) + ".0")
+                << tickNumber;
+            continue;
+        }
+        EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
+        EXPECT_EQ(state.chartSpotsIndication.last().y(), board->liveRequestCount()) << tickNumber;
+        if (promptTicks++ == 0) {  // the fifth frame: 5.0
+            EXPECT_EQ(lines, (QStringList{"Discarded bytes waiting on the port: 11",
+                                          "command: (i) | Received: (i40A00000)"}));
+        } else {
+            EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(promptTicks, 6);
+}
+
+// Stray bytes before three replies in a row: the tick fails and the port is closed. The
+// reconnection (search, open, configuration read) and the polling after it work, although the
+// end of the last shifted reply was still waiting in the line.
+TEST_F(PollingRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAndPolls) {
+    board->setFault('i', Fault::stray, 3);
+    TickOutcome outcome = TickOutcome::dropped;
+    tickAfterASecond(outcome);
+    ASSERT_EQ(outcome, TickOutcome::connectionLost);
+    EXPECT_TRUE(link.portNameStr().isEmpty());
+
+    board->advanceSeconds(1.0);
+    bool configRead = false;
+    const QStringList lines = consoleLinesOf([&] {
+        const QStringList ports = link.searchPorts();
+        ASSERT_EQ(ports, QStringList{"/dev/ttyACM0"});
+        link.setPort(ports.front());
+        link.openPort();
+        configRead = link.receiveConfigFromDevice();
+    });
+    ASSERT_TRUE(configRead) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.front(), "Discarded bytes waiting on the port: 2");
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 3);
+    EXPECT_EQ(state.faixaMaximaPLACA, 100.0);
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "QLX Demo");
+
+    for (int tickNumber = 1; tickNumber <= 3; ++tickNumber) {
+        tickAfterASecond(outcome);
+        ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
+        EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
+    }
+}
+
 }  // namespace
 }  // namespace qlx

@@ -176,6 +176,7 @@ class DeniedHandle : public SerialPortHandle {
     bool configure115200_8N1() override { return false; }
     int nonblockingWrite(const QByteArray& /*bytes*/) override { return -1; }
     int blockingRead(QByteArray& /*into*/, int /*count*/, int /*timeoutMs*/) override { return -1; }
+    int discardInput() override { return -1; }
     void close() override {}
 };
 

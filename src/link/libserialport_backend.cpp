@@ -115,6 +115,21 @@ class LibserialportHandle final : public SerialPortHandle {
         return got;
     }
 
+    int discardInput() override {
+        const sp_return waiting = sp_input_waiting(port_);
+        if (!last_->record(waiting)) {
+            return waiting;
+        }
+        // Bytes that come between the two calls are dropped too, only not counted.
+        if (waiting > 0) {
+            const sp_return flushed = sp_flush(port_, SP_BUF_INPUT);
+            if (!last_->record(flushed)) {
+                return flushed;
+            }
+        }
+        return waiting;
+    }
+
     void close() override {
         if (open_) {
             sp_close(port_);

@@ -81,6 +81,7 @@ void SerialManagement::openPort() {
         return;
     }
     lastOpenError_.reset();
+    discardWaitingInput();
 }
 
 void SerialManagement::closePort() {
@@ -108,6 +109,7 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
         consoleLine(QStringLiteral("Error catched: ") + describe(noPortError()));
         return kError;
     }
+    discardWaitingInput();
     sendText(frame);
     QByteArray bytes;
     if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
@@ -123,6 +125,18 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
         return kError;
     }
     return text;
+}
+
+// Replies are read by length alone, so a byte left over from an earlier exchange (a late reply,
+// the rest of a reply cut short, line noise) would shift every later reply. Dropping what is
+// waiting before a frame goes out means a reply read afterwards was sent after that frame. A
+// failure here is left to the write and read that follow, which report it.
+void SerialManagement::discardWaitingInput() {
+    const int discarded = port_ ? port_->discardInput() : 0;
+    if (discarded > 0) {
+        consoleLine(QStringLiteral("Discarded bytes waiting on the port: ") +
+                    QString::number(discarded));
+    }
 }
 
 QString SerialManagement::getDeviceName() {

@@ -76,6 +76,8 @@ class SerialManagement {
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
   private:
+    void discardWaitingInput();
+
     std::shared_ptr<SerialPortBackend> backend_;
     int replyTimeoutMs_;
     QString portNameStr_;

@@ -33,6 +33,9 @@ class SerialPortHandle {
     virtual int nonblockingWrite(const QByteArray& bytes) = 0;  // bytes accepted, <0 on error
     // Blocks until `count` bytes have come or `timeoutMs` has passed; <0 on error.
     virtual int blockingRead(QByteArray& into, int count, int timeoutMs) = 0;
+    // Drops every byte already waiting in the input buffer, without blocking; how many, <0 on
+    // error (sp_input_waiting, then sp_flush of the input buffer).
+    virtual int discardInput() = 0;
     virtual void close() = 0;  // sp_close; safe when not open
 };
 

@@ -1,6 +1,8 @@
 #include "in_process_backend.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace qlx {
@@ -22,10 +24,84 @@ struct SharedError {
     PortError last{QStringLiteral("No error"), 0, false};
 };
 
+// The serial line of one port: the board's replies in the order they leave it, each with the
+// time (on the board's clock) its bytes come in. It outlives the handles, as a terminal's input
+// buffer does while the other side stays open, so bytes left in it are there after a reopen.
+class Line {
+  public:
+    explicit Line(std::shared_ptr<SimulatedBoard> board) : board_(std::move(board)) {}
+
+    void write(const QByteArray& frame) {
+        if (!board_) {
+            return;  // nobody at the other end
+        }
+        const BoardReply reply = board_->handleFrame(frame);
+        if (reply.bytes.isEmpty()) {
+            return;
+        }
+        // A board answers one frame after the other: a reply never overtakes an earlier one.
+        std::int64_t arrivesUs = now() + std::int64_t{reply.delayMs} * kUsPerMs;
+        if (!incoming_.isEmpty()) {
+            arrivesUs = std::max(arrivesUs, incoming_.back().arrivesUs);
+        }
+        incoming_.append({reply.bytes, arrivesUs});
+    }
+
+    // Takes up to `count` bytes that come within `timeoutMs`; the board's clock moves on to the
+    // last byte taken, or to the end of the wait when fewer came.
+    QByteArray read(int count, int timeoutMs) {
+        const std::int64_t deadlineUs = now() + std::int64_t{timeoutMs} * kUsPerMs;
+        QByteArray taken;
+        std::int64_t lastByteUs = now();
+        while (taken.size() < count && !incoming_.isEmpty() &&
+               incoming_.front().arrivesUs <= deadlineUs) {
+            Incoming& next = incoming_.front();
+            const QByteArray part = next.bytes.left(count - taken.size());
+            taken.append(part);
+            lastByteUs = std::max(lastByteUs, next.arrivesUs);
+            next.bytes.remove(0, part.size());
+            if (next.bytes.isEmpty()) {
+                incoming_.removeFirst();
+            }
+        }
+        moveClockTo(taken.size() == count ? lastByteUs : deadlineUs);
+        return taken;
+    }
+
+    // Drops the bytes that have come by now; those still on their way stay.
+    int discardArrived() {
+        int dropped = 0;
+        while (!incoming_.isEmpty() && incoming_.front().arrivesUs <= now()) {
+            dropped += static_cast<int>(incoming_.front().bytes.size());
+            incoming_.removeFirst();
+        }
+        return dropped;
+    }
+
+  private:
+    static constexpr std::int64_t kUsPerMs = 1000;
+
+    struct Incoming {
+        QByteArray bytes;
+        std::int64_t arrivesUs;
+    };
+
+    [[nodiscard]] std::int64_t now() const { return board_ ? board_->clockMicroseconds() : 0; }
+
+    void moveClockTo(std::int64_t us) {
+        if (board_ && us > now()) {
+            board_->advanceSeconds(static_cast<double>(us - now()) / 1e6);
+        }
+    }
+
+    std::shared_ptr<SimulatedBoard> board_;
+    QList<Incoming> incoming_;
+};
+
 class InProcessHandle final : public SerialPortHandle {
   public:
-    InProcessHandle(FakePort port, std::shared_ptr<SharedError> error)
-        : port_(std::move(port)), error_(std::move(error)) {}
+    InProcessHandle(FakePort port, std::shared_ptr<Line> line, std::shared_ptr<SharedError> error)
+        : port_(std::move(port)), line_(std::move(line)), error_(std::move(error)) {}
 
     UsbDescriptors usbDescriptors() override {
         return {port_.manufacturer, port_.product, port_.vendorId, port_.productId};
@@ -48,34 +124,23 @@ class InProcessHandle final : public SerialPortHandle {
         if (!usable()) {
             return -1;
         }
-        if (port_.board) {
-            pending_.append(port_.board->handleFrame(bytes));
-        }
+        line_->write(bytes);
         return static_cast<int>(bytes.size());
     }
 
-    // Replies due within the timeout are delivered now; later ones only reach the next read.
+    // Never sleeps: the wait passes on the board's clock.
     int blockingRead(QByteArray& into, int count, int timeoutMs) override {
         into.clear();
         if (!usable()) {
             return -1;
         }
-        QByteArray arrivingLater;
-        for (const BoardReply& reply : std::as_const(pending_)) {
-            (reply.delayMs <= timeoutMs ? inbox_ : arrivingLater).append(reply.bytes);
-        }
-        pending_.clear();
-        into = inbox_.left(count);
-        inbox_.remove(0, into.size());
-        inbox_.append(arrivingLater);
+        into = line_->read(count, timeoutMs);
         return static_cast<int>(into.size());
     }
 
-    void close() override {
-        open_ = false;
-        inbox_.clear();
-        pending_.clear();
-    }
+    int discardInput() override { return usable() ? line_->discardArrived() : -1; }
+
+    void close() override { open_ = false; }
 
   private:
     [[nodiscard]] bool unplugged() const { return port_.board && !port_.board->pluggedIn(); }
@@ -96,15 +161,18 @@ class InProcessHandle final : public SerialPortHandle {
     }
 
     FakePort port_;
+    std::shared_ptr<Line> line_;
     std::shared_ptr<SharedError> error_;
     bool open_ = false;
-    QList<BoardReply> pending_;  // replies to frames written since the last read
-    QByteArray inbox_;           // bytes that have come and are not read yet
 };
 
 class InProcessBackend final : public SerialPortBackend {
   public:
-    explicit InProcessBackend(QList<FakePort> ports) : ports_(std::move(ports)) {}
+    explicit InProcessBackend(QList<FakePort> ports) : ports_(std::move(ports)) {
+        for (const FakePort& port : std::as_const(ports_)) {
+            lines_.append(std::make_shared<Line>(port.board));
+        }
+    }
 
     std::optional<QStringList> listPortNames() override {
         QStringList names;
@@ -117,9 +185,9 @@ class InProcessBackend final : public SerialPortBackend {
     }
 
     std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
-        for (const FakePort& port : std::as_const(ports_)) {
-            if (port.portName == name && listed(port)) {
-                return std::make_unique<InProcessHandle>(port, error_);
+        for (qsizetype i = 0; i < ports_.size(); ++i) {
+            if (ports_.at(i).portName == name && listed(ports_.at(i))) {
+                return std::make_unique<InProcessHandle>(ports_.at(i), lines_.at(i), error_);
             }
         }
         error_->last = deviceNotFound();
@@ -132,6 +200,7 @@ class InProcessBackend final : public SerialPortBackend {
     static bool listed(const FakePort& port) { return !port.board || port.board->pluggedIn(); }
 
     QList<FakePort> ports_;
+    QList<std::shared_ptr<Line>> lines_;  // one per port, in the same order
     std::shared_ptr<SharedError> error_ = std::make_shared<SharedError>();
 };
 

@@ -19,8 +19,9 @@ struct InProcessPortInfo {
 };
 
 // A backend with one USB port wired to `board` (listed only while the board is plugged in).
-// Reads never sleep: a reply whose delay exceeds the read's timeout is not delivered by that
-// read and its bytes arrive at the start of the next one, as late bytes on a real line would.
+// Reads never sleep: replies are timed on the board's clock, and a read that waits moves that
+// clock on. A reply later than the read's timeout stays on its way and comes during a later
+// read, or is dropped by a discard once it has come, as late bytes on a real line would.
 std::shared_ptr<SerialPortBackend> makeInProcessBackend(std::shared_ptr<SimulatedBoard> board,
                                                         InProcessPortInfo info = {});
 

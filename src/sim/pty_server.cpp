@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -141,7 +142,12 @@ void PtyServer::serve(SimulatedBoard& board, const std::atomic<bool>& stop) {
             lastFrame = now;
             const BoardReply reply = board.handleFrame(*frame);
             if (!reply.bytes.isEmpty()) {
-                due.emplace(now + std::chrono::milliseconds(reply.delayMs), reply.bytes);
+                // One frame after the other: a prompt reply waits for a late one before it.
+                Clock::time_point goesOut = now + std::chrono::milliseconds(reply.delayMs);
+                if (!due.empty()) {
+                    goesOut = std::max(goesOut, std::prev(due.end())->first);
+                }
+                due.emplace(goesOut, reply.bytes);
             }
         }
         while (!due.empty() && due.begin()->first <= Clock::now()) {

@@ -34,7 +34,8 @@ class PtyServer {
 
     [[nodiscard]] const QString& devicePath() const { return devicePath_; }
 
-    // Answers frames (late replies after their real delay) until `stop` becomes non-zero.
+    // Answers frames in their order (late replies after their real delay, and the replies after
+    // a late one no earlier than it) until `stop` becomes non-zero.
     void serve(SimulatedBoard& board, const std::atomic<bool>& stop);
 
   private:

@@ -7,7 +7,7 @@ namespace qlx {
 
 namespace {
 
-const std::array<std::pair<const char*, Fault>, 7> kFaultNames = {{
+const std::array<std::pair<const char*, Fault>, 8> kFaultNames = {{
     {"silent", Fault::silent},
     {"late", Fault::late},
     {"shortReply", Fault::shortReply},
@@ -15,6 +15,7 @@ const std::array<std::pair<const char*, Fault>, 7> kFaultNames = {{
     {"wrongEcho", Fault::wrongEcho},
     {"refuse", Fault::refuse},
     {"nonHex", Fault::nonHex},
+    {"stray", Fault::stray},
 }};
 
 std::optional<Fault> faultNamed(const QString& name) {
@@ -53,6 +54,7 @@ const QString kFirmwareVersion = QStringLiteral("firmware-version");
 const QString kFault = QStringLiteral("fault");
 const QString kGoAwayAfter = QStringLiteral("go-away-after");
 const QString kLiveValue = QStringLiteral("live-value");
+const QString kLiveCounter = QStringLiteral("live-counter");
 const QString kLink = QStringLiteral("link");
 
 }  // namespace
@@ -119,15 +121,20 @@ void addSimOptions(QCommandLineParser& parser) {
          QStringLiteral("text"), QString::fromLatin1(defaults.firmwareVersion)},
         {kFault,
          QStringLiteral("Fault for one command letter, repeatable: LETTER:KIND[:COUNT[:MS]]. KIND "
-                        "is silent, late, shortReply, unframed, wrongEcho, refuse or nonHex; "
-                        "COUNT is how many commands it applies to (-1, the default, for ever); MS "
-                        "is the delay of a late reply. Example: i:late:2:6000."),
+                        "is silent, late, shortReply, unframed, wrongEcho, refuse, nonHex or "
+                        "stray (two stray bytes before the reply); COUNT is how many commands it "
+                        "applies to (-1, the default, for ever); MS is the delay of a late reply "
+                        "(past the toolkit's 5000 ms timeout, it comes during the next attempt). "
+                        "Example: i:late:2:7000."),
          QStringLiteral("fault")},
         {kGoAwayAfter, QStringLiteral("Stop answering anything after N commands."),
          QStringLiteral("N")},
         {kLiveValue,
          QStringLiteral("Fixed live value; without it a slow signal inside the range is sent."),
          QStringLiteral("number")},
+        {kLiveCounter,
+         QStringLiteral("Live value counts the live-value requests: 1 for the first, 2 for the "
+                        "second, and so on, so each value shows which request it answers.")},
         {kLink, QStringLiteral("Also make a symbolic link at PATH to the terminal device."),
          QStringLiteral("PATH")},
     });
@@ -193,6 +200,11 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
             return fail(kLiveValue, parser.value(kLiveValue));
         }
     }
+    options.liveCounter = parser.isSet(kLiveCounter);
+    if (options.liveCounter && options.liveValue) {
+        error = QStringLiteral("--live-value and --live-counter exclude each other");
+        return std::nullopt;
+    }
     options.linkPath = parser.value(kLink);
     return options;
 }
@@ -206,6 +218,7 @@ void applySimOptions(const SimOptions& options, SimulatedBoard& board) {
         board.goAwayAfter(*options.goAwayAfter);
     }
     board.setLiveValue(options.liveValue);
+    board.setLiveCounter(options.liveCounter);
 }
 
 }  // namespace qlx

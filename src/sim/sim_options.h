@@ -22,10 +22,11 @@ struct SimOptions {
     QList<FaultOption> faults;
     std::optional<int> goAwayAfter;
     std::optional<double> liveValue;
+    bool liveCounter = false;
     QString linkPath;
 };
 
-// "LETTER:KIND[:COUNT[:MS]]", e.g. "i:late:3:6000"; KIND is a Fault name such as "shortReply".
+// "LETTER:KIND[:COUNT[:MS]]", e.g. "i:late:3:7000"; KIND is a Fault name such as "shortReply".
 std::optional<FaultOption> parseFaultOption(const QString& text);
 
 // Declares every option (with --help and --version) on `parser`.

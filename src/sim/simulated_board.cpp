@@ -3,6 +3,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -71,6 +72,14 @@ void SimulatedBoard::setFault(char commandLetter, Fault fault, int count, int la
 
 void SimulatedBoard::clearFaults() { faults_.clear(); }
 
+bool SimulatedBoard::faultPending(char commandLetter) const {
+    const auto found = faults_.find(commandLetter);
+    return found != faults_.end() && found->second.fault != Fault::none &&
+           found->second.remaining != 0;
+}
+
+void SimulatedBoard::advanceSeconds(double seconds) { clockUs_ += std::llround(seconds * 1e6); }
+
 void SimulatedBoard::goAwayAfter(int commands) {
     goAwayCountdown_ = std::max(commands, 0);
     gone_ = commands <= 0;
@@ -82,6 +91,9 @@ void SimulatedBoard::comeBack() {
 }
 
 float SimulatedBoard::currentLiveValue() const {
+    if (liveCounter_) {
+        return static_cast<float>(liveRequests_);
+    }
     if (fixedLiveValue_) {
         return static_cast<float>(*fixedLiveValue_);
     }
@@ -99,8 +111,9 @@ float SimulatedBoard::currentLiveValue() const {
     }
     const double middle = (low + high) / 2.0;
     const double amplitude = 0.4 * (high - low);
+    const double seconds = static_cast<double>(clockUs_) / 1e6;
     return static_cast<float>(middle +
-                              amplitude * qSin(2.0 * M_PI * clockSeconds_ / kSignalPeriodSeconds));
+                              amplitude * qSin(2.0 * M_PI * seconds / kSignalPeriodSeconds));
 }
 
 BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
@@ -117,6 +130,9 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
     }
     const char letter = frame.at(1);
     const QByteArray payload = frame.mid(2, frame.size() - 3);
+    if (letter == 'i') {
+        ++liveRequests_;
+    }
 
     FaultRule rule;
     if (auto found = faults_.find(letter); found != faults_.end() && found->second.remaining != 0) {
@@ -158,6 +174,9 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
             break;
         case Fault::wrongEcho:
             answer.bytes[1] = static_cast<char>(letter == 'z' ? 'y' : letter + 1);
+            break;
+        case Fault::stray:
+            answer.bytes.prepend(kStrayBytes);
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -32,7 +33,11 @@ enum class Fault {
     wrongEcho,   // another command's letter in position 1
     refuse,      // "-" in place of "+" (writing commands); reads answer normally
     nonHex,      // data replaced by non-hexadecimal characters of the same length
+    stray,       // two stray bytes (line noise) just before the reply
 };
+
+// The bytes the stray fault puts before a reply.
+inline const QByteArray kStrayBytes = QByteArray(2, '\xFF');
 
 struct FaultRule {
     Fault fault = Fault::none;
@@ -40,7 +45,8 @@ struct FaultRule {
     int lateMs = 0;
 };
 
-// A reply the board makes, and how long after the frame it starts to come.
+// A reply the board makes, and how long after the frame it starts to come. Replies leave the
+// board in the order of their frames: a transport never sends one before an earlier one.
 struct BoardReply {
     QByteArray bytes;
     int delayMs = 0;
@@ -58,6 +64,8 @@ class SimulatedBoard {
     // Faults, selected per command letter ('a', 'A', 'i', ...).
     void setFault(char commandLetter, Fault fault, int count = -1, int lateMs = 0);
     void clearFaults();
+    // Whether a fault is still to come for that command letter.
+    [[nodiscard]] bool faultPending(char commandLetter) const;
     // After `commands` more frames the board stops answering anything (unplugged cable).
     void goAwayAfter(int commands);
     // Answers again after goAwayAfter.
@@ -68,10 +76,18 @@ class SimulatedBoard {
     [[nodiscard]] bool pluggedIn() const { return pluggedIn_; }
 
     // Live value: a fixed value set by a test, or (nullopt) a slow smooth signal inside the
-    // configured sensor's span, driven by `advanceSeconds`.
+    // configured sensor's span, driven by the board's clock.
     void setLiveValue(std::optional<double> value) { fixedLiveValue_ = value; }
-    void advanceSeconds(double seconds) { clockSeconds_ += seconds; }
+    // Live value instead: the number of live-value frames taken so far (1 for the first), so a
+    // test can tell which request a decoded value answers. Takes precedence over setLiveValue.
+    void setLiveCounter(bool on) { liveCounter_ = on; }
+    [[nodiscard]] int liveRequestCount() const { return liveRequests_; }
     [[nodiscard]] float currentLiveValue() const;
+
+    // The board's clock: the live signal follows it, and the in-process backend times replies
+    // on it (reads that wait move it on).
+    void advanceSeconds(double seconds);
+    [[nodiscard]] std::int64_t clockMicroseconds() const { return clockUs_; }
 
     [[nodiscard]] const BoardConfig& config() const { return config_; }
     void setConfig(const BoardConfig& config) { config_ = config; }
@@ -90,7 +106,9 @@ class SimulatedBoard {
     bool gone_ = false;
     bool pluggedIn_ = true;
     std::optional<double> fixedLiveValue_;
-    double clockSeconds_ = 0.0;
+    bool liveCounter_ = false;
+    int liveRequests_ = 0;
+    std::int64_t clockUs_ = 0;
     QList<QByteArray> frames_;
 };
 
