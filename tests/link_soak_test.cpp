@@ -1,14 +1,18 @@
 // Long run of the polling tick against the simulated board with a recording running and faults
-// injected at random: silence, short and unframed replies, wrong echoes, undecodable data, late
-// bytes, refused writes, the board going quiet and the cable being pulled, each followed by
-// reconnection attempts as the connection pages make them.
+// injected at random: silence, short and unframed replies, wrong echoes, undecodable data, replies
+// later than the timeout, stray bytes before replies, refused writes, the board going quiet and
+// the cable being pulled, each followed by reconnection attempts as the connection pages make
+// them. The board's live value counts its live-value frames, so once a fault is over every
+// processed sample must be the value sent for its own tick.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "chart_series.h"
 #include "csv_export.h"
@@ -61,7 +65,15 @@ class QuietStdout {
 
 class LinkSoak : public ::testing::Test {
   protected:
-    void SetUp() override { resetDeviceState(); }
+    void SetUp() override {
+        resetDeviceState();
+        // A resistance input whose range holds every count the run reaches.
+        BoardConfig ohms;
+        ohms.inputLetter = 'V';
+        ohms.rangeMax = 120000.0F;
+        board->setConfig(ohms);
+        board->setLiveCounter(true);
+    }
 
     // What a connection page's button does: search, open the first port, read the configuration.
     bool reconnect() {
@@ -82,24 +94,28 @@ class LinkSoak : public ::testing::Test {
     // One random fault, or a disturbance that lasts for some ticks.
     void disturb() {
         static const Fault kReplyFaults[] = {Fault::silent,    Fault::shortReply, Fault::unframed,
-                                             Fault::wrongEcho, Fault::nonHex,     Fault::late};
+                                             Fault::wrongEcho, Fault::nonHex,     Fault::late,
+                                             Fault::stray};
         const int roll = pick(0, 999);
-        if (roll < 30) {
-            board->setFault('i', kReplyFaults[pick(0, 5)], pick(1, 3), kReplyTimeoutMs + 1);
-        } else if (roll < 35) {
+        if (roll < 35) {
+            // Late replies come during the next attempt.
+            replyFault = kReplyFaults[pick(0, 6)];
+            board->setFault('i', replyFault, pick(1, 3),
+                            pick(kReplyTimeoutMs + 1, 2 * kReplyTimeoutMs));
+        } else if (roll < 40) {
             board->goAwayAfter(pick(0, 4));
             ticksUntilBack = pick(1, 20);
-        } else if (roll < 38) {
+        } else if (roll < 43) {
             board->setPluggedIn(false);
             ticksUntilBack = pick(1, 20);
-        } else if (roll < 43) {
+        } else if (roll < 48) {
             // A sampling-time change from the configuration page, sometimes refused.
             if (pick(0, 1) == 1) {
                 board->setFault('G', Fault::refuse, 1);
             }
             deviceState().tempoDeAmostragemEditado = pick(1, 3);
             link.sendConfigToDevice();
-        } else if (roll < 46) {
+        } else if (roll < 51) {
             // The next configuration read gets undecodable data and fails.
             board->setFault(pick(0, 1) == 1 ? 'd' : 'g', Fault::nonHex, 1);
         }
@@ -111,6 +127,7 @@ class LinkSoak : public ::testing::Test {
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
     SerialManagement link{makeInProcessBackend(board), kReplyTimeoutMs};
     int ticksUntilBack = 0;
+    Fault replyFault = Fault::none;  // the last fault on the live value, until a clean sample
 };
 
 TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
@@ -123,6 +140,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     int processed = 0;
     int lost = 0;
     int reconnects = 0;
+    std::map<Fault, int> currentAfterFault;  // faults on the live value followed by a clean sample
     long residentAfterWarmUp = -1;
     bool connected = true;
     int ticks = 0;
@@ -141,6 +159,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
         }
         disturb();
 
+        const bool clean = !board->faultPending('i');
         const TickOutcome outcome = runPollingTick(link, now);
         ++ticks;
         const DeviceState& s = deviceState();
@@ -152,6 +171,13 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
             ++processed;
             expectedTable.append({s.nomeAmigavelPLACA.value(), sampleTimeText(now.time()),
                                   s.receivedData.value(), s.transmissionData.value()});
+            if (clean) {
+                // Nothing left over from a fault: the value is the one sent for this tick.
+                ASSERT_EQ(s.receivedData.value().toDouble(), board->liveRequestCount())
+                    << "tick " << ticks << " after a fault of kind "
+                    << static_cast<int>(replyFault);
+                ++currentAfterFault[std::exchange(replyFault, Fault::none)];
+            }
         }
         // The table grows by exactly the processed samples, and the series never grow.
         ASSERT_EQ(s.tabelaCSV.size(), expectedTable.size()) << "tick " << ticks;
@@ -173,6 +199,10 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     EXPECT_GT(lost, 20);
     EXPECT_GT(reconnects, 20);
     EXPECT_GT(processed, kTicks / 4);
+    for (const Fault fault : {Fault::silent, Fault::shortReply, Fault::unframed, Fault::wrongEcho,
+                              Fault::nonHex, Fault::late, Fault::stray}) {
+        EXPECT_GT(currentAfterFault[fault], 5) << "fault kind " << static_cast<int>(fault);
+    }
     EXPECT_EQ(deviceState().tabelaCSV, expectedTable);
 
     const std::optional<CsvTable> saved = toggleRecording(now);
