@@ -2,11 +2,28 @@
 // run_e2e.sh presents as the USB port /dev/ttyACM0. Run through that script.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
+
 #include "global_variables.h"
+#include "measurement_polling.h"
 #include "serial_management.h"
 
 namespace qlx {
 namespace {
+
+// The console lines that `action` writes.
+QStringList consoleLinesOf(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    const QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 class EndToEndTest : public ::testing::Test {
   protected:
@@ -65,6 +82,136 @@ TEST_F(EndToEndTest, ReadsTheWholeConfigurationAndSavesAChange) {
     EXPECT_EQ(state.tempoDeAmostragemPLACA, 10);
     EXPECT_EQ(state.faixaMaximaPLACA, 300.0);
     EXPECT_EQ(state.faixaMinimaPLACA, -10.0);
+}
+
+// The real backend, counting the live-value frames that go out: with qlx4200-sim's
+// --live-counter, the n-th of them is answered with the value n.
+class LiveFrameCounter final : public SerialPortBackend {
+  public:
+    std::optional<QStringList> listPortNames() override { return real_->listPortNames(); }
+    std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
+        std::unique_ptr<SerialPortHandle> handle = real_->portByName(name);
+        return handle ? std::make_unique<Handle>(std::move(handle), sent_) : nullptr;
+    }
+    PortError lastError() override { return real_->lastError(); }
+    [[nodiscard]] int sent() const { return *sent_; }
+
+  private:
+    class Handle final : public SerialPortHandle {
+      public:
+        Handle(std::unique_ptr<SerialPortHandle> real, std::shared_ptr<int> sent)
+            : real_(std::move(real)), sent_(std::move(sent)) {}
+        UsbDescriptors usbDescriptors() override { return real_->usbDescriptors(); }
+        bool open() override { return real_->open(); }
+        bool configure115200_8N1() override { return real_->configure115200_8N1(); }
+        int nonblockingWrite(const QByteArray& bytes) override {
+            *sent_ += bytes == "(i)" ? 1 : 0;
+            return real_->nonblockingWrite(bytes);
+        }
+        int blockingRead(QByteArray& into, int count, int timeoutMs) override {
+            return real_->blockingRead(into, count, timeoutMs);
+        }
+        int discardInput() override { return real_->discardInput(); }
+        void close() override { real_->close(); }
+
+      private:
+        std::unique_ptr<SerialPortHandle> real_;
+        std::shared_ptr<int> sent_;
+    };
+
+    std::shared_ptr<SerialPortBackend> real_ = makeLibserialportBackend();
+    std::shared_ptr<int> sent_ = std::make_shared<int>(0);
+};
+
+// Against a misbehaving board whose live value counts its live-value frames (run_e2e.sh starts
+// qlx4200-sim with --live-counter and the fault of each test). Times are scaled down from the
+// program's: a 300 ms timeout, and a pause between ticks that stands for the one-second timer
+// and outlasts any reply still on its way.
+constexpr int kScaledTimeoutMs = 300;
+constexpr std::chrono::milliseconds kTickPause{500};
+
+class EndToEndRecoveryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("QLX_E2E_NAMESPACE")) {
+            GTEST_SKIP() << "needs the namespace that tests/e2e/run_e2e.sh sets up";
+        }
+        resetDeviceState();
+        consoleLinesOf([this] { connectAndRead(); });
+    }
+
+    void connectAndRead() {
+        const QStringList boards = link.searchPorts();
+        ASSERT_EQ(boards, QStringList{"/dev/ttyACM0"});
+        link.setPort(boards.first());
+        link.openPort();
+        ASSERT_FALSE(link.lastOpenError().has_value())
+            << link.lastOpenError()->message.toStdString();
+        ASSERT_TRUE(link.receiveConfigFromDevice());
+    }
+
+    // One polling tick after a pause; its console lines.
+    QStringList tick(TickOutcome& outcome) {
+        std::this_thread::sleep_for(kTickPause);
+        return consoleLinesOf(
+            [&] { outcome = runPollingTick(link, QDateTime::currentDateTime()); });
+    }
+
+    // The value the board sent for the latest live-value frame, as the panel shows it.
+    [[nodiscard]] QString latestSent() const {
+        return QString::number(frames->sent()) + QStringLiteral(".0");
+    }
+
+    std::shared_ptr<LiveFrameCounter> frames = std::make_shared<LiveFrameCounter>();
+    SerialManagement link{frames, kScaledTimeoutMs};
+    DeviceState& state = deviceState();
+};
+
+// --fault i:late:2:450: the first tick's retry reads the late reply to its first frame; the reply
+// to the retry comes later still and is dropped before the next tick's frame.
+TEST_F(EndToEndRecoveryTest, AfterLateRepliesEveryPromptTickShowsItsOwnValue) {
+    TickOutcome outcome = TickOutcome::dropped;
+    QStringList lines = tick(outcome);
+    ASSERT_EQ(outcome, TickOutcome::processed);
+    EXPECT_EQ(frames->sent(), 2);
+    EXPECT_EQ(state.receivedData.value(), "1.0");
+
+    for (int tickNumber = 2; tickNumber <= 5; ++tickNumber) {
+        lines = tick(outcome);
+        ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
+        EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
+        if (tickNumber == 2) {
+            EXPECT_EQ(lines.first(), "Discarded bytes waiting on the port: 11");
+        }
+        EXPECT_EQ(lines.size(), tickNumber == 2 ? 2 : 1) << lines.join('\n').toStdString();
+    }
+}
+
+// --fault i:stray:3: two stray bytes before three replies in a row end the tick; the
+// reconnection reads the configuration and the polling after it shows current values.
+TEST_F(EndToEndRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAndPolls) {
+    TickOutcome outcome = TickOutcome::dropped;
+    const QStringList failing = tick(outcome);
+    ASSERT_EQ(outcome, TickOutcome::connectionLost);
+    EXPECT_TRUE(link.portNameStr().isEmpty());
+    EXPECT_EQ(failing.count("Discarded bytes waiting on the port: 2"), 2)
+        << failing.join('\n').toStdString();
+
+    resetDeviceState();
+    const QStringList reconnecting = consoleLinesOf([this] { connectAndRead(); });
+    // The end of the last shifted reply was still waiting: dropped at the open, before any frame.
+    const qsizetype discarded = reconnecting.indexOf("Discarded bytes waiting on the port: 2");
+    EXPECT_GE(discarded, 0) << reconnecting.join('\n').toStdString();
+    EXPECT_FALSE(reconnecting.mid(0, discarded).join('\n').contains("command:"));
+    EXPECT_FALSE(reconnecting.join('\n').contains("ERROR"));
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "QLX Demo");
+    EXPECT_EQ(state.faixaMaximaPLACA, 100.0);
+
+    for (int tickNumber = 1; tickNumber <= 3; ++tickNumber) {
+        tick(outcome);
+        ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
+        EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
+    }
 }
 
 }  // namespace

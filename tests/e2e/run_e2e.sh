@@ -36,25 +36,36 @@ fi
 # From here on: inside the namespace.
 stage mount -t tmpfs tmpfs "$work"
 
-sim_pid=
+# One qlx4200-sim per group of tests, each started with the options its tests expect. All are
+# started here, before /dev is replaced below, since a pseudo-terminal is made through /dev/ptmx.
+sim_pids=()
 cleanup() {
-    if [[ -n $sim_pid ]]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
+    for pid in "${sim_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
 trap cleanup EXIT
 
-"$sim" --input C --output G --error-signal H --offset 1.5 --range-min -10 --range-max 250 \
-    --name "E2E Forno" --sampling-time 5 --serial-number KV420099887766 \
-    --firmware-version 02.10 --live-value 25 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 50); do
-    [[ -s $work/sim.out ]] && break
-    sleep 0.1
-done
-pty=$(head -n 1 "$work/sim.out")
-[[ -c $pty ]] || { echo "qlx4200-sim did not start: $(cat "$work/sim.err")"; exit 1; }
+# Starts qlx4200-sim with the given options; its terminal's path goes into $work/NAME.pty.
+start_board() {
+    local name=$1
+    shift
+    "$sim" "$@" >"$work/$name.pty" 2>"$work/$name.err" &
+    sim_pids+=($!)
+    for _ in $(seq 50); do
+        [[ -s $work/$name.pty ]] && break
+        sleep 0.1
+    done
+    [[ -c $(head -n 1 "$work/$name.pty") ]] ||
+        { echo "qlx4200-sim did not start: $(cat "$work/$name.err")"; exit 1; }
+}
+
+start_board config --input C --output G --error-signal H --offset 1.5 --range-min -10 \
+    --range-max 250 --name "E2E Forno" --sampling-time 5 --serial-number KV420099887766 \
+    --firmware-version 02.10 --live-value 25
+start_board late --live-counter --fault i:late:2:450
+start_board stray --live-counter --fault i:stray:3
 
 # A USB device folder with its descriptors, its interface below it and the tty below that.
 usb_device=$work/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1
@@ -93,6 +104,17 @@ for entry in "$work"/old-dev/*; do
     fi
 done
 touch /dev/ttyACM0
-stage mount --bind "$pty" /dev/ttyACM0
 
-"$test_binary" --gtest_brief=0
+# Each group of tests against its own board, presented in turn as /dev/ttyACM0.
+failed=0
+run_against() {
+    local name=$1 filter=$2
+    stage mount --bind "$(head -n 1 "$work/$name.pty")" /dev/ttyACM0
+    "$test_binary" --gtest_brief=0 --gtest_filter="$filter" || failed=1
+    umount /dev/ttyACM0
+}
+
+run_against config 'EndToEndTest.*'
+run_against late 'EndToEndRecoveryTest.AfterLateReplies*'
+run_against stray 'EndToEndRecoveryTest.AfterStrayBytes*'
+exit "$failed"

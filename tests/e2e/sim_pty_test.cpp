@@ -41,6 +41,7 @@ TEST(SimOptionsTest, FaultSpecs) {
         {"A:refuse", true, 'A', Fault::refuse, -1, 0},
         {"g:nonhex:1", true, 'g', Fault::nonHex, 1, 0},
         {"a:shortReply:-1:0", true, 'a', Fault::shortReply, -1, 0},
+        {"i:stray:3", true, 'i', Fault::stray, 3, 0},
         {"a", false},
         {"ab:silent", false},
         {"a:sometimes", false},
@@ -82,6 +83,18 @@ TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     ASSERT_TRUE(parser.parse({"qlx4200-sim", "--sampling-time", "five"}));
     EXPECT_FALSE(readSimOptions(parser, error).has_value());
     EXPECT_EQ(error, "Bad value for --sampling-time: five");
+
+    ASSERT_TRUE(parser.parse({"qlx4200-sim", "--live-counter", "--fault", "i:stray:1"}));
+    const std::optional<SimOptions> counting = readSimOptions(parser, error);
+    ASSERT_TRUE(counting.has_value()) << error.toStdString();
+    SimulatedBoard countingBoard;
+    applySimOptions(*counting, countingBoard);
+    EXPECT_EQ(countingBoard.handleFrame("(i)").bytes, "\xFF\xFF(i3F800000)");  // 1.0
+    EXPECT_EQ(countingBoard.handleFrame("(i)").bytes, "(i40000000)");          // 2.0
+
+    ASSERT_TRUE(parser.parse({"qlx4200-sim", "--live-counter", "--live-value", "3"}));
+    EXPECT_FALSE(readSimOptions(parser, error).has_value());
+    EXPECT_EQ(error, "--live-value and --live-counter exclude each other");
 }
 
 // Reads what the board sends until `count` bytes came or `timeoutMs` passed.
@@ -101,7 +114,7 @@ QByteArray readReply(int fd, int count, int timeoutMs) {
     return reply;
 }
 
-TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateReplies) {
+TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateRepliesInOrder) {
     QString error;
     std::optional<PtyServer> server = PtyServer::open(error);
     ASSERT_TRUE(server.has_value()) << error.toStdString();
@@ -115,8 +128,10 @@ TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateReplies) {
     ASSERT_EQ(::write(fd, "(a)", 3), 3);
     EXPECT_EQ(readReply(fd, 4, 2000), "(aD)");
     ASSERT_EQ(::write(fd, "(b)", 3), 3);
-    EXPECT_EQ(readReply(fd, 4, 100), "");  // not yet: the reply is due after 300 ms
-    EXPECT_EQ(readReply(fd, 4, 2000), "(bA)");
+    ASSERT_EQ(::write(fd, "(c)", 3), 3);
+    // Not yet: the reply to (b) is due after 300 ms, and the one to (c) does not overtake it.
+    EXPECT_EQ(readReply(fd, 4, 100), "");
+    EXPECT_EQ(readReply(fd, 8, 2000), "(bA)(cL)");
     ASSERT_EQ(::write(fd, "(HA\nB)", 6), 6);  // raw: the newline passes unchanged
     EXPECT_EQ(readReply(fd, 4, 2000), "(H+)");
     ::close(fd);
