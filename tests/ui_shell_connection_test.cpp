@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "chart.h"
+#include "fitted_widgets.h"
+#include "live_value_panel.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -164,6 +166,28 @@ TEST_F(ShellTest, SilentBoardWhilePollingLeadsToFailurePageAndBackToTheLastTab) 
     EXPECT_TRUE(allZero(deviceState().chartSpotsIndication));
     EXPECT_TRUE(allZero(deviceState().chartSpotsRetransmission));
     EXPECT_TRUE(allZero(again->timerFunction()->chart()->spots()));
+}
+
+// Stray bytes before three live replies in a row: the failure page, then "Reconectar" reads the
+// configuration and the home page polls the value sent for each tick.
+TEST_F(ShellTest, AfterStrayBytesReconectarLeadsBackToCurrentValues) {
+    board->setLiveCounter(true);
+    start();
+    ASSERT_NE(shown<HomePage>(), nullptr);
+    board->setFault('i', Fault::stray, 3);
+    EXPECT_EQ(tick(), TickOutcome::connectionLost);
+    auto* failure = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(failure, nullptr);
+
+    press(failure);
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    for (int tickNumber = 1; tickNumber <= 2; ++tickNumber) {
+        ASSERT_EQ(tick(), TickOutcome::processed) << tickNumber;
+        EXPECT_EQ(home->liveValuePanel()->indication()->text(),
+                  QString::number(board->liveRequestCount()) + QStringLiteral(".0°C"))
+            << tickNumber;
+    }
 }
 
 // The board's port, listed with its USB descriptors, that the OS refuses to open.
