@@ -124,7 +124,7 @@ void addSimOptions(QCommandLineParser& parser) {
                         "is silent, late, shortReply, unframed, wrongEcho, refuse, nonHex or "
                         "stray (two stray bytes before the reply); COUNT is how many commands it "
                         "applies to (-1, the default, for ever); MS is the delay of a late reply "
-                        "(past the toolkit's 5000 ms timeout, it comes during the next attempt). "
+                        "(from 5001 to 10000 it comes during the toolkit's next attempt). "
                         "Example: i:late:2:7000."),
          QStringLiteral("fault")},
         {kGoAwayAfter, QStringLiteral("Stop answering anything after N commands."),
