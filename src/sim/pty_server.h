@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "simulated_board.h"
@@ -34,8 +35,12 @@ class PtyServer {
 
     [[nodiscard]] const QString& devicePath() const { return devicePath_; }
 
+    // Called with every frame that comes in, before the board answers it.
+    using FrameHook = std::function<void(const QByteArray& frame)>;
+
     // Answers frames (late replies after their real delay) until `stop` becomes non-zero.
-    void serve(SimulatedBoard& board, const std::atomic<bool>& stop);
+    void serve(SimulatedBoard& board, const std::atomic<bool>& stop,
+               const FrameHook& beforeEachFrame = {});
 
   private:
     PtyServer(int master, int slave, QString devicePath);

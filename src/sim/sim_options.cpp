@@ -54,6 +54,7 @@ const QString kFault = QStringLiteral("fault");
 const QString kGoAwayAfter = QStringLiteral("go-away-after");
 const QString kLiveValue = QStringLiteral("live-value");
 const QString kLink = QStringLiteral("link");
+const QString kFrameLog = QStringLiteral("frame-log");
 
 }  // namespace
 
@@ -90,7 +91,8 @@ void addSimOptions(QCommandLineParser& parser) {
     const BoardConfig defaults;
     parser.setApplicationDescription(QStringLiteral(
         "Serves a simulated QLX-4200 board on a pseudo-terminal and prints the terminal's device "
-        "path on standard output. Runs until SIGINT or SIGTERM."));
+        "path on standard output. Runs until SIGINT or SIGTERM. Each SIGUSR1 switches the board "
+        "between answering and silent (as if its cable were pulled), from the next frame on."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -130,6 +132,10 @@ void addSimOptions(QCommandLineParser& parser) {
          QStringLiteral("number")},
         {kLink, QStringLiteral("Also make a symbolic link at PATH to the terminal device."),
          QStringLiteral("PATH")},
+        {kFrameLog,
+         QStringLiteral("Write every frame received to FILE, one per line as it comes, flushed; "
+                        "bytes outside printable ASCII as \\xHH, a backslash as \\\\."),
+         QStringLiteral("FILE")},
     });
 }
 
@@ -194,6 +200,7 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
         }
     }
     options.linkPath = parser.value(kLink);
+    options.frameLogPath = parser.value(kFrameLog);
     return options;
 }
 

@@ -23,6 +23,7 @@ struct SimOptions {
     std::optional<int> goAwayAfter;
     std::optional<double> liveValue;
     QString linkPath;
+    QString frameLogPath;  // where each received frame is logged; empty for none
 };
 
 // "LETTER:KIND[:COUNT[:MS]]", e.g. "i:late:3:6000"; KIND is a Fault name such as "shortReply".
