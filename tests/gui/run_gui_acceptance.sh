@@ -147,11 +147,15 @@ pixels_differing_below() {
         "${b}[${win_w}x${h}+${win_x}+${y}]" null: 2>&1 || true; } | awk '{ printf "%d", $1 }'
 }
 
-# Pixels of the connection buttons' blue in a band of the window around its middle.
-button_blue_pixels() {
+# The rows of the connection button: those of the window's middle band (0.3 to 0.7 W; the button
+# is centred) in which at least a quarter of the pixels have the button's blue. Prints the first
+# and the last, or nothing when there is no such row.
+button_rows() {
     local x=$((win_x + win_w * 3 / 10)) w=$((win_w * 4 / 10))
     convert "${1}[${w}x${win_h}+${x}+${win_y}]" +repage -fuzz 5% -transparent '#2196F3' \
-        -alpha extract -negate -format '%[fx:round(mean*w*h)]' info:
+        -alpha extract -negate -scale "1x${win_h}!" -depth 8 txt:- |
+        awk -F'[,:( ]+' 'NR > 1 && $3 >= 64 { if (first == "") first = $2; last = $2 }
+            END { if (first != "") print first, last }'
 }
 
 # --- Where things are on the window ---
@@ -315,19 +319,20 @@ save_sends_exactly_the_edits() {
 # The board falls silent while polling: the connection-failure page; the board answers again and
 # "Reconectar" is clicked: the configuration is read, the home page is back and polling goes on.
 reconnects_after_silence() {
-    local start blue picture box bx by bw bh
+    local start rows=() picture
     start=$(frame_count)
     kill -USR1 "$sim_pid"
-    # Three attempts of 5 s at the next poll, then the page.
-    blue=0
+    # Three attempts of 5 s at the next poll, then the page with its button.
     for _ in $(seq 30); do
         sleep 1
         shot "silent"
         picture=$shot_path
-        blue=$(button_blue_pixels "$picture")
-        ((blue > 2000)) && break
+        read -r -a rows < <(button_rows "$picture"; echo)
+        ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) && break
     done
-    ((blue > 2000)) || fail "no \"Reconectar\" button 25 s after the board fell silent" || return 1
+    ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) ||
+        fail "no \"Reconectar\" button 30 s after the board fell silent" || return 1
+    (($(frames_since "$start" | grep -c .) > 0)) || fail "no poll reached the board" || return 1
     local polls_when_shown
     polls_when_shown=$(frame_count)
     sleep 2
@@ -335,16 +340,9 @@ reconnects_after_silence() {
         fail "frames still sent on the connection-failure page: $(frames_since "$polls_when_shown")" ||
         return 1
 
-    # Where the blue button is: the bounding box of its colour in the middle band.
-    box=$(convert "${picture}[$((win_w * 4 / 10))x${win_h}+$((win_x + win_w * 3 / 10))+${win_y}]" \
-        +repage -fuzz 5% -transparent '#2196F3' -alpha extract -format '%@' info:)
-    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no button box in $box" || return 1
-    bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
-
     kill -USR1 "$sim_pid" # answers again from its next frame
     start=$(frame_count)
-    xdotool mousemove $((win_x + win_w * 3 / 10 + bx + bw / 2)) $((win_y + by + bh / 2)) \
-        click 1
+    xdotool mousemove $((win_x + win_w / 2)) $((win_y + (rows[0] + rows[1]) / 2)) click 1
     wait_for_frames "$start" '^\(k\)$' 1 15 || fail "no configuration read after \"Reconectar\"" ||
         return 1
     local reads
@@ -354,10 +352,8 @@ reconnects_after_silence() {
     wait_for_frames "$start" '^\(i\)$' 2 10 || fail "polling did not resume after reconnecting" ||
         return 1
     shot "reconnected"
-    picture=$shot_path
-    blue=$(button_blue_pixels "$picture")
-    ((blue < 500)) || fail "the connection-failure page is still shown after reconnecting" ||
-        return 1
+    [[ -z $(button_rows "$shot_path") ]] ||
+        fail "the connection-failure page is still shown after reconnecting" || return 1
 }
 
 run_scenario() {
