@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer
   xvfb xauth imagemagick   # headless runs and screenshots
+  xdotool                  # the GUI acceptance test's clicks and keys
   appstream desktop-file-utils dpkg-dev file util-linux # packaging checks
 )
 
@@ -59,7 +60,8 @@ run_tool() {
 }
 
 run_tests() {
-  # No display is needed: the UI tests draw offscreen.
+  # No display is needed: the UI tests draw offscreen, and the GUI acceptance test starts its own
+  # virtual X display.
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
   build_preset default

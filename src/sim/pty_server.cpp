@@ -116,7 +116,8 @@ std::optional<PtyServer> PtyServer::open(QString& error) {
     return PtyServer(master, slave, QString::fromLocal8Bit(name.data()));
 }
 
-void PtyServer::serve(SimulatedBoard& board, const std::atomic<bool>& stop) {
+void PtyServer::serve(SimulatedBoard& board, const std::atomic<bool>& stop,
+                      const FrameHook& beforeEachFrame) {
     FrameSplitter splitter;
     std::multimap<Clock::time_point, QByteArray> due;  // replies by the time they go out
     Clock::time_point lastFrame = Clock::now();
@@ -140,6 +141,9 @@ void PtyServer::serve(SimulatedBoard& board, const std::atomic<bool>& stop) {
             const Clock::time_point now = Clock::now();
             board.advanceSeconds(std::chrono::duration<double>(now - lastFrame).count());
             lastFrame = now;
+            if (beforeEachFrame) {
+                beforeEachFrame(*frame);
+            }
             const BoardReply reply = board.handleFrame(*frame);
             if (!reply.bytes.isEmpty()) {
                 // One frame after the other: a prompt reply waits for a late one before it.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "simulated_board.h"
@@ -34,9 +35,13 @@ class PtyServer {
 
     [[nodiscard]] const QString& devicePath() const { return devicePath_; }
 
+    // Called with every frame that comes in, before the board answers it.
+    using FrameHook = std::function<void(const QByteArray& frame)>;
+
     // Answers frames in their order (late replies after their real delay, and the replies after
     // a late one no earlier than it) until `stop` becomes non-zero.
-    void serve(SimulatedBoard& board, const std::atomic<bool>& stop);
+    void serve(SimulatedBoard& board, const std::atomic<bool>& stop,
+               const FrameHook& beforeEachFrame = {});
 
   private:
     PtyServer(int master, int slave, QString devicePath);

@@ -56,6 +56,7 @@ const QString kGoAwayAfter = QStringLiteral("go-away-after");
 const QString kLiveValue = QStringLiteral("live-value");
 const QString kLiveCounter = QStringLiteral("live-counter");
 const QString kLink = QStringLiteral("link");
+const QString kFrameLog = QStringLiteral("frame-log");
 
 }  // namespace
 
@@ -92,7 +93,8 @@ void addSimOptions(QCommandLineParser& parser) {
     const BoardConfig defaults;
     parser.setApplicationDescription(QStringLiteral(
         "Serves a simulated QLX-4200 board on a pseudo-terminal and prints the terminal's device "
-        "path on standard output. Runs until SIGINT or SIGTERM."));
+        "path on standard output. Runs until SIGINT or SIGTERM. Each SIGUSR1 switches the board "
+        "between answering and silent (as if its cable were pulled), from the next frame on."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -137,6 +139,10 @@ void addSimOptions(QCommandLineParser& parser) {
                         "second, and so on, so each value shows which request it answers.")},
         {kLink, QStringLiteral("Also make a symbolic link at PATH to the terminal device."),
          QStringLiteral("PATH")},
+        {kFrameLog,
+         QStringLiteral("Write every frame received to FILE, one per line as it comes, flushed; "
+                        "bytes outside printable ASCII as \\xHH, a backslash as \\\\."),
+         QStringLiteral("FILE")},
     });
 }
 
@@ -206,6 +212,7 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
         return std::nullopt;
     }
     options.linkPath = parser.value(kLink);
+    options.frameLogPath = parser.value(kFrameLog);
     return options;
 }
 

@@ -24,6 +24,7 @@ struct SimOptions {
     std::optional<double> liveValue;
     bool liveCounter = false;
     QString linkPath;
+    QString frameLogPath;  // where each received frame is logged; empty for none
 };
 
 // "LETTER:KIND[:COUNT[:MS]]", e.g. "i:late:3:7000"; KIND is a Fault name such as "shortReply".

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "frame_log.h"
 #include "pty_server.h"
 #include "sim_options.h"
 #include "simulated_board.h"
@@ -17,15 +18,37 @@ namespace {
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+// SIGUSR1s not yet taken into account; counted so two quick ones cancel out.
+std::atomic<int> silenceSwitches{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 void requestStop(int /*signal*/) { stopRequested = true; }
 
-void installStopHandlers() {
+void requestSilenceSwitch(int /*signal*/) { ++silenceSwitches; }
+
+void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: the wait in the serve loop must return at once
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = requestSilenceSwitch;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+// A pulled cable put back, or pulled: from this frame on the board answers, or not.
+void applySilenceSwitches(qlx::SimulatedBoard& board) {
+    if (silenceSwitches.exchange(0) % 2 == 0) {
+        return;
+    }
+    if (board.answering()) {
+        board.goAwayAfter(0);
+        std::fputs("qlx4200-sim: silent\n", stderr);
+    } else {
+        board.comeBack();
+        std::fputs("qlx4200-sim: answering again\n", stderr);
+    }
 }
 
 int fail(const QString& message) {
@@ -52,6 +75,14 @@ int main(int argc, char* argv[]) {
     qlx::SimulatedBoard board;
     qlx::applySimOptions(*options, board);
 
+    std::optional<qlx::FrameLog> frameLog;
+    if (!options->frameLogPath.isEmpty()) {
+        frameLog = qlx::FrameLog::open(options->frameLogPath, error);
+        if (!frameLog) {
+            return fail(error);
+        }
+    }
+
     std::optional<qlx::PtyServer> server = qlx::PtyServer::open(error);
     if (!server) {
         return fail(error);
@@ -62,10 +93,15 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("cannot make the link ") + options->linkPath);
     }
 
-    installStopHandlers();
+    installSignalHandlers();
     std::printf("%s\n", devicePath.constData());
     std::fflush(stdout);
-    server->serve(board, stopRequested);
+    server->serve(board, stopRequested, [&board, &frameLog](const QByteArray& frame) {
+        applySilenceSwitches(board);
+        if (frameLog) {
+            frameLog->write(frame);
+        }
+    });
 
     if (!linkPath.isEmpty()) {
         ::unlink(linkPath.constData());

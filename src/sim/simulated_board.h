@@ -70,6 +70,8 @@ class SimulatedBoard {
     void goAwayAfter(int commands);
     // Answers again after goAwayAfter.
     void comeBack();
+    // False once the board has gone away (goAwayAfter ran out) until comeBack.
+    [[nodiscard]] bool answering() const { return !gone_; }
 
     // Whether the port is present at all (listing shows it).
     void setPluggedIn(bool pluggedIn) { pluggedIn_ = pluggedIn; }

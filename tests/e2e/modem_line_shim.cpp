@@ -1,7 +1,8 @@
 // Lets libserialport open a pseudo-terminal as if it were a USB serial port: a pty has no modem
 // lines, so the kernel refuses TIOCMGET/TIOCMBIS/TIOCMBIC/TIOCMSET with ENOTTY. This definition
-// of ioctl, exported from the test executable, takes precedence over the C library's for
-// libserialport too; every other request goes straight to the system call.
+// of ioctl, exported from the test executable (or preloaded as libmodem_line_shim.so into the
+// real program), takes precedence over the C library's for libserialport too; every other request
+// goes straight to the system call.
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>

@@ -7,9 +7,14 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
+#include "frame_log.h"
 #include "pty_server.h"
 #include "sim_options.h"
 
@@ -64,9 +69,10 @@ TEST(SimOptionsTest, FaultSpecs) {
 TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     QCommandLineParser parser;
     addSimOptions(parser);
-    ASSERT_TRUE(parser.parse({"qlx4200-sim", "--input", "S", "--range-max", "20", "--name",
-                              "Linha 3", "--fault", "i:silent:1", "--fault", "A:refuse",
-                              "--live-value", "12.5", "--go-away-after", "4"}));
+    ASSERT_TRUE(
+        parser.parse({"qlx4200-sim", "--input", "S", "--range-max", "20", "--name", "Linha 3",
+                      "--fault", "i:silent:1", "--fault", "A:refuse", "--live-value", "12.5",
+                      "--go-away-after", "4", "--frame-log", "/tmp/frames.log"}));
     QString error;
     const std::optional<SimOptions> options = readSimOptions(parser, error);
     ASSERT_TRUE(options.has_value()) << error.toStdString();
@@ -76,6 +82,7 @@ TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     EXPECT_EQ(board.config().rangeMax, 20.0F);
     EXPECT_EQ(board.config().name, "Linha 3");
     EXPECT_EQ(board.config().samplingTime, 1);
+    EXPECT_EQ(options->frameLogPath, "/tmp/frames.log");
     EXPECT_EQ(board.currentLiveValue(), 12.5F);
     EXPECT_TRUE(board.handleFrame("(i)").bytes.isEmpty());
     EXPECT_EQ(board.handleFrame("(AA)").bytes, "(A-)");
@@ -95,6 +102,22 @@ TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     ASSERT_TRUE(parser.parse({"qlx4200-sim", "--live-counter", "--live-value", "3"}));
     EXPECT_FALSE(readSimOptions(parser, error).has_value());
     EXPECT_EQ(error, "--live-value and --live-counter exclude each other");
+}
+
+TEST(FrameLogTest, OneLinePerFrameWhateverItsBytes) {
+    const struct {
+        QByteArray frame;
+        QByteArray line;
+    } cases[] = {
+        {"(G5)", "(G5)"},
+        {QByteArray("(HA\nB)"), "(HA\\x0aB)"},
+        {QByteArray("(h\0)", 4), "(h\\x00)"},
+        {"(Ha\\b)", "(Ha\\\\b)"},
+        {"(H\xc3\xa9)", "(H\\xc3\\xa9)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameLog::lineOf(c.frame), c.line) << c.frame.toStdString();
+    }
 }
 
 // Reads what the board sends until `count` bytes came or `timeoutMs` passed.
@@ -139,6 +162,37 @@ TEST(PtyServerTest, AnswersOnTheTerminalAndDelaysLateRepliesInOrder) {
     stop = true;
     serving.join();
     EXPECT_EQ(board.config().name, QByteArray("A\nB"));
+}
+
+// The program itself: every frame lands in the log at once, and SIGUSR1 pulls and puts back the
+// cable.
+TEST(SimProgramTest, LogsFramesAndFallsSilentOnSignal) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logPath = dir.filePath(QStringLiteral("frames.log"));
+    QProcess sim;
+    sim.start(QStringLiteral(QLX_SIM_PROGRAM), {QStringLiteral("--frame-log"), logPath});
+    ASSERT_TRUE(sim.waitForReadyRead(5000)) << sim.readAllStandardError().toStdString();
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << device.toStdString();
+
+    const auto ask = [fd](const char* frame, int replyLength, int timeoutMs) {
+        EXPECT_EQ(::write(fd, frame, 3), 3);
+        return readReply(fd, replyLength, timeoutMs);
+    };
+    EXPECT_EQ(ask("(a)", 4, 2000), "(aD)");
+    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR1);
+    EXPECT_EQ(ask("(b)", 4, 300), "");
+    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR1);
+    EXPECT_EQ(ask("(c)", 4, 2000), "(cL)");
+    ::close(fd);
+
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "(a)\n(b)\n(c)\n");  // read while the program still runs
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
 }
 
 }  // namespace
