@@ -181,7 +181,7 @@ TEST_F(EndToEndRecoveryTest, AfterLateRepliesEveryPromptTickShowsItsOwnValue) {
         ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
         EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
         if (tickNumber == 2) {
-            EXPECT_EQ(lines.first(), "Discarded bytes waiting on the port: 11");
+            EXPECT_EQ(lines.value(0), "Discarded bytes waiting on the port: 11");
         }
         EXPECT_EQ(lines.size(), tickNumber == 2 ? 2 : 1) << lines.join('\n').toStdString();
     }
