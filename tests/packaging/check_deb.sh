@@ -47,6 +47,7 @@ for path in ./usr/bin/qlx4200-toolkit ./usr/lib/udev/rules.d/70-qlx4200.rules \
   ./usr/share/icons/hicolor/48x48/apps/qlx4200-toolkit.png \
   ./usr/share/icons/hicolor/scalable/apps/qlx4200-toolkit.svg \
   ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan.png \
+  ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan_branco.png \
   ./usr/share/qlx4200-toolkit/assets/connection_malfunction_icon.png; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
