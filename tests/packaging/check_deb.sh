@@ -33,6 +33,8 @@ required_packages="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6charts6 libserialport0; do
   grep -qxF "$library" <<<"$required_packages" || fail "Depends lacks $library"
 done
+# Qt's Portuguese dialog texts are loaded from a data file, which no library scan finds.
+grep -qxF qt6-translations-l10n <<<"$required_packages" || fail "Depends lacks qt6-translations-l10n"
 grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
