@@ -23,6 +23,7 @@ render() { # <svg> <png> <width> <height>
 
 # The small logo is shown 35 px high; render at twice that for high-density screens.
 render "$src/logo_korvan.svg" "$root/assets/logo_korvan/logo_korvan.png" 140 70
+render "$src/logo_korvan_branco.svg" "$root/assets/logo_korvan/logo_korvan_branco.png" 140 70
 render "$src/logo_korvan_completo.svg" "$root/assets/logo_korvan/logo_korvan_completo.png" 980 240
 render "$src/logo_korvan_completo_branco.svg" "$root/assets/logo_korvan/logo_korvan_completo_branco.png" 980 240
 render "$src/connection_malfunction_icon.svg" "$root/assets/connection_malfunction_icon.png" 900 465

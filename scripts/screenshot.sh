@@ -5,7 +5,8 @@
 #        scripts/screenshot.sh --pages [SECONDS]
 #   the three tabs and the warranty page, light and dark, at 1024x768 and 1920x1080, into
 #   docs/screenshots/<page>-<theme>-<size>.png
-# The program is looked up in $QLX_TOOLKIT, then build/, then build-*/.
+# The program is looked up in $QLX_TOOLKIT, then in the preset build folders (build/default first,
+# where scripts/setup.sh builds it), then build/ and build-*/.
 set -euo pipefail
 
 if [[ "${1:-}" == "--pages" ]]; then
@@ -30,7 +31,8 @@ seconds="${3:-6}"
 
 program="${QLX_TOOLKIT:-}"
 if [[ -z "$program" ]]; then
-    for candidate in "$root"/build/src/app/qlx4200-toolkit "$root"/build-*/src/app/qlx4200-toolkit; do
+    for candidate in "$root"/build/default/src/app/qlx4200-toolkit "$root"/build/*/src/app/qlx4200-toolkit \
+        "$root"/build/src/app/qlx4200-toolkit "$root"/build-*/src/app/qlx4200-toolkit; do
         if [[ -x "$candidate" ]]; then
             program="$candidate"
             break

@@ -12,6 +12,7 @@ cd "$root"
 packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev # Qt6Charts' CMake package needs OpenGL's
+  qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer

@@ -37,6 +37,10 @@ TEST_F(ConfigTransferTest, AFullReadFillsBoardAndEditedValues) {
     connect();
     int nameNotices = 0;
     const Subscription subscription = state.nomeAmigavelPLACA.listen([&] { ++nameNotices; });
+    // What an earlier configuration page may have left: a failed send and invalid texts.
+    state.falhaNoEnvio = true;
+    state.offsetValido = state.faixaMinimaValida = false;
+    state.faixaMaximaValida = state.tempoDeAmostragemValido = false;
 
     ASSERT_TRUE(read());
 
@@ -70,6 +74,9 @@ TEST_F(ConfigTransferTest, AFullReadFillsBoardAndEditedValues) {
     EXPECT_EQ(state.sinalDeErroEditado, 1);
     EXPECT_EQ(state.nomeAmigavelEditado, "Forno");
     EXPECT_EQ(state.tempoDeAmostragemEditado, 5);
+    EXPECT_FALSE(state.falhaNoEnvio);
+    EXPECT_TRUE(state.offsetValido && state.faixaMinimaValida && state.faixaMaximaValida &&
+                state.tempoDeAmostragemValido);
 }
 
 // A read that fails validation, and what it leaves behind.
@@ -91,8 +98,10 @@ TEST_P(BadReadTest, YieldsFalseAndKeepsTheEditedValues) {
     board->setFault(c.faultLetter, c.fault);
     connect();
     state.faixaMaximaEditada = 42.0;
+    state.falhaNoEnvio = true;
 
     EXPECT_FALSE(read());
+    EXPECT_TRUE(state.falhaNoEnvio);  // the page's state stays with its values
     EXPECT_TRUE(lines.contains(QString::fromUtf8(c.expectedLine)));
     EXPECT_EQ(lines.last(), "Values not in range!");
     EXPECT_EQ(state.faixaMaximaEditada, 42.0);

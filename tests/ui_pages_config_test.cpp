@@ -1,7 +1,8 @@
 // The configuration page against a simulated board: fields, menus, save button.
+#include <QAbstractItemView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <chrono>
 
 #include "board_config_page.h"
@@ -37,6 +38,20 @@ class ConfigPageTest : public testing_support::ConnectedBoardTest {
         return page_->findChild<QLabel*>(QString::fromLatin1(name))->text();
     }
     QColor buttonShade() const { return saveButton()->property("colour").value<QColor>(); }
+    ChoiceMenu* menu(const char* name) const {
+        auto* found = page_->findChild<ChoiceMenu*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Opens the menu's list, scrolls to the item at `index` and clicks it.
+    static void pick(ChoiceMenu* menu, int index) {
+        menu->showPopup();
+        QAbstractItemView* list = menu->view();
+        const QModelIndex item = list->model()->index(index, 0);
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    }
 
     void save() {
         QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -63,7 +78,7 @@ TEST_F(ConfigPageTest, StartsFromTheEditedValuesWithNothingToSend) {
     EXPECT_EQ(hint("rangeMaxHint"), "[1373.0]");
     EXPECT_EQ(saveButton()->text(), "Configurado");
     EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::green));
-    EXPECT_EQ(page_->findChild<ChoiceMenu*>("inputTypeMenu")->text(),
+    EXPECT_EQ(page_->findChild<ChoiceMenu*>("inputTypeMenu")->currentText(),
               listaNomesDeSensores().at(static_cast<int>(ListaIndicesDeEntrada::tipoK)));
 }
 
@@ -139,18 +154,13 @@ TEST_F(ConfigPageTest, ChoosingAnInputTypeReplacesRangeTextsAndHints) {
     retype(field("rangeMaxField"), "5000");  // invalid for type K
     ASSERT_FALSE(deviceState().faixaMaximaValida);
 
-    auto* menu = page_->findChild<ChoiceMenu*>("inputTypeMenu");
-    menu->openList();
-    QListWidget* list = menu->list();
-    ASSERT_TRUE(list->isVisible());
-    EXPECT_EQ(list->size(), QSize(250, static_cast<int>(0.4 * page_->height())));
+    ChoiceMenu* input = menu("inputTypeMenu");
     const int mv = static_cast<int>(ListaIndicesDeEntrada::mv);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(mv)).center());
+    pick(input, mv);
 
-    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(input->popup()->isVisible());
     EXPECT_EQ(deviceState().tipoDeEntradaEditado, mv);
-    EXPECT_EQ(menu->text(), listaNomesDeSensores().at(mv));
+    EXPECT_EQ(input->currentText(), listaNomesDeSensores().at(mv));
     EXPECT_EQ(hint("rangeMinHint"), "[-10.0]");
     EXPECT_EQ(hint("rangeMaxHint"), "[75.0]");
     // 0 fits the new span, 100 does not and becomes the upper limit.
@@ -160,26 +170,109 @@ TEST_F(ConfigPageTest, ChoosingAnInputTypeReplacesRangeTextsAndHints) {
     EXPECT_EQ(saveButton()->text(), "Salvar");
 }
 
-TEST_F(ConfigPageTest, MenuListsHoldEveryChoiceInItemsOf48) {
+TEST_F(ConfigPageTest, MenuListsHoldEveryChoiceInItemsOf48AndKeepTheirSize) {
     struct Case {
         const char* menu;
         const QStringList& names;
+        bool fixedSize;
     };
-    const Case cases[] = {{"inputTypeMenu", listaNomesDeSensores()},
-                          {"outputTypeMenu", listaNomesDeSaidas()},
-                          {"errorSignalMenu", listaNomesDeSinalDeErro()}};
+    const Case cases[] = {{"inputTypeMenu", listaNomesDeSensores(), true},
+                          {"outputTypeMenu", listaNomesDeSaidas(), true},
+                          {"errorSignalMenu", listaNomesDeSinalDeErro(), false}};
     for (const Case& c : cases) {
-        auto* menu = page_->findChild<ChoiceMenu*>(c.menu);
-        menu->openList();
-        QListWidget* list = menu->list();
-        ASSERT_EQ(list->count(), c.names.size()) << c.menu;
-        for (int i = 0; i < list->count(); ++i) {
-            EXPECT_EQ(list->item(i)->text(), c.names.at(i));
-            EXPECT_EQ(list->visualItemRect(list->item(i)).height(), 48);
+        ChoiceMenu* choices = menu(c.menu);
+        choices->showPopup();
+        ASSERT_TRUE(choices->popup()->isVisible()) << c.menu;
+        ASSERT_EQ(choices->count(), c.names.size()) << c.menu;
+        QAbstractItemView* list = choices->view();
+        for (int i = 0; i < choices->count(); ++i) {
+            EXPECT_EQ(choices->itemText(i), c.names.at(i));
+            EXPECT_EQ(list->visualRect(list->model()->index(i, 0)).height(), 48);
         }
-        EXPECT_TRUE(menu->toolTip().isEmpty());
-        list->hide();
+        if (c.fixedSize) {
+            // 0.4 of the window's height, whatever the number of choices; the rest scrolls.
+            EXPECT_EQ(choices->popup()->size(), QSize(250, static_cast<int>(0.4 * 500))) << c.menu;
+        }
+        EXPECT_TRUE(choices->toolTip().isEmpty());
+        choices->hidePopup();
     }
+}
+
+// How a user leaves an open list without choosing.
+enum class Dismissal { escape, clickOutside };
+
+struct MenuDismissal {
+    const char* menu;
+    Dismissal how;
+};
+
+void PrintTo(const MenuDismissal& c, std::ostream* out) {
+    *out << c.menu << (c.how == Dismissal::escape ? " by Escape" : " by a click outside");
+}
+
+class ConfigMenuDismissalTest : public ConfigPageTest,
+                                public ::testing::WithParamInterface<MenuDismissal> {};
+
+TEST_P(ConfigMenuDismissalTest, ClosesTheListAndChangesNothing) {
+    const MenuDismissal& c = GetParam();
+    ChoiceMenu* choices = menu(c.menu);
+    const int before = choices->currentIndex();
+    choices->showPopup();
+    ASSERT_TRUE(choices->popup()->isVisible());
+    // Moving through the list only highlights.
+    QTest::keyClick(choices->view(), Qt::Key_Down);
+    if (c.how == Dismissal::escape) {
+        QTest::keyClick(choices->view(), Qt::Key_Escape);
+    } else {
+        // Through the window, as the window system delivers it, so the open list sees it.
+        QLineEdit* outside = field("nameField");
+        QTest::mouseClick(page_->windowHandle(), Qt::LeftButton, {},
+                          outside->mapTo(page_.get(), outside->rect().center()));
+    }
+    processEventsUntil([choices] { return !choices->popup()->isVisible(); });
+
+    EXPECT_FALSE(choices->popup()->isVisible());
+    EXPECT_EQ(choices->currentIndex(), before);
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+    // A later click elsewhere reaches its target, not the list.
+    retype(field("offsetField"), "3");
+    EXPECT_EQ(field("offsetField")->text(), "3");
+    save();
+    EXPECT_EQ(sentLetters(), QByteArray(1, letterOf(ComandosUART::defineOffset)));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMenu, ConfigMenuDismissalTest,
+                         ::testing::Values(MenuDismissal{"inputTypeMenu", Dismissal::escape},
+                                           MenuDismissal{"inputTypeMenu", Dismissal::clickOutside},
+                                           MenuDismissal{"outputTypeMenu", Dismissal::escape},
+                                           MenuDismissal{"outputTypeMenu", Dismissal::clickOutside},
+                                           MenuDismissal{"errorSignalMenu", Dismissal::escape},
+                                           MenuDismissal{"errorSignalMenu",
+                                                         Dismissal::clickOutside}));
+
+TEST_F(ConfigPageTest, ArrowsAndEnterChooseInTheOpenListOnly) {
+    ChoiceMenu* output = menu("outputTypeMenu");
+    output->setFocus();
+    // On the closed box neither the arrows nor the wheel step through the choices.
+    QTest::keyClick(output, Qt::Key_Down);
+    EXPECT_TRUE(output->popup()->isVisible());
+    EXPECT_EQ(deviceState().tipoDeSaidaEditado, 0);
+    output->hidePopup();
+    QWheelEvent wheel(QPointF(5, 5), output->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(output, &wheel);
+    EXPECT_EQ(output->currentIndex(), 0);
+    EXPECT_EQ(deviceState().tipoDeSaidaEditado, 0);
+
+    output->showPopup();
+    QTest::keyClick(output->view(), Qt::Key_Down);
+    QTest::keyClick(output->view(), Qt::Key_Down);
+    EXPECT_EQ(deviceState().tipoDeSaidaEditado, 0);
+    QTest::keyClick(output->view(), Qt::Key_Return);
+    EXPECT_FALSE(output->popup()->isVisible());
+    EXPECT_EQ(deviceState().tipoDeSaidaEditado, 2);
+    EXPECT_EQ(output->currentText(), listaNomesDeSaidas().at(2));
+    EXPECT_EQ(saveButton()->text(), "Salvar");
 }
 
 TEST_F(ConfigPageTest, SaveSendsOnlyTheDifferingFieldsAndEndsConfigured) {
@@ -241,14 +334,10 @@ TEST_F(ConfigPageTest, RecordingDisablesEveryControlAndKeepsTheText) {
     retype(field("offsetField"), "7");
     deviceState().registroEmAndamento.set(true);
 
-    const QList<QWidget*> controls = {field("offsetField"),
-                                      field("rangeMinField"),
-                                      field("rangeMaxField"),
-                                      field("nameField"),
-                                      field("updateRateField"),
-                                      page_->findChild<ChoiceMenu*>("inputTypeMenu"),
-                                      page_->findChild<ChoiceMenu*>("outputTypeMenu"),
-                                      page_->findChild<ChoiceMenu*>("errorSignalMenu")};
+    const QList<QWidget*> controls = {field("offsetField"),     field("rangeMinField"),
+                                      field("rangeMaxField"),   field("nameField"),
+                                      field("updateRateField"), menu("inputTypeMenu"),
+                                      menu("outputTypeMenu"),   menu("errorSignalMenu")};
     for (QWidget* control : controls) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
@@ -264,15 +353,19 @@ TEST_F(ConfigPageTest, RecordingDisablesEveryControlAndKeepsTheText) {
 }
 
 TEST_F(ConfigPageTest, OutputAndErrorSignalChoicesShowOnTheirMenus) {
-    auto* output = page_->findChild<ChoiceMenu*>("outputTypeMenu");
-    output->openList();
-    QTest::mouseClick(output->list()->viewport(), Qt::LeftButton, {},
-                      output->list()->visualItemRect(output->list()->item(6)).center());
+    ChoiceMenu* output = menu("outputTypeMenu");
+    pick(output, 6);
     EXPECT_EQ(deviceState().tipoDeSaidaEditado, 6);
-    EXPECT_EQ(output->text(), listaNomesDeSaidas().at(6));
+    EXPECT_EQ(output->currentText(), listaNomesDeSaidas().at(6));
     EXPECT_EQ(saveButton()->text(), "Salvar");
     page_->atualizaVariavelTipoSaida(0);
     EXPECT_EQ(saveButton()->text(), "Configurado");
+    EXPECT_EQ(output->currentText(), listaNomesDeSaidas().at(0));
+
+    ChoiceMenu* errorSignal = menu("errorSignalMenu");
+    pick(errorSignal, 1);
+    EXPECT_EQ(deviceState().sinalDeErroEditado, 1);
+    EXPECT_EQ(errorSignal->currentText(), listaNomesDeSinalDeErro().at(1));
 }
 
 }  // namespace

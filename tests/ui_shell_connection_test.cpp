@@ -1,7 +1,4 @@
 // Start-up, the connection pages and where their buttons lead.
-#include <grp.h>
-#include <sys/stat.h>
-
 #include <QStackedWidget>
 #include <QTest>
 
@@ -231,15 +228,10 @@ TEST_F(ShellTest, FailurePageNamesTheFixWhenThePortWasRefused) {
     testing::internal::GetCapturedStdout();
     auto* page = shown<PaginaDeFalhaNaConexao>();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->permissionHint().contains(QStringLiteral("sudo usermod -aG dialout $USER")))
+    // A node whose owner cannot be read: the udev rule, never a group to join.
+    EXPECT_TRUE(page->permissionHint().contains(QStringLiteral("70-qlx4200.rules")))
         << page->permissionHint().toStdString();
-
-    // The group is the one that owns the device node.
-    struct stat info {};
-    ASSERT_EQ(::stat("/dev/null", &info), 0);
-    const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
-    EXPECT_TRUE(permissionHintText(QStringLiteral("/dev/null"))
-                    .contains(QStringLiteral("-aG ") + group + " $USER"));
+    EXPECT_FALSE(page->permissionHint().contains(QStringLiteral("usermod")));
 }
 
 }  // namespace

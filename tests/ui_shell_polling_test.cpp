@@ -125,6 +125,10 @@ TEST_F(ShellTest, ChartKindMenuChangesItsFaceAtOnceAndTheChartItsSeries) {
     const QList<QAction*> items = menu->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->text(), QStringLiteral("Retransmissão"));
+    menu->menu()->adjustSize();  // lays the items out as opening does
+    for (QAction* item : items) {
+        EXPECT_EQ(menu->menu()->actionGeometry(item).height(), 48);
+    }
     items[1]->trigger();
     EXPECT_EQ(menu->text(), QStringLiteral("Retransmissão"));
     EXPECT_EQ(deviceState().graficoSelecionado, 1);

@@ -60,6 +60,10 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(0, 8, 8, 0));
     setRenderHint(QPainter::Antialiasing);
+    // The series items under-report their changed areas (dots and the round pen reach past
+    // them), so partial updates leave bits of earlier frames behind: always redraw it all.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setCacheMode(QGraphicsView::CacheNone);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
 

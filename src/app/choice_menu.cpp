@@ -1,9 +1,10 @@
 #include "choice_menu.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QListWidget>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QStylePainter>
 #include <algorithm>
 #include <utility>
 
@@ -15,102 +16,120 @@ namespace {
 
 constexpr int kTextPixelSize = 16;
 constexpr int kFaceHorizontalPadding = 14;
-constexpr int kListTextPadding = 32;
 
 }  // namespace
 
 ChoiceMenu::ChoiceMenu(QStringList choices, std::function<int()> currentChoice,
                        std::function<void(int)> aoSelecionar, ListSize listSize, QWidget* parent)
-    : QPushButton(parent),
-      choices_(std::move(choices)),
-      currentChoice_(std::move(currentChoice)),
-      aoSelecionar_(std::move(aoSelecionar)),
-      listSize_(listSize),
-      list_(new QListWidget(this)) {
+    : QComboBox(parent), currentChoice_(std::move(currentChoice)), listSize_(listSize) {
     setToolTip(QString());
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px;"
-                                 " padding: 6px %1px; font-size: %2px; background: transparent; }"
-                                 " QPushButton:hover { background: palette(midlight); }"
-                                 " QPushButton:disabled { color: palette(mid); }")
+    // The wheel never changes the choice, so it need not take the focus either.
+    setFocusPolicy(Qt::StrongFocus);
+    // A list that drops below the box (not one laid over it), with a scroll bar when it is
+    // taller than its window.
+    setStyleSheet(QStringLiteral("QComboBox { border: 1px solid palette(mid); border-radius: 6px;"
+                                 " padding: 6px %1px; font-size: %2px; background: transparent;"
+                                 " combobox-popup: 0; }"
+                                 " QComboBox:disabled { color: palette(mid); }"
+                                 " QComboBox::drop-down { width: 0px; border: none; }")
                       .arg(kFaceHorizontalPadding)
                       .arg(kTextPixelSize));
     QFont faceFont = font();
     faceFont.setPixelSize(kTextPixelSize);
     setFont(faceFont);
+    view()->setFont(faceFont);
+    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    addItems(choices);
+    for (int index = 0; index < count(); ++index) {
+        setItemData(index, QSize(0, kItemHeight), Qt::SizeHintRole);
+    }
 
     // Wide enough for the longest choice, so the face does not jump between choices.
     const QFontMetrics metrics(faceFont);
     int widest = 0;
-    for (const QString& choice : choices_) {
+    for (const QString& choice : choices) {
         widest = std::max(widest, metrics.horizontalAdvance(choice));
     }
     setMinimumWidth(widest + 2 * kFaceHorizontalPadding + 4);
 
-    list_->setWindowFlags(Qt::Popup);
-    list_->setObjectName(QStringLiteral("choiceList"));
-    list_->setFont(faceFont);
-    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 12px; }"));
-    list_->setUniformItemSizes(true);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const QString& choice : choices_) {
-        auto* item = new QListWidgetItem(choice, list_);
-        item->setSizeHint(QSize(0, kItemHeight));
-    }
-    connect(list_, &QListWidget::itemClicked, this, &ChoiceMenu::choose);
-    connect(list_, &QListWidget::itemActivated, this, &ChoiceMenu::choose);
-    connect(this, &QPushButton::clicked, this, &ChoiceMenu::openList);
+    // Only an item clicked or activated in the open list makes a choice.
+    connect(this, &QComboBox::activated, this,
+            [handler = std::move(aoSelecionar)](int index) { handler(index); });
     refresh();
 }
 
 void ChoiceMenu::refresh() {
     const int current = currentChoice_();
-    setText(current >= 0 && current < choices_.size() ? choices_.at(current) : QString());
+    setCurrentIndex(current >= 0 && current < count() ? current : -1);
 }
 
-QSize ChoiceMenu::listSize() const {
-    if (listSize_ == ListSize::fixed) {
-        const int windowHeight = window()->height();
-        return {kFixedListWidth, static_cast<int>(kFixedListHeightFraction * windowHeight)};
+QWidget* ChoiceMenu::popup() const { return view()->window(); }
+
+void ChoiceMenu::showPopup() {
+    if (listSize_ != ListSize::fixed) {
+        QComboBox::showPopup();
+        return;
     }
-    int widest = 0;
-    for (const QString& choice : choices_) {
-        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(choice));
-    }
-    const int frame = 2 * list_->frameWidth();
-    return {std::max(width(), widest + kListTextPadding + frame),
-            static_cast<int>(choices_.size()) * kItemHeight + frame};
+    // The list gets its size before it is shown, so it opens scrolled to the current choice;
+    // the toolkit places it by whole items, so it is then moved to sit just below (or above)
+    // the box.
+    const QSize size = fixedListSize();
+    popup()->setFixedSize(size);
+    setMaxVisibleItems(std::max(1, size.height() / kItemHeight));
+    QComboBox::showPopup();
+    popup()->move(fixedListPosition(size));
 }
 
-void ChoiceMenu::openList() {
-    const QSize size = listSize();
-    list_->setFixedSize(size);
-    QPoint topLeft = mapToGlobal(QPoint(0, height()));
+QSize ChoiceMenu::fixedListSize() const {
+    return {kFixedListWidth, static_cast<int>(kFixedListHeightFraction * window()->height())};
+}
+
+QPoint ChoiceMenu::fixedListPosition(const QSize& size) const {
+    QRect geometry(mapToGlobal(QPoint(0, height())), size);
     if (const QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
-        if (topLeft.y() + size.height() > available.bottom()) {
-            topLeft.setY(std::max(available.top(), available.bottom() - size.height()));
+        // Below the box when it fits there, else above it; always on the screen.
+        if (geometry.bottom() > available.bottom()) {
+            geometry.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
         }
-        topLeft.setX(std::clamp(topLeft.x(), available.left(),
-                                std::max(available.left(), available.right() - size.width())));
+        geometry.moveTop(std::clamp(geometry.top(), available.top(),
+                                    std::max(available.top(), available.bottom() - size.height())));
+        geometry.moveLeft(std::clamp(geometry.left(), available.left(),
+                                     std::max(available.left(), available.right() - size.width())));
     }
-    list_->move(topLeft);
-    const int current = currentChoice_();
-    if (current >= 0 && current < list_->count()) {
-        list_->setCurrentRow(current);
-        list_->scrollToItem(list_->item(current), QAbstractItemView::PositionAtCenter);
-    }
-    list_->show();
-    list_->setFocus();
+    return geometry.topLeft();
 }
 
-void ChoiceMenu::choose(QListWidgetItem* item) {
-    list_->hide();
-    if (item != nullptr) {
-        aoSelecionar_(list_->row(item));
+void ChoiceMenu::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.textAlignment = Qt::AlignCenter;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void ChoiceMenu::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_F4:
+            showPopup();
+            event->accept();
+            return;
+        default:
+            // QComboBox would step through the choices or search them by letter.
+            event->ignore();
     }
 }
+
+void ChoiceMenu::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 MenuItemTipoDeEntrada::MenuItemTipoDeEntrada(std::function<void(int)> aoSelecionar, QWidget* parent)
     : ChoiceMenu(

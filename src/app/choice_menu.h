@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QPushButton>
+#include <QComboBox>
 #include <QStringList>
 #include <functional>
-
-class QListWidget;
-class QListWidgetItem;
 
 namespace qlx::ui {
 
 // The configuration page's drop-down menu: a rounded, bordered box showing the current choice,
-// which opens a list of every choice; picking one calls the handler with its index.
-class ChoiceMenu : public QPushButton {
+// which opens a list of every choice. Only clicking or activating an item of the open list
+// (Enter) calls the handler with its index; Escape or a click outside closes it unchanged, and
+// neither the wheel nor a key on the closed box changes the choice.
+class ChoiceMenu : public QComboBox {
     Q_OBJECT
   public:
     enum class ListSize { fixed, fitContents };
@@ -21,23 +20,25 @@ class ChoiceMenu : public QPushButton {
 
     // Shows the current choice again.
     void refresh();
-    // Opens the list of choices (as a click does).
-    void openList();
-    [[nodiscard]] QListWidget* list() const { return list_; }
+    void showPopup() override;
+    // The open list's window (the frame around view()).
+    [[nodiscard]] QWidget* popup() const;
 
     static constexpr int kItemHeight = 48;
     static constexpr int kFixedListWidth = 250;
     static constexpr double kFixedListHeightFraction = 0.4;
 
-  private:
-    void choose(QListWidgetItem* item);
-    [[nodiscard]] QSize listSize() const;
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
-    QStringList choices_;
+  private:
+    [[nodiscard]] QSize fixedListSize() const;
+    [[nodiscard]] QPoint fixedListPosition(const QSize& size) const;
+
     std::function<int()> currentChoice_;
-    std::function<void(int)> aoSelecionar_;
     ListSize listSize_;
-    QListWidget* list_;
 };
 
 // The input types, in catalogue order.

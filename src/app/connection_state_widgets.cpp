@@ -12,12 +12,8 @@
 #include "global_variables.h"
 #include "maker_contact.h"
 #include "navigator.h"
+#include "permission_hint.h"
 #include "shared_styles.h"
-
-#ifdef Q_OS_UNIX
-#include <grp.h>
-#include <sys/stat.h>
-#endif
 
 namespace qlx::ui {
 
@@ -241,6 +237,9 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(PageFactory homePage, AppServices
 
     picture_ = new FittedImage(assetPath(QStringLiteral("connection_malfunction_icon.png")), this);
     picture_->setObjectName(QStringLiteral("malfunctionPicture"));
+    // Never taller than asked (0.6 of the window's height), shorter only when the texts and the
+    // button need the room: the free height goes to the even spaces between the items.
+    picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     auto* paragraph = sizedLabel(
         QStringLiteral("Problema de conexão detectado. Tente reconectar a QLX-4200 ao "
@@ -301,9 +300,7 @@ void PaginaDeFalhaNaConexao::resizeEvent(QResizeEvent* event) {
     const int margin = static_cast<int>(0.2 * windowSize.width());
     leftMargin_->setFixedWidth(margin);
     rightMargin_->setFixedWidth(margin);
-    // 0.6 of the height at most; it gives way when the texts need the room.
-    picture_->setMaximumHeight(static_cast<int>(0.6 * windowSize.height()));
-    picture_->setMinimumHeight(static_cast<int>(0.2 * windowSize.height()));
+    picture_->setPreferredHeight(static_cast<int>(0.6 * windowSize.height()));
 }
 
 void PaginaDeFalhaNaConexao::afterAttempt() { refreshPermissionHint(); }
@@ -318,19 +315,7 @@ void PaginaDeFalhaNaConexao::refreshPermissionHint() {
 }
 
 QString permissionHintText(const QString& devicePath) {
-    QString group = QStringLiteral("dialout");
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (!devicePath.isEmpty() && ::stat(devicePath.toLocal8Bit().constData(), &info) == 0) {
-        if (const struct group* owner = ::getgrgid(info.st_gid)) {
-            group = QString::fromLocal8Bit(owner->gr_name);
-        }
-    }
-#endif
-    return QStringLiteral(
-               "Sem permissão para abrir %1: adicione seu usuário ao grupo \"%2\" com "
-               "\"sudo usermod -aG %2 $USER\" e entre novamente na sessão.")
-        .arg(devicePath, group);
+    return permissionHintText(devicePath, deviceAccess(devicePath));
 }
 
 }  // namespace qlx::ui

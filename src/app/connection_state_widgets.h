@@ -104,7 +104,7 @@ class PaginaDeFalhaNaConexao : public ConnectionPage {
     QLabel* permissionHint_ = nullptr;
 };
 
-// The line that tells how to get access to `devicePath` (the group that owns it).
+// The line that tells how to get access to `devicePath`, from the device node's owner and mode.
 QString permissionHintText(const QString& devicePath);
 
 }  // namespace qlx::ui

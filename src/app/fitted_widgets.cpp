@@ -75,6 +75,18 @@ void FittedImage::setPath(const QString& path) {
     update();
 }
 
+void FittedImage::setPreferredHeight(int height) {
+    if (height == preferredHeight_) {
+        return;
+    }
+    preferredHeight_ = height;
+    updateGeometry();
+}
+
+QSize FittedImage::sizeHint() const {
+    return preferredHeight_ < 0 ? QWidget::sizeHint() : QSize(0, preferredHeight_);
+}
+
 void FittedImage::paintEvent(QPaintEvent* /*event*/) {
     if (pixmap_.isNull()) {
         return;

@@ -36,6 +36,9 @@ class FittedImage : public QWidget {
     explicit FittedImage(const QString& path = QString(), QWidget* parent = nullptr);
     void setPath(const QString& path);
     [[nodiscard]] QString path() const { return path_; }
+    // The height the box asks of its layout (none by default).
+    void setPreferredHeight(int height);
+    [[nodiscard]] QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +46,7 @@ class FittedImage : public QWidget {
   private:
     QString path_;
     QPixmap pixmap_;
+    int preferredHeight_ = -1;
 };
 
 // An SVG icon rendered at `size` pixels in `colour` (the icon files are single-colour shapes).

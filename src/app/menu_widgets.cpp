@@ -162,7 +162,7 @@ MenuItemTipoDeGrafico::MenuItemTipoDeGrafico(QWidget* parent) : QToolButton(pare
     menu->setToolTipsVisible(false);
     menu->setStyleSheet(
         QStringLiteral("QMenu::item { min-height: %1px; padding: 0px 24px; font-size: 16px; }")
-            .arg(kMenuItemHeight - 8));
+            .arg(kMenuItemHeight));
     const QStringList& names = listaGraficoMenu();
     for (int index = 0; index < names.size(); ++index) {
         QAction* item = menu->addAction(names[index]);

@@ -11,6 +11,7 @@
 
 #include "initialization_screen.h"
 #include "navigator.h"
+#include "qt_translations.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -102,6 +103,8 @@ void MyApp::configure(QApplication& app) {
     QApplication::setApplicationVersion(QStringLiteral(QLX_VERSION));
 #endif
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The standard dialogs speak Portuguese like the rest of the tool; without the file, English.
+    installQtTranslations();
     app.setWindowIcon(QIcon(assetPath(QStringLiteral("logo_korvan/logo_korvan.png"))));
 }
 

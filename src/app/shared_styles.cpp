@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -52,17 +53,35 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
     }
     row->addStretch(1);
 
-    auto* logo = new QLabel(this);
-    logo->setObjectName(QStringLiteral("appBarLogo"));
-    const QPixmap pixmap(assetPath(QStringLiteral("logo_korvan/logo_korvan.png")));
-    if (!pixmap.isNull()) {
-        logo->setPixmap(pixmap.scaledToHeight(kSmallLogoHeight, Qt::SmoothTransformation));
-    }
-    logo->setFixedHeight(kSmallLogoHeight);
-    row->addWidget(logo);
+    logo_ = new QLabel(this);
+    logo_->setObjectName(QStringLiteral("appBarLogo"));
+    logo_->setFixedHeight(kSmallLogoHeight);
+    row->addWidget(logo_);
+    refreshLogo();
 }
 
 QString DefaultAppBar::shownName() const { return name_ != nullptr ? name_->text() : QString(); }
+
+void DefaultAppBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refreshLogo();
+    }
+}
+
+void DefaultAppBar::refreshLogo() {
+    const QString path = smallLogoPath();
+    if (path == logoPath_) {
+        return;
+    }
+    logoPath_ = path;
+    const QPixmap pixmap(path);
+    if (pixmap.isNull()) {
+        logo_->clear();
+    } else {
+        logo_->setPixmap(pixmap.scaledToHeight(kSmallLogoHeight, Qt::SmoothTransformation));
+    }
+}
 
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -160,6 +179,11 @@ QString assetPath(const QString& relativePath) {
 QString fullLogoPath() {
     return assetPath(isDarkMode() ? QStringLiteral("logo_korvan/logo_korvan_completo_branco.png")
                                   : QStringLiteral("logo_korvan/logo_korvan_completo.png"));
+}
+
+QString smallLogoPath() {
+    return assetPath(isDarkMode() ? QStringLiteral("logo_korvan/logo_korvan_branco.png")
+                                  : QStringLiteral("logo_korvan/logo_korvan.png"));
 }
 
 }  // namespace qlx::ui

@@ -19,9 +19,18 @@ class DefaultAppBar : public QWidget {
   public:
     explicit DefaultAppBar(bool showName, QWidget* parent = nullptr);
     [[nodiscard]] QString shownName() const;
+    // Path of the small logo now shown (the light one on a dark palette).
+    [[nodiscard]] QString logoPath() const { return logoPath_; }
+
+  protected:
+    void changeEvent(QEvent* event) override;
 
   private:
+    void refreshLogo();
+
     QLabel* name_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QString logoPath_;
     Subscription nameSubscription_;
 };
 
@@ -50,5 +59,7 @@ QString assetPath(const QString& relativePath);
 
 // The full logo for the current brightness.
 QString fullLogoPath();
+// The small logo of the app bar for the current brightness.
+QString smallLogoPath();
 
 }  // namespace qlx::ui

@@ -81,6 +81,13 @@ bool SerialManagement::receiveConfigFromDevice() {
     state.sinalDeErroEditado = state.sinalDeErroPLACA;
     state.nomeAmigavelEditado = state.nomeAmigavelPLACA.value();
     state.tempoDeAmostragemEditado = state.tempoDeAmostragemPLACA;
+    // The edited values are now the board's own: nothing is invalid and nothing failed to send,
+    // whatever an earlier configuration page left behind.
+    state.offsetValido = true;
+    state.faixaMinimaValida = true;
+    state.faixaMaximaValida = true;
+    state.tempoDeAmostragemValido = true;
+    state.falhaNoEnvio = false;
     updateIndicationOutputMaxMin(false);
     updateIntervaloGraficoRetransmissao();
     return true;

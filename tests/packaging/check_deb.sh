@@ -33,6 +33,8 @@ required_packages="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6charts6 libserialport0; do
   grep -qxF "$library" <<<"$required_packages" || fail "Depends lacks $library"
 done
+# Qt's Portuguese dialog texts are loaded from a data file, which no library scan finds.
+grep -qxF qt6-translations-l10n <<<"$required_packages" || fail "Depends lacks qt6-translations-l10n"
 grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
@@ -47,6 +49,7 @@ for path in ./usr/bin/qlx4200-toolkit ./usr/lib/udev/rules.d/70-qlx4200.rules \
   ./usr/share/icons/hicolor/48x48/apps/qlx4200-toolkit.png \
   ./usr/share/icons/hicolor/scalable/apps/qlx4200-toolkit.svg \
   ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan.png \
+  ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan_branco.png \
   ./usr/share/qlx4200-toolkit/assets/connection_malfunction_icon.png; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
