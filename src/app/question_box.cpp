@@ -17,8 +17,8 @@ void messageBoxAsker(QWidget* parent, const Question& question,
     for (const QString& text : question.buttons) {
         buttons.append(box->addButton(text, QMessageBox::ActionRole));
     }
-    const int escape = question.escapeButton >= 0 ? question.escapeButton
-                                                  : static_cast<int>(buttons.size()) - 1;
+    const int escape =
+        question.escapeButton >= 0 ? question.escapeButton : static_cast<int>(buttons.size()) - 1;
     if (auto* defaultButton = qobject_cast<QPushButton*>(buttons.value(question.defaultButton))) {
         box->setDefaultButton(defaultButton);
     }

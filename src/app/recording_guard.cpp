@@ -19,16 +19,14 @@ namespace qlx::ui {
 namespace {
 
 QString samplesText(qsizetype samples) {
-    return samples == 1 ? QStringLiteral("1 amostra")
-                        : QStringLiteral("%1 amostras").arg(samples);
+    return samples == 1 ? QStringLiteral("1 amostra") : QStringLiteral("%1 amostras").arg(samples);
 }
 
 qsizetype sampleCount(const CsvTable& table) { return std::max<qsizetype>(0, table.size() - 1); }
 
 }  // namespace
 
-RecordingGuard::RecordingGuard(QString journalFolder, SavePathChooser choosePath,
-                               QuestionAsker ask)
+RecordingGuard::RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask)
     : journalFolder_(std::move(journalFolder)),
       choosePath_(std::move(choosePath)),
       ask_(std::move(ask)) {}
@@ -143,17 +141,17 @@ void RecordingGuard::writeTo(const UnsavedPtr& record, const QString& path) {
     }
     Question failure;
     failure.title = QStringLiteral("Registro não salvo");
-    failure.text = QStringLiteral("Não foi possível salvar o registro em:\n%1\n\nMotivo: %2.\n\n"
-                                  "Escolha outro local para salvá-lo.")
+    failure.text = QStringLiteral(
+                       "Não foi possível salvar o registro em:\n%1\n\nMotivo: %2.\n\n"
+                       "Escolha outro local para salvá-lo.")
                        .arg(csvPathFor(path), reason);
     failure.buttons = {QStringLiteral("OK")};
     failure.warning = true;
-    ask_(dialogParent(), failure,
-         [guard = QPointer<RecordingGuard>(this), record](int /*button*/) {
-             if (guard != nullptr && guard->holds(record)) {
-                 guard->askPath(record);
-             }
-         });
+    ask_(dialogParent(), failure, [guard = QPointer<RecordingGuard>(this), record](int /*button*/) {
+        if (guard != nullptr && guard->holds(record)) {
+            guard->askPath(record);
+        }
+    });
 }
 
 void RecordingGuard::cancelled(const UnsavedPtr& record) {
@@ -164,23 +162,23 @@ void RecordingGuard::cancelled(const UnsavedPtr& record) {
     }
     Question discard;
     discard.title = QStringLiteral("Descartar registro");
-    discard.text = QStringLiteral("O registro de %1 (%2) não foi salvo.\n\n"
-                                  "Deseja descartá-lo? As amostras serão perdidas.")
+    discard.text = QStringLiteral(
+                       "O registro de %1 (%2) não foi salvo.\n\n"
+                       "Deseja descartá-lo? As amostras serão perdidas.")
                        .arg(samplesText(samples), calcTimeDifference(record->end, record->start));
     discard.buttons = {QStringLiteral("Descartar"), QStringLiteral("Voltar")};
     discard.defaultButton = 1;
     discard.escapeButton = 1;
-    ask_(dialogParent(), discard,
-         [guard = QPointer<RecordingGuard>(this), record](int button) {
-             if (guard == nullptr || !guard->holds(record)) {
-                 return;
-             }
-             if (button == 0) {
-                 guard->done(record);
-             } else {
-                 guard->askPath(record);
-             }
-         });
+    ask_(dialogParent(), discard, [guard = QPointer<RecordingGuard>(this), record](int button) {
+        if (guard == nullptr || !guard->holds(record)) {
+            return;
+        }
+        if (button == 0) {
+            guard->done(record);
+        } else {
+            guard->askPath(record);
+        }
+    });
 }
 
 // The table was written or let go: its journal goes too.
@@ -229,10 +227,10 @@ void RecordingGuard::askBeforeClosing() {
     const DeviceState& state = deviceState();
     QStringList lines;
     if (state.registroEmAndamento.value()) {
-        lines.append(QStringLiteral("Registro em andamento: %1 em %2.")
-                         .arg(samplesText(sampleCount(state.tabelaCSV)),
-                              calcTimeDifference(QDateTime::currentDateTime(),
-                                                 state.initDateTime)));
+        lines.append(
+            QStringLiteral("Registro em andamento: %1 em %2.")
+                .arg(samplesText(sampleCount(state.tabelaCSV)),
+                     calcTimeDifference(QDateTime::currentDateTime(), state.initDateTime)));
     }
     for (const UnsavedPtr& record : unsaved_) {
         lines.append(QStringLiteral("Registro parado, ainda não salvo: %1 em %2.")
@@ -341,28 +339,27 @@ void RecordingGuard::offerNext(std::vector<UnsavedPtr> leftovers, std::function<
     };
     Question offer;
     offer.title = QStringLiteral("Registro não salvo encontrado");
-    offer.text =
-        QStringLiteral("Um registro não foi salvo porque o programa foi interrompido: %1, "
-                       "iniciado em %2.\n\nDeseja salvá-lo?")
-            .arg(samplesText(sampleCount(record->table)),
-                 record->start.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss")));
+    offer.text = QStringLiteral(
+                     "Um registro não foi salvo porque o programa foi interrompido: %1, "
+                     "iniciado em %2.\n\nDeseja salvá-lo?")
+                     .arg(samplesText(sampleCount(record->table)),
+                          record->start.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss")));
     offer.buttons = {QStringLiteral("Salvar"), QStringLiteral("Descartar")};
     // Closing the box must not throw the samples away.
     offer.escapeButton = 0;
     offer.locksWindow = true;
-    ask_(dialogParent(), offer,
-         [guard = QPointer<RecordingGuard>(this), record, next](int button) {
-             if (guard == nullptr) {
-                 return;
-             }
-             if (button == 1) {
-                 record->journal->remove();
-                 next();
-                 return;
-             }
-             record->whenDone = next;
-             guard->saveChartRecord(record);
-         });
+    ask_(dialogParent(), offer, [guard = QPointer<RecordingGuard>(this), record, next](int button) {
+        if (guard == nullptr) {
+            return;
+        }
+        if (button == 1) {
+            record->journal->remove();
+            next();
+            return;
+        }
+        record->whenDone = next;
+        guard->saveChartRecord(record);
+    });
 }
 
 }  // namespace qlx::ui

@@ -85,7 +85,7 @@ class RecordingGuard : public QObject {
     QPointer<QWidget> window_;
     QPointer<QWidget> lastParent_;
     std::vector<UnsavedPtr> unsaved_;
-    bool closeAsked_ = false;    // the question before closing is open
+    bool closeAsked_ = false;     // the question before closing is open
     bool savingToClose_ = false;  // the user chose to save, then close
     bool mayClose_ = false;       // the user chose to discard: close without asking
     bool journalWarned_ = false;

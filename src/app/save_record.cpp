@@ -32,12 +32,10 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
     dialog->selectFile(kProposedRecordName);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, onChosen = std::move(onChosen)](int result) {
-                         onChosen(result == QDialog::Accepted
-                                      ? dialog->selectedFiles().value(0)
-                                      : QString());
-                     });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, onChosen = std::move(onChosen)](int result) {
+            onChosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+        });
     dialog->show();
 }
 
