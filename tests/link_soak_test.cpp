@@ -1,11 +1,12 @@
-// Long run of the polling tick against the simulated board with a recording running and faults
-// injected at random: silence, short and unframed replies, wrong echoes, undecodable data, late
-// bytes, refused writes, the board going quiet and the cable being pulled, each followed by
-// reconnection attempts as the connection pages make them.
+// Long run of the polling tick against the simulated board with a recording (and its journal)
+// running and faults injected at random: silence, short and unframed replies, wrong echoes,
+// undecodable data, late bytes, refused writes, the board going quiet and the cable being pulled,
+// each followed by reconnection attempts as the connection pages make them.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include <random>
@@ -17,6 +18,7 @@
 #include "live_value.h"
 #include "measurement_polling.h"
 #include "recording.h"
+#include "recording_journal.h"
 #include "serial_management.h"
 #include "simulated_board.h"
 
@@ -118,6 +120,11 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     QDateTime now(QDate(2026, 1, 5), QTime(8, 0, 0));
     ASSERT_TRUE(reconnect());
     ASSERT_FALSE(toggleRecording(now).has_value());
+    const QTemporaryDir journalFolder;
+    const std::shared_ptr<RecordingJournal> journal =
+        RecordingJournal::create(journalFolder.path(), now);
+    ASSERT_NE(journal, nullptr);
+    deviceState().recordingJournal = journal;
 
     CsvTable expectedTable{csvHeaderRow()};
     int processed = 0;
@@ -179,6 +186,9 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, expectedTable);
     EXPECT_TRUE(deviceState().tabelaCSV.isEmpty());
+    // Every sample reached the journal too, through the lost connections and reconnections.
+    journal->close();
+    EXPECT_EQ(readRecordingJournalFile(journal->path()).table, expectedTable);
 
 #ifndef QLX_UNDER_ASAN  // the sanitizer's quarantine holds freed memory back on purpose
     if (residentAfterWarmUp > 0 && residentAtEnd > 0) {

@@ -75,6 +75,9 @@ void RecordingGuard::stopRecording() {
     record->journal = std::exchange(state.recordingJournal, {});
     record->end = QDateTime::currentDateTime();
     record->table = toggleRecording(record->end).value_or(CsvTable{});
+    if (record->journal) {
+        record->journal->close();  // its table is whole: the writer has nothing more to do
+    }
     saveChartRecord(record);
 }
 

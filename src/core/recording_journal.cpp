@@ -190,7 +190,7 @@ JournalReading readRecordingJournalFile(const QString& path) {
 
 QString keepJournalAside(const QString& path) {
     for (int n = 1; n < 100; ++n) {
-        const QString aside =
+        QString aside =
             path + kAsideSuffix + (n > 1 ? QStringLiteral("-") + QString::number(n) : QString());
         if (!QFileInfo::exists(aside) && QFile::rename(path, aside)) {
             return aside;
