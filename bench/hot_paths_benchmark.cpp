@@ -6,6 +6,7 @@
 #include <ext/stdio_filebuf.h>
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "in_process_backend.h"
 #include "live_value.h"
 #include "measurement_polling.h"
+#include "recording_journal.h"
 #include "sensor_ranges.h"
 #include "serial_management.h"
 #include "simulated_board.h"
@@ -75,7 +77,9 @@ void BM_CsvTextOfAnHour(benchmark::State& state) {
 BENCHMARK(BM_CsvTextOfAnHour)->Unit(benchmark::kMillisecond);
 
 // A whole tick: the live-value command over the in-process port, the decoding, the panel, the
-// chart series and a recorded row (the table is restarted now and then so it stays an hour).
+// chart series and a recorded row, in the table and queued for its journal (the recording is
+// restarted now and then so it stays an hour). The journal's writer thread syncs the rows to
+// disk on its own time, outside this thread's CPU figure.
 void BM_PollingTick(benchmark::State& state) {
     qlx::resetDeviceState();
     auto board = std::make_shared<qlx::SimulatedBoard>();
@@ -89,6 +93,12 @@ void BM_PollingTick(benchmark::State& state) {
     auto& s = qlx::deviceState();
     s.registroEmAndamento.set(true);
     QDateTime now = QDateTime::currentDateTime();
+    const QTemporaryDir journalFolder;
+    s.recordingJournal = qlx::RecordingJournal::create(journalFolder.path(), now);
+    if (!s.recordingJournal) {
+        state.SkipWithError("the journal could not be made");
+        return;
+    }
     int ticks = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         now = now.addSecs(1);
@@ -100,8 +110,13 @@ void BM_PollingTick(benchmark::State& state) {
         if (++ticks % 3600 == 0) {
             state.PauseTiming();
             s.tabelaCSV = {qlx::csvHeaderRow()};
+            s.recordingJournal->remove();
+            s.recordingJournal = qlx::RecordingJournal::create(journalFolder.path(), now);
             state.ResumeTiming();
         }
+    }
+    if (s.recordingJournal) {
+        s.recordingJournal->remove();
     }
 }
 BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);

@@ -1,13 +1,14 @@
-// Long run of the polling tick against the simulated board with a recording running and faults
-// injected at random: silence, short and unframed replies, wrong echoes, undecodable data, replies
-// later than the timeout, stray bytes before replies, refused writes, the board going quiet and
-// the cable being pulled, each followed by reconnection attempts as the connection pages make
-// them. The board's live value counts its live-value frames, so once a fault is over every
-// processed sample must be the value sent for its own tick.
+// Long run of the polling tick against the simulated board with a recording (and its journal)
+// running and faults injected at random: silence, short and unframed replies, wrong echoes,
+// undecodable data, replies later than the timeout, stray bytes before replies, refused writes,
+// the board going quiet and the cable being pulled, each followed by reconnection attempts as the
+// connection pages make them. The board's live value counts its live-value frames, so once a
+// fault is over every processed sample must be the value sent for its own tick.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "live_value.h"
 #include "measurement_polling.h"
 #include "recording.h"
+#include "recording_journal.h"
 #include "serial_management.h"
 #include "simulated_board.h"
 
@@ -135,6 +137,11 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     QDateTime now(QDate(2026, 1, 5), QTime(8, 0, 0));
     ASSERT_TRUE(reconnect());
     ASSERT_FALSE(toggleRecording(now).has_value());
+    const QTemporaryDir journalFolder;
+    const std::shared_ptr<RecordingJournal> journal =
+        RecordingJournal::create(journalFolder.path(), now);
+    ASSERT_NE(journal, nullptr);
+    deviceState().recordingJournal = journal;
 
     CsvTable expectedTable{csvHeaderRow()};
     int processed = 0;
@@ -209,6 +216,9 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, expectedTable);
     EXPECT_TRUE(deviceState().tabelaCSV.isEmpty());
+    // Every sample reached the journal too, through the lost connections and reconnections.
+    journal->close();
+    EXPECT_EQ(readRecordingJournalFile(journal->path()).table, expectedTable);
 
 #ifndef QLX_UNDER_ASAN  // the sanitizer's quarantine holds freed memory back on purpose
     if (residentAfterWarmUp > 0 && residentAtEnd > 0) {

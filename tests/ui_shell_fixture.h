@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +60,7 @@ class ShellTest : public ::testing::Test {
     void TearDown() override {
         app.reset();
         flushDeletions();
+        resetDeviceState();  // the running recording's journal lives there
     }
 
     void setBoard(BoardCondition condition) {
@@ -80,6 +82,11 @@ class ShellTest : public ::testing::Test {
                                    std::function<void(const QString&)> onChosen) {
             pendingSaves.push_back(std::move(onChosen));
         };
+        result.ask = [this](QWidget* /*parent*/, const Question& question,
+                            std::function<void(int)> answered) {
+            questions.push_back({question, std::move(answered)});
+        };
+        result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
         return result;
     }
 
@@ -127,6 +134,13 @@ class ShellTest : public ::testing::Test {
     std::shared_ptr<SimulatedBoard> board;
     std::unique_ptr<MyApp> app;
     std::vector<std::function<void(const QString&)>> pendingSaves;
+    // Questions put to the user, each with its way to answer.
+    struct Asked {
+        Question question;
+        std::function<void(int)> answer;
+    };
+    std::vector<Asked> questions;
+    QTemporaryDir dataFolder;
 };
 
 }  // namespace qlx::ui::shell_testing

@@ -2,8 +2,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "question_box.h"
 #include "save_record.h"
 #include "ui_shell_fixture.h"
 
@@ -91,8 +95,8 @@ TEST(ShellSaveTest, FailedWriteIsReportedAndLeavesTheOldFile) {
 TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {
     QWidget window;
     window.show();
-    QString chosen;
-    fileDialogPathChooser(&window, [&](const QString& path) { chosen = path; });
+    QStringList answers;
+    fileDialogPathChooser(&window, [&](const QString& path) { answers.append(path); });
     QFileDialog* dialog = window.findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(),
@@ -106,17 +110,63 @@ TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {
     EXPECT_TRUE(
         dialog->selectedFiles().constFirst().endsWith(QStringLiteral("Registro_Gráfico.csv")));
 
+    // Cancelling answers once, with no path.
     dialog->reject();
     flushDeletions();
-    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(answers, QStringList{QString()});
 
     QTemporaryDir folder;
-    fileDialogPathChooser(&window, [&](const QString& path) { chosen = path; });
+    answers.clear();
+    fileDialogPathChooser(&window, [&](const QString& path) { answers.append(path); });
     dialog = window.findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->selectFile(folder.filePath(QStringLiteral("saida.csv")));
     static_cast<QDialog*>(dialog)->accept();
-    EXPECT_EQ(chosen, folder.filePath(QStringLiteral("saida.csv")));
+    EXPECT_EQ(answers, QStringList{folder.filePath(QStringLiteral("saida.csv"))});
+    flushDeletions();
+}
+
+TEST(ShellSaveTest, MessageBoxQuestionsAnswerWithTheButtonChosenAndEscapeWithTheSafeOne) {
+    QWidget window;
+    window.show();
+    Question question;
+    question.title = QStringLiteral("Descartar registro");
+    question.text = QStringLiteral("O registro de 2 amostras não foi salvo.");
+    question.buttons = {QStringLiteral("Descartar"), QStringLiteral("Voltar")};
+    question.defaultButton = 1;
+    question.escapeButton = 1;
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        QList<int> answers;
+        messageBoxAsker(&window, question, [&](int button) { answers.append(button); });
+        auto* box = window.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), question.title);
+        EXPECT_EQ(box->text(), question.text);
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        ASSERT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Voltar"));
+        if (escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Descartar")) {
+                    button->click();
+                }
+            }
+        }
+        flushDeletions();
+        EXPECT_EQ(answers, QList<int>{escape ? 1 : 0});
+        EXPECT_EQ(window.findChild<QMessageBox*>(), nullptr);
+    }
+
+    // The question before closing holds the window until it is answered.
+    question.locksWindow = true;
+    messageBoxAsker(&window, question, [](int /*button*/) {});
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    box->close();
     flushDeletions();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,8 @@ class QWidget;
 
 namespace qlx::ui {
 
+class RecordingGuard;
+
 // Every wait of the shell, so tests can shorten them.
 struct Timings {
     int firstConnectionWaitMs = 500;  // before the start-up attempt opens the port
@@ -17,10 +20,26 @@ struct Timings {
     int tickPeriodMs = 1000;          // the polling timer's period
 };
 
-// Asks where to save a record and calls `onChosen` with the path; never calls it when cancelled.
-// It must not block: the window stays usable while the question is open.
+// Asks where to save a record and calls `onChosen` once: with the path, or with an empty text
+// when the question was cancelled. It must not block: the window stays usable while it is open.
 using SavePathChooser =
     std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
+
+// A question or notice for the user, answered with one of its buttons.
+struct Question {
+    QString title;
+    QString text;
+    QStringList buttons;
+    int defaultButton = 0;
+    int escapeButton = -1;  // what Esc and the box's own close stand for; -1: the last button
+    bool warning = false;
+    bool locksWindow = false;
+};
+
+// Puts `question` to the user without blocking and calls `answered` once with the index of the
+// chosen button.
+using QuestionAsker = std::function<void(QWidget* parent, const Question& question,
+                                         std::function<void(int button)> answered)>;
 
 // Builds a page on demand (a fresh home page after a reconnection).
 using PageFactory = std::function<QWidget*()>;
@@ -32,6 +51,10 @@ struct AppConfig {
     Timings timings;
     SavePathChooser choosePath;        // empty: the save-file dialog
     std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
+    QuestionAsker ask;                 // empty: message boxes
+    QString journalFolder;             // where recording journals go; empty: app data folder
+    // The recordings' keeper for this window; made from the fields above when empty.
+    std::shared_ptr<RecordingGuard> recordingGuard;
 };
 
 // What every page shares: the one link and the start-up settings.
@@ -40,6 +63,7 @@ struct AppServices {
     Timings timings;
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
+    std::shared_ptr<RecordingGuard> recordingGuard;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
 };
@@ -48,5 +72,8 @@ using AppServicesPtr = std::shared_ptr<AppServices>;
 
 // Makes the one SerialManagement for `config`.
 AppServicesPtr makeAppServices(const AppConfig& config);
+
+// The recordings' keeper that `config` names, or a new one made from its fields.
+std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config);
 
 }  // namespace qlx::ui

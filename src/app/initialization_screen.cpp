@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "global_variables.h"
 #include "home_page.h"
 #include "navigator.h"
+#include "recording_guard.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -35,8 +37,16 @@ void InitializationScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
-        // Let the screen be painted before the serial work blocks the thread.
-        QTimer::singleShot(0, this, &InitializationScreen::startConnecting);
+        // Let the screen be painted before the serial work blocks the thread. Recordings an
+        // earlier run left unsaved are settled first, before any page can show.
+        QTimer::singleShot(0, this, [this] {
+            services_->recordingGuard->offerLeftoverRecordings(
+                this, [screen = QPointer<InitializationScreen>(this)] {
+                    if (screen != nullptr) {
+                        screen->startConnecting();
+                    }
+                });
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "home_page.h"
 #include "in_process_backend.h"
 #include "info_and_warranty_page.h"
+#include "menu_widgets.h"
 #include "my_app.h"
 #include "navigator.h"
 #include "serial_management.h"
@@ -86,6 +87,19 @@ int main(int argc, char** argv) {
                                  if (qobject_cast<qlx::ui::HomePage*>(page) != nullptr) {
                                      QObject::disconnect(*connection);
                                      shell.navigator()->push(new qlx::ui::PaginaDeGarantia);
+                                 }
+                             });
+    }
+    // QLX_DEMO_RECORD=1 presses the record button once the home page shows: a recording in
+    // progress for screenshots and for the test that kills the program while it records.
+    if (parser.isSet(demo) && qEnvironmentVariableIntValue("QLX_DEMO_RECORD") == 1) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection =
+            QObject::connect(shell.navigator(), &qlx::ui::Navigator::topChanged, shell.navigator(),
+                             [connection](QWidget* page) {
+                                 if (auto* home = qobject_cast<qlx::ui::HomePage*>(page)) {
+                                     QObject::disconnect(*connection);
+                                     home->topMenu()->recordButton()->click();
                                  }
                              });
     }

@@ -10,8 +10,7 @@
 #include "connection_state_widgets.h"
 #include "global_variables.h"
 #include "live_value.h"
-#include "recording.h"
-#include "save_record.h"
+#include "recording_guard.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -211,10 +210,7 @@ void TopMenu::applyWindowHeight(int windowHeight) {
 }
 
 void TopMenu::updateRegisteringButtonState() {
-    std::optional<CsvTable> stopped = toggleRecording(QDateTime::currentDateTime());
-    if (stopped) {
-        saveChartRecord(std::move(*stopped), services_->choosePath, this);
-    }
+    services_->recordingGuard->updateRegisteringButtonState(this);
 }
 
 }  // namespace qlx::ui

@@ -12,6 +12,7 @@
 #include "initialization_screen.h"
 #include "navigator.h"
 #include "qt_translations.h"
+#include "recording_guard.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -118,6 +119,9 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     navigator_ = new Navigator(window_.get());
     layout->addWidget(navigator_);
     new ThemeFollower(window_.get());
+    // One keeper of the recordings for the window and every page in it.
+    config_.recordingGuard = recordingGuardFor(config_);
+    config_.recordingGuard->watchClose(window_.get());
 }
 
 MyApp::~MyApp() = default;

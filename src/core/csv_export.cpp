@@ -28,14 +28,18 @@ QByteArray csvText(const CsvTable& table) {
     QStringList lines;
     lines.reserve(table.size());
     for (const QStringList& row : table) {
-        QStringList fields;
-        fields.reserve(row.size());
-        for (const QString& field : row) {
-            fields.append(csvField(field));
-        }
-        lines.append(fields.join(QLatin1Char(',')));
+        lines.append(csvRow(row));
     }
     return lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
+QString csvRow(const QStringList& row) {
+    QStringList fields;
+    fields.reserve(row.size());
+    for (const QString& field : row) {
+        fields.append(csvField(field));
+    }
+    return fields.join(QLatin1Char(','));
 }
 
 QString csvPathFor(const QString& chosenPath) {

@@ -16,6 +16,9 @@ QStringList csvHeaderRow();
 // quote, CR or LF are quoted with inner quotes doubled.
 QByteArray csvText(const CsvTable& table);
 
+// One row as it appears in that text, without a line end.
+QString csvRow(const QStringList& row);
+
 // Appends ".csv" unless the path already ends with exactly ".csv" (case-sensitive).
 QString csvPathFor(const QString& chosenPath);
 

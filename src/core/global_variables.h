@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "observable.h"
 
 namespace qlx {
+
+class RecordingJournal;
 
 using integer = std::int64_t;
 
@@ -115,6 +118,8 @@ struct DeviceState {
     Observable<QString> transmissionData{QStringLiteral(" ")};
     Observable<bool> registroEmAndamento{false};
     QList<QStringList> tabelaCSV;
+    // Where the running recording's rows also go, as they are taken; none when it is off.
+    std::shared_ptr<RecordingJournal> recordingJournal;
     QDateTime initDateTime = QDateTime::currentDateTime();
     integer contadorDeAmostragem = 0;
     QList<QPointF> chartSpotsIndication = geradorDePontosParaGrafico();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "global_variables.h"
+#include "recording_journal.h"
 
 namespace qlx {
 
@@ -11,6 +12,8 @@ std::optional<CsvTable> toggleRecording(const QDateTime& now) {
     s.registroEmAndamento.set(!s.registroEmAndamento.value());
     if (s.registroEmAndamento.value()) {
         s.tabelaCSV = CsvTable{csvHeaderRow()};
+        // A journal belongs to one recording; the caller attaches the new one's.
+        s.recordingJournal.reset();
         s.initDateTime = now;
         // The next tick then takes a sample at once.
         s.contadorDeAmostragem = s.tempoDeAmostragemPLACA;
@@ -19,6 +22,14 @@ std::optional<CsvTable> toggleRecording(const QDateTime& now) {
     CsvTable recorded = std::move(s.tabelaCSV);
     s.tabelaCSV = CsvTable{};
     return recorded;
+}
+
+void appendRecordedRow(const QStringList& row) {
+    DeviceState& s = deviceState();
+    if (s.recordingJournal) {
+        s.recordingJournal->append(row);
+    }
+    s.tabelaCSV.append(row);
 }
 
 }  // namespace qlx

@@ -8,8 +8,12 @@
 namespace qlx {
 
 // Flips registroEmAndamento. On start: tabelaCSV becomes the header row alone, initDateTime
-// becomes `now` and contadorDeAmostragem becomes tempoDeAmostragemPLACA. On stop: returns the
-// recorded table (to be saved) and leaves tabelaCSV empty.
+// becomes `now`, contadorDeAmostragem becomes tempoDeAmostragemPLACA and no journal is attached.
+// On stop: returns the recorded table (to be saved) and leaves tabelaCSV empty; the journal stays
+// attached for the caller to take along with the table.
 std::optional<CsvTable> toggleRecording(const QDateTime& now);
+
+// Adds one sample row to the running recording: to tabelaCSV and to its journal, if it has one.
+void appendRecordedRow(const QStringList& row);
 
 }  // namespace qlx

@@ -3,6 +3,7 @@
 #include "chart_series.h"
 #include "global_variables.h"
 #include "live_value.h"
+#include "recording.h"
 #include "serial_management.h"
 
 namespace qlx {
@@ -27,8 +28,8 @@ TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now) {
     state.transmissionData.set(retransmission);
     atualizaValoresGrafico(indication, retransmission);
     if (state.registroEmAndamento.value()) {
-        state.tabelaCSV.append(QStringList{state.nomeAmigavelPLACA.value(),
-                                           sampleTimeText(now.time()), indication, retransmission});
+        appendRecordedRow(QStringList{state.nomeAmigavelPLACA.value(), sampleTimeText(now.time()),
+                                      indication, retransmission});
     }
     return TickOutcome::processed;
 }

@@ -1,0 +1,36 @@
+#include "question_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qlx::ui {
+
+void messageBoxAsker(QWidget* parent, const Question& question,
+                     std::function<void(int button)> answered) {
+    auto* box = new QMessageBox(question.warning ? QMessageBox::Warning : QMessageBox::Question,
+                                question.title, question.text, QMessageBox::NoButton,
+                                parent != nullptr ? parent->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(question.locksWindow ? Qt::WindowModal : Qt::NonModal);
+    QList<QAbstractButton*> buttons;
+    for (const QString& text : question.buttons) {
+        buttons.append(box->addButton(text, QMessageBox::ActionRole));
+    }
+    const int escape =
+        question.escapeButton >= 0 ? question.escapeButton : static_cast<int>(buttons.size()) - 1;
+    if (auto* defaultButton = qobject_cast<QPushButton*>(buttons.value(question.defaultButton))) {
+        box->setDefaultButton(defaultButton);
+    }
+    if (QAbstractButton* escapeButton = buttons.value(escape)) {
+        box->setEscapeButton(escapeButton);
+    }
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons, escape, answered = std::move(answered)] {
+                         const auto chosen = buttons.indexOf(box->clickedButton());
+                         answered(chosen >= 0 ? static_cast<int>(chosen) : escape);
+                     });
+    box->show();
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app_services.h"
+#include "csv_export.h"
+
+namespace qlx {
+class RecordingJournal;
+}
+
+namespace qlx::ui {
+
+// Keeps every recording until the user has saved or discarded it: it starts and stops
+// recordings with their journals, runs the save step until the file is written or the user lets
+// the table go, asks before the window closes while something is at stake, and offers the
+// journals an earlier run left behind.
+class RecordingGuard : public QObject {
+    Q_OBJECT
+  public:
+    RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask);
+    ~RecordingGuard() override;
+    RecordingGuard(const RecordingGuard&) = delete;
+    RecordingGuard& operator=(const RecordingGuard&) = delete;
+    RecordingGuard(RecordingGuard&&) = delete;
+    RecordingGuard& operator=(RecordingGuard&&) = delete;
+
+    // The user's application data folder.
+    static QString defaultJournalFolder();
+
+    // From now on, closing `window` asks first while a recording runs or waits to be saved.
+    void watchClose(QWidget* window);
+
+    // The record button: starts a recording, or stops it and offers its table for saving.
+    void updateRegisteringButtonState(QWidget* parent);
+
+    // Offers, one after another, the journals that an earlier run left behind, and calls `done`
+    // once each is saved or discarded. Unreadable ones are renamed and reported on the console.
+    void offerLeftoverRecordings(QWidget* parent, std::function<void()> done);
+
+    // Stopped recordings whose save step has not ended yet.
+    [[nodiscard]] int unsavedCount() const { return static_cast<int>(unsaved_.size()); }
+    [[nodiscard]] const QString& journalFolder() const { return journalFolder_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Unsaved {
+        CsvTable table;
+        std::shared_ptr<RecordingJournal> journal;
+        QDateTime start;
+        QDateTime end;
+        std::function<void()> whenDone;
+    };
+    using UnsavedPtr = std::shared_ptr<Unsaved>;
+
+    void startRecording();
+    void stopRecording();
+    void openJournal(const QDateTime& start);
+    void journalOff();
+
+    // The save step: asks for a path until the table is written or the user discards it.
+    void saveChartRecord(const UnsavedPtr& record);
+    void askPath(const UnsavedPtr& record);
+    void writeTo(const UnsavedPtr& record, const QString& path);
+    void cancelled(const UnsavedPtr& record);
+    void done(const UnsavedPtr& record);
+
+    void askBeforeClosing();
+    void discardEverything();
+    void offerNext(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
+
+    [[nodiscard]] QWidget* dialogParent() const;
+    [[nodiscard]] bool holds(const UnsavedPtr& record) const;
+
+    QString journalFolder_;
+    SavePathChooser choosePath_;
+    QuestionAsker ask_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> lastParent_;
+    std::vector<UnsavedPtr> unsaved_;
+    bool closeAsked_ = false;     // the question before closing is open
+    bool savingToClose_ = false;  // the user chose to save, then close
+    bool mayClose_ = false;       // the user chose to discard: close without asking
+    bool journalWarned_ = false;
+};
+
+}  // namespace qlx::ui

@@ -1,0 +1,391 @@
+// A recording is kept until the user saves or discards it: closing the window, failed writes,
+// a cancelled save dialog, a lost connection, and journals left behind by an interrupted run.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "csv_export.h"
+#include "recording_guard.h"
+#include "recording_journal.h"
+#include "save_record.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The journal's writer thread appends on its own time.
+bool journalHolds(const QString& path, const CsvTable& table) {
+    return processEventsUntil([&] { return fileBytes(path) == csvText(table) + "\r\n"; });
+}
+
+class RecordingGuardTest : public ShellTest {
+  protected:
+    HomePage* startRecording(int samples) {
+        start();
+        auto* home = shown<HomePage>();
+        EXPECT_NE(home, nullptr);
+        if (home == nullptr) {
+            return nullptr;
+        }
+        home->topMenu()->recordButton()->click();
+        for (int i = 0; i < samples; ++i) {
+            tick();
+        }
+        return home;
+    }
+
+    [[nodiscard]] QString folder() const {
+        return dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
+    }
+    [[nodiscard]] QStringList journals() const { return RecordingJournal::journalsIn(folder()); }
+    [[nodiscard]] QString output(const char* name) const {
+        return dataFolder.filePath(QString::fromUtf8(name));
+    }
+
+    // Answers the latest question with the button that has `text`.
+    void answer(const QString& text) {
+        ASSERT_FALSE(questions.empty());
+        const Asked asked = questions.back();
+        const auto button = asked.question.buttons.indexOf(text);
+        ASSERT_GE(button, 0) << text.toStdString();
+        asked.answer(static_cast<int>(button));
+    }
+
+    bool closeWindow() {
+        const bool closed = app->window()->close();
+        flushDeletions();
+        return closed;
+    }
+};
+
+TEST_F(RecordingGuardTest, ClosingWhileRecordingAsksThenSavesAndClosesOnceWritten) {
+    HomePage* home = startRecording(2);
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(journals().size(), 1);
+    const QString journal = journals().front();
+
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 1U);
+    const Question& question = questions.back().question;
+    EXPECT_TRUE(
+        question.text.contains(QStringLiteral("Registro em andamento: 2 amostras em 00:00:0")))
+        << question.text.toStdString();
+    EXPECT_EQ(question.buttons, QStringList({QStringLiteral("Salvar"), QStringLiteral("Descartar"),
+                                             QStringLiteral("Voltar")}));
+    EXPECT_TRUE(question.locksWindow);
+
+    // Going back leaves everything as it was; a second close asks again.
+    answer(QStringLiteral("Voltar"));
+    EXPECT_TRUE(deviceState().registroEmAndamento.value());
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 2U);
+
+    answer(QStringLiteral("Salvar"));
+    EXPECT_FALSE(deviceState().registroEmAndamento.value());
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    EXPECT_TRUE(app->window()->isVisible()) << "closed before the file was written";
+    const CsvTable recorded = readRecordingJournalFile(journal).table;
+    ASSERT_EQ(recorded.size(), 3);
+
+    pendingSaves.back()(output("noite"));
+    EXPECT_EQ(fileBytes(output("noite.csv")), csvText(recorded));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(processEventsUntil([this] { return !app->window()->isVisible(); }));
+    EXPECT_EQ(questions.size(), 2U);
+}
+
+TEST_F(RecordingGuardTest, DiscardingOnCloseDropsTheRunningAndTheStoppedRecording) {
+    HomePage* home = startRecording(1);
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();  // stopped; its save dialog stays open
+    home->topMenu()->recordButton()->click();
+    tick();
+    tick();
+    ASSERT_EQ(journals().size(), 2);
+
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(questions.back().question.text.contains(
+        QStringLiteral("Registro em andamento: 2 amostras")));
+    EXPECT_TRUE(questions.back().question.text.contains(
+        QStringLiteral("Registro parado, ainda não salvo: 1 amostra em")));
+    answer(QStringLiteral("Descartar"));
+
+    EXPECT_FALSE(app->window()->isVisible());
+    EXPECT_FALSE(deviceState().registroEmAndamento.value());
+    EXPECT_TRUE(journals().isEmpty());
+    // The stopped recording's dialog answered late writes nothing.
+    pendingSaves.front()(output("tarde"));
+    EXPECT_FALSE(QFileInfo::exists(output("tarde.csv")));
+}
+
+TEST_F(RecordingGuardTest, NothingAtStakeClosesWithoutAQuestion) {
+    HomePage* home = startRecording(1);
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();
+    pendingSaves.back()(output("salvo"));
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(journals().isEmpty());
+}
+
+TEST_F(RecordingGuardTest, AFailedWriteSaysWhyAndWhereAndTheDialogComesBackWithTheSameTable) {
+    HomePage* home = startRecording(2);
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();
+    const CsvTable recorded = readRecordingJournalFile(journals().front()).table;
+    ASSERT_EQ(recorded.size(), 3);
+
+    struct Failure {
+        const char* name;
+        QString chosen;
+        QString reason;
+    };
+    QDir(dataFolder.path()).mkdir(QStringLiteral("pasta.csv"));
+    const Failure failures[] = {
+        {"the path is a folder", output("pasta.csv"), QStringLiteral("é uma pasta")},
+        {"the folder vanished", output("sumiu/dados"), QStringLiteral("a pasta não existe mais")},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        const std::size_t asked = questions.size();
+        consoleLinesDuring([&] { pendingSaves.back()(failure.chosen); });
+        ASSERT_EQ(questions.size(), asked + 1);
+        const Question& message = questions.back().question;
+        EXPECT_TRUE(message.warning);
+        EXPECT_TRUE(message.text.contains(csvPathFor(failure.chosen)))
+            << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(failure.reason)) << message.text.toStdString();
+        const std::size_t dialogs = pendingSaves.size();
+        answer(QStringLiteral("OK"));
+        ASSERT_EQ(pendingSaves.size(), dialogs + 1) << "the save dialog did not come back";
+        EXPECT_EQ(journals().size(), 1) << "the journal went with a failed write";
+    }
+    // A new recording meanwhile does not change what the dialog saves.
+    home->topMenu()->recordButton()->click();
+    tick();
+    pendingSaves.back()(output("dados"));
+    EXPECT_EQ(fileBytes(output("dados.csv")), csvText(recorded));
+    EXPECT_EQ(journals().size(), 1);  // the running recording's own
+}
+
+TEST_F(RecordingGuardTest, CancellingAsksOnceBeforeDiscardingSamplesButNotForAHeaderAlone) {
+    HomePage* home = startRecording(2);
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();
+
+    pendingSaves.back()(QString());
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("2 amostras")));
+    EXPECT_EQ(questions.back().question.escapeButton, 1);  // Esc keeps the samples
+    answer(QStringLiteral("Voltar"));
+    ASSERT_EQ(pendingSaves.size(), 2U);
+    EXPECT_EQ(journals().size(), 1);
+
+    pendingSaves.back()(QString());
+    ASSERT_EQ(questions.size(), 2U);
+    answer(QStringLiteral("Descartar"));
+    EXPECT_EQ(pendingSaves.size(), 2U);
+    EXPECT_TRUE(journals().isEmpty());
+
+    // Stopped before the first sample: cancelling drops it without a question.
+    home->topMenu()->recordButton()->click();
+    home->topMenu()->recordButton()->click();
+    pendingSaves.back()(QString());
+    EXPECT_EQ(questions.size(), 2U);
+    EXPECT_TRUE(journals().isEmpty());
+    EXPECT_TRUE(closeWindow());
+}
+
+TEST_F(RecordingGuardTest, ARecordingAcrossALostConnectionKeepsItsTableItsJournalAndTheQuestion) {
+    BoardConfig named;
+    named.name = "Forno, \"A\"";
+    board->setConfig(named);
+    HomePage* home = startRecording(1);
+    ASSERT_NE(home, nullptr);
+    const QString journal = journals().front();
+
+    board->goAwayAfter(0);
+    EXPECT_EQ(tick(), TickOutcome::connectionLost);
+    auto* failure = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("1 amostra em")));
+    answer(QStringLiteral("Voltar"));
+
+    board->comeBack();
+    press(failure);
+    ASSERT_NE(shown<HomePage>(), nullptr);
+    tick();
+    tick();
+    const CsvTable table = deviceState().tabelaCSV;
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_EQ(journals(), QStringList{journal});
+    EXPECT_TRUE(journalHolds(journal, table));
+
+    shown<HomePage>()->topMenu()->recordButton()->click();
+    pendingSaves.back()(output("forno"));
+    EXPECT_EQ(fileBytes(output("forno.csv")), csvText(table));
+    EXPECT_TRUE(fileBytes(output("forno.csv")).contains("\"Forno, \"\"A\"\"\","));
+    EXPECT_TRUE(journals().isEmpty());
+}
+
+TEST_F(RecordingGuardTest,
+       AnUnwritableDataFolderTurnsTheJournalOffWithOneWarningAndRecordingGoesOn) {
+    // A plain file where the data folder should be: not even root can write there.
+    writeFile(dataFolder.filePath(QStringLiteral("qlx4200-toolkit")), "not a folder");
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+
+    for (int recording = 0; recording < 2; ++recording) {
+        SCOPED_TRACE(recording);
+        const QStringList lines =
+            consoleLinesDuring([&] { home->topMenu()->recordButton()->click(); });
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Recording journal off: ")))
+            << lines[0].toStdString();
+        ASSERT_EQ(questions.size(), 1U) << "the warning is shown once per run";
+        EXPECT_TRUE(questions.back().question.warning);
+        EXPECT_TRUE(questions.back().question.text.contains(folder()));
+
+        tick();
+        tick();
+        const CsvTable table = deviceState().tabelaCSV;
+        EXPECT_EQ(table.size(), 3);
+        home->topMenu()->recordButton()->click();
+        pendingSaves.back()(output("sem-diario"));
+        EXPECT_EQ(fileBytes(output("sem-diario.csv")), csvText(table));
+    }
+}
+
+class LeftoverJournalTest : public RecordingGuardTest {
+  protected:
+    // Shows the window and waits for the first question of the start-up.
+    void startWithLeftovers() {
+        app = std::make_unique<MyApp>(config());
+        startupConsole = consoleLinesDuring([this] {
+            app->show();
+            processEventsUntil([this] { return !questions.empty(); });
+        });
+    }
+    QStringList startupConsole;
+};
+
+TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedWithoutItsCutRow) {
+    const QString left = QDir(folder()).filePath(QStringLiteral("registro-20260504-221500.csv"));
+    writeFile(left,
+              "Placa,Tempo,Indicacao,Retransmissao\r\n"
+              "\"Forno 1, \"\"zona A\"\"\",22:15:1,50.0,12.000\r\n"
+              "\"Forno 1, \"\"zona A\"\"\",22:15:2,Fora da faixa,Fora da faixa\r\n"
+              "\"Forno 1, \"\"zona A\"\"\",22:15:3,50.");
+    const QString broken = QDir(folder()).filePath(QStringLiteral("registro-20260503-100000.csv"));
+    writeFile(broken, "Placa;Tempo\r\nlixo\r\n");
+    const QString empty = QDir(folder()).filePath(QStringLiteral("registro-20260502-100000.csv"));
+    writeFile(empty, "Placa,Tempo,Indicacao,Retransmissao\r\n");
+
+    startWithLeftovers();
+    ASSERT_EQ(questions.size(), 1U);
+    const Question& offer = questions.back().question;
+    EXPECT_TRUE(
+        offer.text.contains(QStringLiteral("2 amostras, iniciado em 04/05/2026 às 22:15:00")))
+        << offer.text.toStdString();
+    EXPECT_EQ(offer.buttons, QStringList({QStringLiteral("Salvar"), QStringLiteral("Descartar")}));
+    EXPECT_EQ(offer.escapeButton, 0);
+    // Asked before the board is even looked for.
+    EXPECT_NE(shown<InitializationScreen>(), nullptr);
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    // The unreadable one is kept aside and named; the one without samples is gone.
+    EXPECT_EQ(startupConsole
+                  .filter(QStringLiteral("Unreadable recording journal kept as ") + broken +
+                          QStringLiteral(".ilegivel ("))
+                  .size(),
+              1)
+        << startupConsole.join('\n').toStdString();
+    EXPECT_EQ(fileBytes(broken + QStringLiteral(".ilegivel")), "Placa;Tempo\r\nlixo\r\n");
+    EXPECT_FALSE(QFileInfo::exists(empty));
+
+    answer(QStringLiteral("Salvar"));
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    pendingSaves.back()(QString());  // cancelled: asked whether to discard
+    answer(QStringLiteral("Voltar"));
+    ASSERT_EQ(pendingSaves.size(), 2U);
+    EXPECT_EQ(shown<HomePage>(), nullptr) << "the home page came before the record was settled";
+
+    const QString saved = output("recuperado");
+    testing::internal::CaptureStdout();
+    pendingSaves.back()(saved);
+    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileBytes(saved + QStringLiteral(".csv")),
+              "Placa,Tempo,Indicacao,Retransmissao\r\n"
+              "\"Forno 1, \"\"zona A\"\"\",22:15:1,50.0,12.000\r\n"
+              "\"Forno 1, \"\"zona A\"\"\",22:15:2,Fora da faixa,Fora da faixa");
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_NE(shown<HomePage>(), nullptr);
+    EXPECT_EQ(questions.size(), 2U);
+}
+
+TEST_F(LeftoverJournalTest, DiscardingALeftoverRemovesItAndOneInUseIsLeftAlone) {
+    const QString left = QDir(folder()).filePath(QStringLiteral("registro-20260504-221500.csv"));
+    writeFile(left, "Placa,Tempo,Indicacao,Retransmissao\r\nQLX,22:15:1,50.0,12.000\r\n");
+    // Another instance of the program, recording right now.
+    auto inUse = RecordingJournal::create(folder(), QDateTime::currentDateTime());
+    ASSERT_NE(inUse, nullptr);
+    inUse->append({"QLX", "1:2:3", "1.0", "4.000"});
+
+    startWithLeftovers();
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("1 amostra,")));
+    answer(QStringLiteral("Descartar"));
+    testing::internal::CaptureStdout();
+    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown<HomePage>(), nullptr);
+    EXPECT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(pendingSaves.empty());
+    EXPECT_EQ(journals(), QStringList{inUse->path()});
+}
+
+TEST(SaveFailureReason, NamesTheCauseInWordsForTheUser) {
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QString path;
+        QString systemError;
+        QString reason;
+    } cases[] = {
+        {"folder", folder.path(), "Is a directory", "o caminho escolhido é uma pasta"},
+        {"vanished folder", folder.filePath("sumiu/x.csv"), "No such file or directory",
+         "a pasta não existe mais"},
+        {"disk full", folder.filePath("x.csv"), qt_error_string(ENOSPC),
+         "não há espaço livre no disco"},
+        {"no permission", folder.filePath("x.csv"), qt_error_string(EACCES),
+         "sem permissão para gravar nesse local"},
+        {"read-only", folder.filePath("x.csv"), qt_error_string(EROFS),
+         "sem permissão para gravar nesse local"},
+        {"other", folder.filePath("x.csv"), "Input/output error",
+         "erro de gravação (Input/output error)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(saveFailureReason(c.path, c.systemError), c.reason) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
