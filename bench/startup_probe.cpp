@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     auto board = std::make_shared<qlx::SimulatedBoard>();
     config.backend = qlx::makeInProcessBackend(board);
     config.beforeTick = [board] { board->advanceSeconds(1.0); };
+    // An empty journal folder: recordings the user's own runs left behind are not offered here.
+    const QTemporaryDir journalFolder;
+    config.journalFolder = journalFolder.path();
 
     qlx::ui::MyApp shell(config);
     qlx::SerialManagement(config.backend, config.replyTimeoutMs).searchPorts();

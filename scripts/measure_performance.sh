@@ -68,7 +68,8 @@ home_after_paint_and_wait=$(awk -v h="$home" -v f="$first_paint" -v w="$first_co
 
 # --- The real program in demo mode: window mapped, then memory and CPU while polling ---
 launch_ns=$(date +%s%N)
-"$toolkit" --demo >"$work/toolkit.log" 2>&1 &
+# Its own data folder: no recording journal of the user's is offered at the start.
+XDG_DATA_HOME="$work/data" "$toolkit" --demo >"$work/toolkit.log" 2>&1 &
 app_pid=$!
 mapped_ms=""
 window_title=""

@@ -50,11 +50,14 @@ done
 mkdir -p "$(dirname "$output")"
 export QLX_SHOT_PROGRAM="$program" QLX_SHOT_SIZE="$size" QLX_SHOT_OUTPUT="$output" QLX_SHOT_SECONDS="$seconds"
 xvfb-run --auto-servernum --server-args="-screen 0 ${size}x24" bash -c '
-    QT_QPA_PLATFORM=xcb "$QLX_SHOT_PROGRAM" --demo -qwindowgeometry "${QLX_SHOT_SIZE}+0+0" >/dev/null 2>&1 &
+    data=$(mktemp -d)  # no recording journal of the user is offered at the start
+    XDG_DATA_HOME="$data" QT_QPA_PLATFORM=xcb "$QLX_SHOT_PROGRAM" --demo \
+        -qwindowgeometry "${QLX_SHOT_SIZE}+0+0" >/dev/null 2>&1 &
     app=$!
     sleep "$QLX_SHOT_SECONDS"
     import -window root "$QLX_SHOT_OUTPUT"
     kill "$app"
     wait "$app" 2>/dev/null || true
+    rm -rf "$data"
 '
 echo "saved $output"

@@ -133,6 +133,28 @@ TEST_F(RecordingGuardTest, DiscardingOnCloseDropsTheRunningAndTheStoppedRecordin
     EXPECT_FALSE(QFileInfo::exists(output("tarde.csv")));
 }
 
+TEST_F(RecordingGuardTest, ANewRecordingWhileSavingToCloseIsAskedAboutAndGoingBackStaysOpen) {
+    HomePage* home = startRecording(1);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(closeWindow());
+    answer(QStringLiteral("Salvar"));
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    // The window is still usable while the dialog is open: a new recording starts.
+    home->topMenu()->recordButton()->click();
+    tick();
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(questions.size(), 2U);
+    answer(QStringLiteral("Voltar"));
+
+    pendingSaves.front()(output("primeiro"));
+    flushDeletions();
+    EXPECT_TRUE(QFileInfo::exists(output("primeiro.csv")));
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_EQ(questions.size(), 2U) << "asked to close again after the user went back";
+    EXPECT_TRUE(deviceState().registroEmAndamento.value());
+    EXPECT_EQ(journals().size(), 1);
+}
+
 TEST_F(RecordingGuardTest, NothingAtStakeClosesWithoutAQuestion) {
     HomePage* home = startRecording(1);
     ASSERT_NE(home, nullptr);

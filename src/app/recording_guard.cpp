@@ -254,8 +254,8 @@ void RecordingGuard::askBeforeClosing() {
             return;
         }
         guard->closeAsked_ = false;
+        guard->savingToClose_ = button == 0;
         if (button == 0) {
-            guard->savingToClose_ = true;
             if (deviceState().registroEmAndamento.value()) {
                 guard->stopRecording();
             } else if (guard->unsaved_.empty() && guard->window_ != nullptr) {
