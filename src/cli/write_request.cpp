@@ -1,0 +1,231 @@
+#include "write_request.h"
+
+#include "field_validation.h"
+#include "sensor_ranges.h"
+#include "type_names.h"
+#include "value_codecs.h"
+
+namespace qlx::cli {
+
+namespace {
+
+std::optional<QString> optionText(const Invocation& invocation, const char* name) {
+    const QString key = QString::fromLatin1(name);
+    return invocation.has(key) ? std::optional<QString>(invocation.value(key)) : std::nullopt;
+}
+
+// The real fields take at most 7 of: digits, ".", ",", "+", "-".
+QString maskProblem(const char* option, const QString& text, const InputMask& mask,
+                    const QString& allowed) {
+    if (mask.admits(text)) {
+        return {};
+    }
+    return QStringLiteral("--%1 \"%2\": at most %3 characters among %4")
+        .arg(QString::fromLatin1(option), text, QString::number(mask.places()), allowed);
+}
+
+QString nameProblem(const QString& name) {
+    if (name.size() > kFriendlyNameLength) {
+        return QStringLiteral("--name \"%1\": at most %2 characters (it has %3)")
+            .arg(name, QString::number(kFriendlyNameLength), QString::number(name.size()));
+    }
+    for (const QChar character : name) {
+        if (!friendlyNameCharacterAccepted(character)) {
+            return QStringLiteral(
+                       "--name \"%1\": the character \"%2\" is not accepted (printable "
+                       "Latin-1 only, without \"(\" and \")\")")
+                .arg(name, QString(character));
+        }
+    }
+    return {};
+}
+
+std::optional<integer> errorSignalNamed(const QString& text) {
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("min")) {
+        return static_cast<integer>(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
+    }
+    if (word == QLatin1String("max")) {
+        return static_cast<integer>(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
+    }
+    return std::nullopt;
+}
+
+bool isNumber(QString text) {
+    return parsePlainDecimal(text.replace(QLatin1Char(','), QLatin1Char('.'))).has_value();
+}
+
+QString limit(integer value) { return shortestRealText(static_cast<double>(value)); }
+
+QString sensorLimits() {
+    const DeviceState& s = deviceState();
+    return QStringLiteral("%1 to %2 %3 for %4")
+        .arg(limit(s.faixaMinimaPossivel), limit(s.faixaMaximaPossivel),
+             sensorInfo(s.tipoDeEntradaEditado).unit, shownInputType(s.tipoDeEntradaEditado));
+}
+
+// Why the page refuses this range bound, with the limits it is held to.
+QString rangeProblem(const char* option, const QString& text) {
+    const DeviceState& s = deviceState();
+    const QString head = QStringLiteral("--%1 %2: ").arg(QString::fromLatin1(option), text);
+    if (!isNumber(text)) {
+        return head + QStringLiteral("not a number");
+    }
+    const double number =
+        *parsePlainDecimal(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+    if (number < static_cast<double>(s.faixaMinimaPossivel) ||
+        number > static_cast<double>(s.faixaMaximaPossivel)) {
+        return head + QStringLiteral("outside the permitted range ") + sensorLimits();
+    }
+    return head + QStringLiteral("the range minimum must stay below the range maximum");
+}
+
+// The page checks each bound against the other's last valid value, so a user moving both bounds
+// types them in whichever order works; so does this.
+QStringList applyRange(const std::optional<QString>& minText,
+                       const std::optional<QString>& maxText) {
+    if (!minText && !maxText) {
+        return {};
+    }
+    DeviceState& s = deviceState();
+    const double minBefore = s.faixaMinimaEditada;
+    const double maxBefore = s.faixaMaximaEditada;
+    const auto typeInOrder = [&](bool minimumFirst) {
+        s.faixaMinimaEditada = minBefore;
+        s.faixaMaximaEditada = maxBefore;
+        s.faixaMinimaValida = true;
+        s.faixaMaximaValida = true;
+        for (const bool minimum : {minimumFirst, !minimumFirst}) {
+            if (minimum && minText) {
+                s.faixaMinimaValida = validateFloat(*minText, TextFieldOptions::minRng);
+            }
+            if (!minimum && maxText) {
+                s.faixaMaximaValida = validateFloat(*maxText, TextFieldOptions::maxRng);
+            }
+        }
+        return s.faixaMinimaValida && s.faixaMaximaValida;
+    };
+    if (typeInOrder(true) || typeInOrder(false)) {
+        return {};
+    }
+    // Report against the limits as the first order leaves them.
+    typeInOrder(true);
+    QStringList problems;
+    if (!s.faixaMinimaValida) {
+        problems.append(rangeProblem("min", *minText));
+    }
+    if (!s.faixaMaximaValida) {
+        problems.append(rangeProblem("max", *maxText));
+    }
+    return problems;
+}
+
+}  // namespace
+
+CheckedRequest checkWriteArguments(const Invocation& invocation) {
+    CheckedRequest checked;
+    WriteRequest& request = checked.request;
+    QStringList& problems = checked.problems;
+
+    if (const auto text = optionText(invocation, "input")) {
+        request.input = findInputType(*text);
+        if (!request.input) {
+            problems.append(QStringLiteral("unknown input type \"%1\"; valid input types: %2")
+                                .arg(*text, validInputTypes()));
+        }
+    }
+    if (const auto text = optionText(invocation, "output")) {
+        request.output = findOutputType(*text);
+        if (!request.output) {
+            problems.append(QStringLiteral("unknown output type \"%1\"; valid output types: %2")
+                                .arg(*text, validOutputTypes()));
+        }
+    }
+    if (const auto text = optionText(invocation, "error")) {
+        request.errorSignal = errorSignalNamed(*text);
+        if (!request.errorSignal) {
+            problems.append(
+                QStringLiteral("--error \"%1\": give min or max (the end of the range the output "
+                               "goes to on a sensor error)")
+                    .arg(*text));
+        }
+    }
+
+    const QString realCharacters = QStringLiteral("digits, \".\", \",\", \"+\" and \"-\"");
+    request.offset = optionText(invocation, "offset");
+    request.rangeMin = optionText(invocation, "min");
+    request.rangeMax = optionText(invocation, "max");
+    request.rate = optionText(invocation, "rate");
+    request.name = optionText(invocation, "name");
+    const QString maskProblems[] = {
+        request.offset
+            ? maskProblem("offset", *request.offset, maskFormatterOFFSET(), realCharacters)
+            : QString(),
+        request.rangeMin
+            ? maskProblem("min", *request.rangeMin, maskFormatterFMIN(), realCharacters)
+            : QString(),
+        request.rangeMax
+            ? maskProblem("max", *request.rangeMax, maskFormatterFMAX(), realCharacters)
+            : QString(),
+        request.rate ? maskProblem("rate", *request.rate, maskFormatterTXATT(),
+                                   QStringLiteral("digits only"))
+                     : QString(),
+        request.name ? nameProblem(*request.name) : QString(),
+    };
+    for (const QString& problem : maskProblems) {
+        if (!problem.isEmpty()) {
+            problems.append(problem);
+        }
+    }
+
+    request.dryRun = invocation.has(QStringLiteral("dry-run"));
+    const bool anyField = request.input || request.output || request.errorSignal ||
+                          request.offset || request.rangeMin || request.rangeMax || request.name ||
+                          request.rate || !problems.isEmpty();
+    if (!anyField) {
+        problems.append(
+            QStringLiteral("nothing to write: give at least one of --input, --output, "
+                           "--offset, --min, --max, --error, --name, --rate"));
+    }
+    return checked;
+}
+
+QStringList applyToEditedValues(const WriteRequest& request) {
+    DeviceState& s = deviceState();
+    QStringList problems;
+    if (request.input) {
+        s.tipoDeEntradaEditado = *request.input;
+        updateIndicationOutputMaxMin(false);
+        adjustMinimumAndMaximumRanges();
+    }
+    if (request.output) {
+        s.tipoDeSaidaEditado = *request.output;
+    }
+    if (request.errorSignal) {
+        s.sinalDeErroEditado = *request.errorSignal;
+    }
+    if (request.offset) {
+        s.offsetValido = validateFloat(*request.offset, TextFieldOptions::offset);
+        if (!s.offsetValido) {
+            problems.append(
+                QStringLiteral("--offset %1: %2")
+                    .arg(*request.offset, isNumber(*request.offset)
+                                              ? QStringLiteral("outside -1000.0 to 1000.0")
+                                              : QStringLiteral("not a number")));
+        }
+    }
+    problems.append(applyRange(request.rangeMin, request.rangeMax));
+    if (request.name) {
+        s.nomeAmigavelEditado = *request.name;
+    }
+    if (request.rate) {
+        s.tempoDeAmostragemValido = validateNatural(*request.rate);
+        if (!s.tempoDeAmostragemValido) {
+            problems.append(
+                QStringLiteral("--rate %1: the update rate is 1 to 60 seconds").arg(*request.rate));
+        }
+    }
+    return problems;
+}
+
+}  // namespace qlx::cli
