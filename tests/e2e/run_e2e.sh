@@ -3,7 +3,8 @@
 # sees as the USB port /dev/ttyACM0. Everything happens in a private mount namespace, so the
 # machine's /sys and /dev stay as they are.
 #
-# Usage: run_e2e.sh SIM_BINARY TEST_BINARY [WORK_DIR]
+# Usage: run_e2e.sh SIM_BINARY TEST_BINARY [WORK_DIR [ARGUMENTS...]]
+# TEST_BINARY runs with ARGUMENTS, or with --gtest_brief=0 when none are given.
 # Exit code 77 (skipped, with the reason) where no mount namespace can be made.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ readonly SKIPPED=77
 sim=$1
 test_binary=$2
 work=${3:-$PWD/e2e-root}
+shift $(($# < 3 ? $# : 3))
+arguments=("$@")
+((${#arguments[@]} > 0)) || arguments=(--gtest_brief=0)
 
 skip() {
     echo "SKIPPED: $*"
@@ -30,7 +34,7 @@ if [[ ${QLX_E2E_NAMESPACE:-} != inside ]]; then
         skip "cannot make a private mount namespace here"
     mkdir -p "$work"
     QLX_E2E_NAMESPACE=inside exec unshare --mount --propagation private \
-        bash "$0" "$sim" "$test_binary" "$work"
+        bash "$0" "$sim" "$test_binary" "$work" "${arguments[@]}"
 fi
 
 # From here on: inside the namespace.
@@ -95,4 +99,4 @@ done
 touch /dev/ttyACM0
 stage mount --bind "$pty" /dev/ttyACM0
 
-"$test_binary" --gtest_brief=0
+"$test_binary" "${arguments[@]}"
