@@ -35,31 +35,45 @@ bool writeNow(QFile& file, const QByteArray& bytes) {
 int watchBoard(const CommandRun& run) {
     const bool toFile = run.invocation.has(QStringLiteral("csv"));
     QFile csv(run.invocation.value(QStringLiteral("csv")));
-    if (toFile && !csv.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const auto cannotWrite = [&run, &csv] {
         run.terminal.problem(
             QStringLiteral("cannot write %1: %2").arg(csv.fileName(), csv.errorString()));
+    };
+    // A file that cannot be written is refused before the board is asked; an existing one is
+    // only replaced once the board has answered.
+    const bool existed = csv.exists();
+    if (toFile && !csv.open(QIODevice::Append)) {
+        cannotWrite();
         return kInvalidArguments;
     }
+    csv.close();
+    const auto dropNewFile = [&] {
+        if (toFile && !existed) {
+            csv.remove();
+        }
+    };
     const qlonglong count = run.invocation.has(QStringLiteral("count"))
                                 ? run.invocation.value(QStringLiteral("count")).toLongLong()
                                 : -1;
 
     const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
     if (!ports) {
+        dropNewFile();
         return kLinkFailure;
     }
     const QString& port = ports->first();
     const QString problem = connectBoard(run.link, port);
     if (!problem.isEmpty()) {
         run.terminal.problem(problem);
+        dropNewFile();
         return kLinkFailure;
     }
 
     // Watching is recording: the table starts with its header and the first tick takes a sample.
     toggleRecording(QDateTime::currentDateTime());
-    if (toFile && !writeNow(csv, csvText(deviceState().tabelaCSV))) {
-        run.terminal.problem(
-            QStringLiteral("cannot write %1: %2").arg(csv.fileName(), csv.errorString()));
+    if (toFile && (!csv.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                   !writeNow(csv, csvText(deviceState().tabelaCSV)))) {
+        cannotWrite();
         return kInvalidArguments;
     }
     if (run.environment.catchInterrupts) {
@@ -82,8 +96,7 @@ int watchBoard(const CommandRun& run) {
             if (!toFile) {
                 run.terminal.line(sampleLine(now.time(), row.at(2), row.at(3)));
             } else if (!writeNow(csv, QByteArrayLiteral("\r\n") + csvText({row}))) {
-                run.terminal.problem(
-                    QStringLiteral("cannot write %1: %2").arg(csv.fileName(), csv.errorString()));
+                cannotWrite();
                 code = kLinkFailure;
                 break;
             }
