@@ -15,16 +15,19 @@ TEST_F(CliTest, SendsOnlyWhatDiffersInTheDesktopToolsOrder) {
     // --max 100 is the board's value already, so it is not sent.
     EXPECT_EQ(writesTo(*board),
               (QStringList{"(AC)", "(BG)", "(D3FC00000)", "(CH)", "(HForno 3)", "(G5)"}));
-    EXPECT_EQ(outLines(),
-              (QStringList{
-                  "/dev/ttyACM0: input: Termopar tipo K (D) -> Termopar tipo J (C): acknowledged",
-                  "/dev/ttyACM0: output: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): "
-                  "acknowledged",
-                  "/dev/ttyACM0: offset: 0.0 -> 1.5: acknowledged",
-                  "/dev/ttyACM0: error: Faixa mínima -> Faixa máxima: acknowledged",
-                  "/dev/ttyACM0: name: \"QLX Demo\" -> \"Forno 3\": acknowledged",
-                  "/dev/ttyACM0: rate: 1 s -> 5 s: acknowledged",
-              }));
+    QStringList lines = outLines();
+    for (QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("/dev/ttyACM0: ")));
+        line.remove(0, 14);
+    }
+    EXPECT_EQ(lines, (QStringList{
+                         "input: Termopar tipo K (D) -> Termopar tipo J (C): acknowledged",
+                         "output: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): acknowledged",
+                         "offset: 0.0 -> 1.5: acknowledged",
+                         "error: Faixa mínima -> Faixa máxima: acknowledged",
+                         "name: \"QLX Demo\" -> \"Forno 3\": acknowledged",
+                         "rate: 1 s -> 5 s: acknowledged",
+                     }));
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     EXPECT_EQ(board->config().name, QByteArray("Forno 3"));
     EXPECT_EQ(board->config().samplingTime, 5);
