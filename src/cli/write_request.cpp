@@ -14,7 +14,7 @@ std::optional<QString> optionText(const Invocation& invocation, const char* name
     return invocation.has(key) ? std::optional<QString>(invocation.value(key)) : std::nullopt;
 }
 
-// The real fields take at most 7 of: digits, ".", ",", "+", "-".
+// A text the field's input mask would not keep whole: a character it drops, or too many.
 QString maskProblem(const char* option, const QString& text, const InputMask& mask,
                     const QString& allowed) {
     if (mask.admits(text)) {
@@ -51,8 +51,9 @@ std::optional<integer> errorSignalNamed(const QString& text) {
     return std::nullopt;
 }
 
-bool isNumber(QString text) {
-    return parsePlainDecimal(text.replace(QLatin1Char(','), QLatin1Char('.'))).has_value();
+// The number a real field's text stands for, "," read as the decimal point.
+std::optional<double> typedNumber(QString text) {
+    return parsePlainDecimal(text.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 QString limit(integer value) { return shortestRealText(static_cast<double>(value)); }
@@ -68,13 +69,12 @@ QString sensorLimits() {
 QString rangeProblem(const char* option, const QString& text) {
     const DeviceState& s = deviceState();
     const QString head = QStringLiteral("--%1 %2: ").arg(QString::fromLatin1(option), text);
-    if (!isNumber(text)) {
+    const std::optional<double> number = typedNumber(text);
+    if (!number) {
         return head + QStringLiteral("not a number");
     }
-    const double number =
-        *parsePlainDecimal(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
-    if (number < static_cast<double>(s.faixaMinimaPossivel) ||
-        number > static_cast<double>(s.faixaMaximaPossivel)) {
+    if (*number < static_cast<double>(s.faixaMinimaPossivel) ||
+        *number > static_cast<double>(s.faixaMaximaPossivel)) {
         return head + QStringLiteral("outside the permitted range ") + sensorLimits();
     }
     return head + QStringLiteral("the range minimum must stay below the range maximum");
@@ -209,7 +209,7 @@ QStringList applyToEditedValues(const WriteRequest& request) {
         if (!s.offsetValido) {
             problems.append(
                 QStringLiteral("--offset %1: %2")
-                    .arg(*request.offset, isNumber(*request.offset)
+                    .arg(*request.offset, typedNumber(*request.offset)
                                               ? QStringLiteral("outside -1000.0 to 1000.0")
                                               : QStringLiteral("not a number")));
         }
