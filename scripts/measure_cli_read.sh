@@ -3,15 +3,18 @@
 #   scripts/measure_cli_read.sh [build-dir] [runs]
 # libserialport opens only ports it finds as ttys in /sys, so the pseudo-terminal is presented as
 # the USB port /dev/ttyACM0 by tests/e2e/run_e2e.sh, in a private mount namespace (needs root;
-# nothing on the machine changes). The program timed is qlx4200-cli built with the modem-line
-# shim a pseudo-terminal needs (tests/e2e); its code is otherwise the installed program's.
-# Each figure is the median wall time of whole runs (process start to exit) over `runs` runs,
-# after one warm-up run. Figures only: nothing fails on them.
+# nothing on the machine changes). The programs timed are built with the modem-line shim that a
+# pseudo-terminal needs (tests/e2e); their code is otherwise the installed program's:
+#   - qlx4200-cli-pty read: the whole program, process start to exit;
+#   - bench/cli_read_probe: the same read repeated inside one process, without the start.
+# Figures are the median and the fastest of `runs` runs after one warm-up run; the fastest is the
+# one other work on the machine disturbs least. Figures only: nothing fails on them.
 set -euo pipefail
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "median fastest" of a column of numbers.
+summary() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f %.2f\n", m, v[1] }'; }
 
-# Median milliseconds of `runs` runs of a command line, which must succeed.
+# Median and fastest milliseconds of `runs` runs of a whole command line, which must succeed.
 time_runs() {
     local runs=$1 samples=() start end
     shift
@@ -25,42 +28,51 @@ time_runs() {
         end=$(date +%s%N)
         samples+=("$(awk -v ns=$((end - start)) 'BEGIN { printf "%.2f", ns / 1e6 }')")
     done
-    printf '%s\n' "${samples[@]}" | median
+    printf '%s\n' "${samples[@]}" | summary
 }
 
-row() { printf '%-62s %8s ms\n' "$1" "$2"; }
+# A measure, its median and its fastest run.
+row() { printf '%-62s %8s %8s\n' "$1" "$2" "${3:-}"; }
 
-# Inside the namespace that run_e2e.sh makes: the board is on /dev/ttyACM0.
+# Inside the namespace that run_e2e.sh makes, where the board is /dev/ttyACM0: two lines.
 if [[ ${1:-} == --inside ]]; then
+    cli=$2 probe=$3 runs=$4
     scratch=$(mktemp -d)
-    time_runs "$3" "$2" read
+    time_runs "$runs" "$cli" read
+    "$probe" "$runs" 2>&1 >/dev/null
     rm -rf "$scratch"
     exit 0
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/default}" && pwd)
-runs=${2:-21}
-cmake --build "$build" --target qlx4200-sim qlx4200-cli-pty >/dev/null
-sim=$build/src/sim/qlx4200-sim
+build=${1:-$root/build-bench}
+runs=${2:-51}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLX_BUILD_BENCHMARKS=ON \
+        >/dev/null
+fi
+build=$(cd "$build" && pwd)
+cmake --build "$build" --target qlx4200-sim qlx4200-cli-pty cli_read_probe >/dev/null
 cli=$build/tests/e2e/qlx4200-cli-pty
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-echo "== machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), median of $runs runs each"
-start_ms=$(time_runs "$runs" "$cli" --version)
-row "qlx4200-cli --version (process start and exit)" "$start_ms"
-row "qlx4200-cli --sim read (in-process simulated board)" "$(time_runs "$runs" "$cli" --sim read)"
+echo "== machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs each"
+row "milliseconds" "median" "fastest"
+# shellcheck disable=SC2046 # two words: median and fastest
+row "qlx4200-cli --version (process start and exit alone)" $(time_runs "$runs" "$cli" --version)
+# shellcheck disable=SC2046
+row "qlx4200-cli --sim read (in-process simulated board)" $(time_runs "$runs" "$cli" --sim read)
 status=0
-pty_output=$(bash "$root/tests/e2e/run_e2e.sh" "$sim" "$0" "$scratch/namespace" --inside "$cli" \
-    "$runs") || status=$?
+pty_output=$(bash "$root/tests/e2e/run_e2e.sh" "$build/src/sim/qlx4200-sim" "$0" \
+    "$scratch/namespace" --inside "$cli" "$build/bench/cli_read_probe" "$runs") || status=$?
 if ((status == 0)); then
-    pty_ms=$(tail -n 1 <<<"$pty_output")
-    row "qlx4200-cli read (qlx4200-sim on a pty as /dev/ttyACM0)" "$pty_ms"
-    row "  of which beyond process start (the 11 commands)" \
-        "$(awk -v a="$pty_ms" -v b="$start_ms" 'BEGIN { printf "%.2f", a - b }')"
+    # shellcheck disable=SC2046
+    row "qlx4200-cli read, qlx4200-sim on a pty as /dev/ttyACM0" $(tail -n 2 <<<"$pty_output" | head -n 1)
+    # shellcheck disable=SC2046
+    row "  the read alone, inside one process (cli_read_probe)" $(tail -n 1 <<<"$pty_output")
 elif ((status == 77)); then
-    echo "qlx4200-cli read on the pty: skipped ($pty_output)"
+    echo "the read on the pseudo-terminal: skipped ($pty_output)"
 else
     echo "$pty_output" >&2
     exit "$status"
@@ -69,4 +81,5 @@ fi
 # The read is 11 commands of 3 bytes each, answered with 4+4+11+11+11+4+28+5+17+8+8 bytes; 8N1
 # puts ten bits on the line per byte.
 bytes=$((11 * 3 + 4 + 4 + 11 + 11 + 11 + 4 + 28 + 5 + 17 + 8 + 8))
-row "wire floor: $bytes bytes at 115200 baud, 8N1" "$(awk -v b=$bytes 'BEGIN { printf "%.2f", b * 10 / 115200 * 1000 }')"
+row "wire floor: $bytes bytes at 115200 baud, 8N1" \
+    "$(awk -v b=$bytes 'BEGIN { printf "%.2f", b * 10 / 115200 * 1000 }')"
