@@ -16,6 +16,7 @@ ln -s "$build/src/cli/qlx4200-cli" "$scratch/bin/qlx4200-cli"
 cd "$scratch"
 export PATH="$scratch/bin:$PATH"
 
+# shellcheck disable=SC2016 # each command is expanded by the shell that runs it
 commands=(
     'qlx4200-cli --version'
     'qlx4200-cli --sim list'

@@ -39,7 +39,7 @@ if [[ ${1:-} == --inside ]]; then
     cli=$2 probe=$3 runs=$4
     scratch=$(mktemp -d)
     time_runs "$runs" "$cli" read
-    "$probe" "$runs" 2>&1 >/dev/null
+    { "$probe" "$runs" >/dev/null; } 2>&1 # its figures come on standard error
     rm -rf "$scratch"
     exit 0
 fi
