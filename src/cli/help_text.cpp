@@ -9,7 +9,7 @@ Exit codes:
   0  success
   1  no QLX-4200 board found, or the link failed: the port could not be opened, the board did
      not answer, or its configuration was not plausible (the message says which)
-  2  invalid arguments or values; nothing was sent to any board
+  2  invalid arguments or values; nothing was sent to the board
   3  the board refused or did not acknowledge some field; the others were written and the
      output says which
 With --all the exit code is the highest of the boards' codes.
