@@ -63,14 +63,15 @@ bool isPositiveCount(const QString& text) {
 // Checks that need the whole line: exclusive options and the count's form.
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
-        return QStringLiteral("no command given; the commands are list, read, write and watch");
+        return QStringLiteral("nenhum comando dado; os comandos são list, read, write e watch");
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
-        return QStringLiteral("--port and --all exclude each other");
+        return QStringLiteral("--port e --all não podem ser usados juntos");
     }
     if (invocation.has(QStringLiteral("count")) &&
         !isPositiveCount(invocation.value(QStringLiteral("count")))) {
-        return QStringLiteral("--count needs a whole number of samples from 1 up, not \"%1\"")
+        return QStringLiteral(
+                   "--count precisa de um número inteiro de amostras a partir de 1, não \"%1\"")
             .arg(invocation.value(QStringLiteral("count")));
     }
     return {};
@@ -124,12 +125,12 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                 if (command) {
                     invocation.command = *command;
                 } else {
-                    fail(QStringLiteral("unknown command \"%1\"; the commands are list, read, "
-                                        "write and watch")
+                    fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
+                                        "write e watch")
                              .arg(argument));
                 }
             } else {
-                fail(QStringLiteral("unexpected argument \"%1\"").arg(argument));
+                fail(QStringLiteral("argumento inesperado \"%1\"").arg(argument));
             }
             continue;
         }
@@ -139,18 +140,19 @@ ParsedArguments parseArguments(const QStringList& arguments) {
         const std::optional<OptionSpec> spec = specOf(invocation.command, name);
         if (!spec) {
             fail(invocation.command == Command::none
-                     ? QStringLiteral("unknown option --%1 (options follow the command)").arg(name)
-                     : QStringLiteral("unknown option --%1 for %2")
+                     ? QStringLiteral("opção desconhecida --%1 (as opções vêm depois do comando)")
+                           .arg(name)
+                     : QStringLiteral("opção desconhecida --%1 para %2")
                            .arg(name, commandName(invocation.command)));
             continue;
         }
         if (invocation.options.contains(name)) {
-            fail(QStringLiteral("--%1 given twice").arg(name));
+            fail(QStringLiteral("--%1 dada duas vezes").arg(name));
             continue;
         }
         if (!spec->takesValue) {
             if (equals >= 0) {
-                fail(QStringLiteral("--%1 takes no value").arg(name));
+                fail(QStringLiteral("--%1 não aceita valor").arg(name));
                 continue;
             }
             invocation.options.insert(name, QString());
@@ -161,7 +163,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             continue;
         }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--"))) {
-            fail(QStringLiteral("--%1 needs a value").arg(name));
+            fail(QStringLiteral("--%1 precisa de um valor").arg(name));
             continue;
         }
         invocation.options.insert(name, arguments.at(++i));

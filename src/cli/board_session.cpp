@@ -34,8 +34,8 @@ QString owningGroup(const QString& port) {
 
 QString permissionHint(const QString& port) {
     return QStringLiteral(
-               "no permission to open %1: add your user to the group \"%2\" with "
-               "\"sudo usermod -aG %2 $USER\" and log in again.")
+               "Sem permissão para abrir %1: adicione seu usuário ao grupo \"%2\" com "
+               "\"sudo usermod -aG %2 $USER\" e entre novamente na sessão.")
         .arg(port, owningGroup(port));
 }
 
@@ -46,9 +46,11 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
     }
     const QStringList boards = link.searchPorts();
     if (boards.isEmpty()) {
-        terminal.problem(QStringLiteral("no QLX-4200 board found (no serial port with the USB "
-                                        "manufacturer \"%1\"); qlx4200-cli list shows the ports")
-                             .arg(kBoardManufacturer));
+        terminal.problem(
+            QStringLiteral("nenhuma placa QLX-4200 encontrada (nenhuma porta serial com "
+                           "o fabricante USB \"%1\"); qlx4200-cli list mostra as "
+                           "portas")
+                .arg(kBoardManufacturer));
         return std::nullopt;
     }
     if (invocation.has(QStringLiteral("all"))) {
@@ -70,16 +72,16 @@ QString connectBoard(SerialManagement& link, const QString& port) {
 #ifdef Q_OS_UNIX
         // libserialport only says "Invalid arguments" for a device file that is not there.
         if (port.startsWith(QLatin1Char('/')) && !QFileInfo::exists(port)) {
-            return QStringLiteral("cannot open %1: no such device").arg(port);
+            return QStringLiteral("não foi possível abrir %1: dispositivo inexistente").arg(port);
         }
 #endif
-        return QStringLiteral("cannot open %1: %2").arg(port, error->message);
+        return QStringLiteral("não foi possível abrir %1: %2").arg(port, error->message);
     }
     if (!link.receiveConfigFromDevice()) {
         link.closePort();
         return QStringLiteral(
-                   "%1: no valid configuration read (%2); the board did not answer or "
-                   "sent values out of range")
+                   "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "
+                   "enviou valores fora da faixa")
             .arg(port, implausibleBoardValue().value_or(QStringLiteral("?")));
     }
     return {};

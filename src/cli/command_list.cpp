@@ -10,7 +10,7 @@ int listPorts(const CommandRun& run) {
     SerialPortBackend& backend = *run.setup.backend;
     const std::optional<QStringList> names = backend.listPortNames();
     if (!names) {
-        run.terminal.problem(QStringLiteral("cannot list the serial ports: ") +
+        run.terminal.problem(QStringLiteral("não foi possível listar as portas seriais: ") +
                              backend.lastError().message);
         return kLinkFailure;
     }
@@ -33,7 +33,7 @@ int listPorts(const CommandRun& run) {
         return kSuccess;
     }
     if (ports.isEmpty()) {
-        run.terminal.line(QStringLiteral("no serial ports found"));
+        run.terminal.line(QStringLiteral("nenhuma porta serial encontrada"));
         return kSuccess;
     }
     for (const QString& line : portTable(ports)) {

@@ -36,8 +36,8 @@ int watchBoard(const CommandRun& run) {
     const bool toFile = run.invocation.has(QStringLiteral("csv"));
     QFile csv(run.invocation.value(QStringLiteral("csv")));
     const auto cannotWrite = [&run, &csv] {
-        run.terminal.problem(
-            QStringLiteral("cannot write %1: %2").arg(csv.fileName(), csv.errorString()));
+        run.terminal.problem(QStringLiteral("não foi possível gravar %1: %2")
+                                 .arg(csv.fileName(), csv.errorString()));
     };
     // A file that cannot be written is refused before the board is asked; an existing one is
     // only replaced once the board has answered.
@@ -87,7 +87,7 @@ int watchBoard(const CommandRun& run) {
         run.setup.beforeTick();
         const QDateTime now = QDateTime::currentDateTime();
         if (runPollingTick(run.link, now) == TickOutcome::connectionLost) {
-            run.terminal.problem(port + QStringLiteral(": the board stopped answering"));
+            run.terminal.problem(port + QStringLiteral(": a placa parou de responder"));
             code = kLinkFailure;
             break;
         }
@@ -114,7 +114,7 @@ int watchBoard(const CommandRun& run) {
     run.link.closePort();
     if (toFile) {
         csv.close();
-        run.terminal.line(QStringLiteral("%1: %2 samples written to %3")
+        run.terminal.line(QStringLiteral("%1: %2 amostras gravadas em %3")
                               .arg(port, QString::number(samples), csv.fileName()));
     }
     return code;

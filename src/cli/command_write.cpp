@@ -27,12 +27,12 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
         for (const QString& problem : problems) {
             run.terminal.problem(port + QStringLiteral(": ") + problem);
         }
-        run.terminal.problem(port + QStringLiteral(": nothing was sent"));
+        run.terminal.problem(port + QStringLiteral(": nada foi enviado"));
         return kInvalidArguments;
     }
     // The save button's own test: valid changes are waiting.
     if (validateChanges()) {
-        run.terminal.line(port + QStringLiteral(": nothing to change"));
+        run.terminal.line(port + QStringLiteral(": nada a alterar"));
         return kSuccess;
     }
 
@@ -42,7 +42,7 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
     }
     if (request.dryRun) {
         for (const Change& change : changes) {
-            run.terminal.line(changeLine(port, change, QStringLiteral("would be sent")));
+            run.terminal.line(changeLine(port, change, QStringLiteral("seria enviado")));
         }
         return kSuccess;
     }
@@ -54,14 +54,14 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
         const bool acknowledged = !unwritten.contains(change.field);
         run.terminal.line(
             changeLine(port, change,
-                       acknowledged ? QStringLiteral("acknowledged") : QStringLiteral("refused")));
+                       acknowledged ? QStringLiteral("confirmado") : QStringLiteral("recusado")));
     }
     if (unwritten.isEmpty()) {
         return kSuccess;
     }
     run.terminal.problem(
-        QStringLiteral("%1: the board refused or did not acknowledge %2 of %3 fields; they keep "
-                       "their old values")
+        QStringLiteral("%1: a placa recusou ou não confirmou %2 de %3 campos; eles mantêm "
+                       "os valores anteriores")
             .arg(port, QString::number(unwritten.size()), QString::number(changes.size())));
     return kFieldNotWritten;
 }

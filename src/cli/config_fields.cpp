@@ -55,21 +55,21 @@ QList<ConfigField> differingFields() {
 QString fieldLabel(ConfigField field) {
     switch (field) {
         case ConfigField::input:
-            return QStringLiteral("input");
+            return QStringLiteral("Entrada");
         case ConfigField::output:
-            return QStringLiteral("output");
+            return QStringLiteral("Saída");
         case ConfigField::offset:
-            return QStringLiteral("offset");
+            return QStringLiteral("Offset");
         case ConfigField::rangeMin:
-            return QStringLiteral("min");
+            return QStringLiteral("Faixa mínima");
         case ConfigField::rangeMax:
-            return QStringLiteral("max");
+            return QStringLiteral("Faixa máxima");
         case ConfigField::errorSignal:
-            return QStringLiteral("error");
+            return QStringLiteral("Sinal de erro");
         case ConfigField::name:
-            return QStringLiteral("name");
+            return QStringLiteral("Nome");
         case ConfigField::rate:
-            return QStringLiteral("rate");
+            return QStringLiteral("Taxa de atualização");
     }
     return {};
 }

@@ -5,92 +5,95 @@ namespace qlx::cli {
 namespace {
 
 const char* const kExitCodes = R"text(
-Exit codes:
-  0  success
-  1  no QLX-4200 board found, or the link failed: the port could not be opened, the board did
-     not answer, or its configuration was not plausible (the message says which)
-  2  invalid arguments or values; nothing was sent to the board
-  3  the board refused or did not acknowledge some field; the others were written and the
-     output says which
-With --all the exit code is the highest of the boards' codes.
+Códigos de saída:
+  0  sucesso
+  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser aberta, a
+     placa não respondeu ou sua configuração não era plausível (a mensagem diz qual)
+  2  argumentos ou valores inválidos; nada foi enviado à placa
+  3  a placa recusou ou não confirmou algum campo; os demais foram gravados e a saída diz
+     quais
+Com --all o código de saída é o maior dentre os das placas.
 )text";
 
-const char* const kProgram = R"text(Usage: qlx4200-cli [--sim] <command> [options]
+const char* const kProgram = R"text(Uso: qlx4200-cli [--sim] <comando> [opções]
 
-Configures, reads and logs QLX-4200 boards from a terminal or a script, with the same
-protocol and the same checks as the QLX-4200 Toolkit.
+Configura, lê e registra placas QLX-4200 a partir de um terminal ou de um script, com o
+mesmo protocolo e as mesmas verificações do QLX-4200 Toolkit.
 
-Commands:
-  list    every serial port, marking the QLX-4200 boards
-  read    the configuration and identity of a board
-  write   changes the configuration of a board
-  watch   polls the live value once a second, to the terminal or a CSV file
+Comandos:
+  list    todas as portas seriais, indicando as placas QLX-4200
+  read    a configuração e a identificação de uma placa
+  write   altera a configuração de uma placa
+  watch   consulta o valor atual uma vez por segundo, no terminal ou num arquivo CSV
 
-Global options:
-  --sim        a simulated board on an in-process port instead of the serial ports
-               (a fresh board each run)
-  -h, --help   this help; after a command, that command's help
-  --version    the program's version
+Opções gerais:
+  --sim        uma placa simulada numa porta interna em vez das portas seriais
+               (uma placa nova a cada execução)
+  -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
+  --version    a versão do programa
 
-Without --port or --all a command takes the first QLX-4200 board found. Results go to
-standard output; the serial link's diagnostic lines go to standard error.
+Sem --port nem --all, um comando usa a primeira placa QLX-4200 encontrada. Os resultados vão
+para a saída padrão; as linhas de diagnóstico da conexão serial vão para a saída de erro.
 )text";
 
-const char* const kList = R"text(Usage: qlx4200-cli list [--json]
+const char* const kList = R"text(Uso: qlx4200-cli list [--json]
 
-Lists every serial port with its USB manufacturer, product, vendor and product identifiers,
-and marks the QLX-4200 boards (USB manufacturer exactly "KORVAN - KVQLX4200").
+Lista todas as portas seriais com o fabricante, o produto e os identificadores de fabricante
+e de produto USB, e indica as placas QLX-4200 (fabricante USB exatamente "KORVAN - KVQLX4200").
 
-  --json   a JSON array instead of the table
+  --json   um vetor JSON em vez da tabela
 )text";
 
-const char* const kRead = R"text(Usage: qlx4200-cli read [--port P | --all] [--json]
+const char* const kRead = R"text(Uso: qlx4200-cli read [--port P | --all] [--json]
 
-Reads the whole configuration and identity of a board: input and output type, offset, range
-with its unit and permitted limits, error signal, name, update rate, serial number, hardware
-and firmware versions, as the desktop tool shows them.
+Lê toda a configuração e a identificação de uma placa: tipo de entrada e de saída, offset,
+faixa com sua unidade e seus limites permitidos, sinal de erro, nome, taxa de atualização,
+número de série, versões de hardware e de firmware, como a ferramenta gráfica os mostra.
 
-  --port P   the board on port P (default: the first QLX-4200 board found)
-  --all      every QLX-4200 board in turn
-  --json     a JSON object (an array with --all; a board that failed gives port and error)
+  --port P   a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --all      cada placa QLX-4200, uma após a outra
+  --json     um objeto JSON (um vetor com --all; uma placa que falhou traz port e error)
 )text";
 
 const char* const kWrite =
-    R"text(Usage: qlx4200-cli write [--port P | --all] [field options] [--dry-run]
+    R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
 
-Checks every value with the configuration page's rules, then sends the fields that differ
-from the board, one command each in the desktop tool's order, and prints each as acknowledged
-or refused. If any value is invalid it says why and sends nothing.
+Verifica cada valor com as regras da página de configuração e depois envia os campos que
+diferem da placa, um comando cada, na ordem da ferramenta gráfica, mostrando cada um como
+confirmado ou recusado. Se algum valor for inválido, diz por quê e não envia nada.
 
-  --input NAME    input type: display name (any case, accents optional), letter or value name,
-                  e.g. "Termopar tipo K", "termorresistencia pt-100", D, pt100
-  --output NAME   output type, e.g. "Corrente (4...20 mA)", A, ma4_20
-  --offset X      offset, -1000 to 1000
-  --min X         range minimum, from the input type's lowest limit, below the maximum
-  --max X         range maximum, above the minimum, up to the input type's highest limit
-  --error min|max the end of the range the output goes to on a sensor error
-  --name TEXT     friendly name, at most 25 printable Latin-1 characters, no "(" or ")"
-  --rate N        update rate, 1 to 60 seconds
-  --dry-run       check and show what would be sent, send nothing
-  --port P        the board on port P (default: the first QLX-4200 board found)
-  --all           every QLX-4200 board in turn
+  --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
+                  letra ou nome do valor, p. ex. "Termopar tipo K", "termorresistencia pt-100",
+                  D, pt100
+  --output NOME   tipo de saída, p. ex. "Corrente (4...20 mA)", A, ma4_20
+  --offset X      offset, de -1000 a 1000
+  --min X         faixa mínima, a partir do limite inferior do tipo de entrada, abaixo da máxima
+  --max X         faixa máxima, acima da mínima, até o limite superior do tipo de entrada
+  --error min|max a extremidade da faixa para onde a saída vai em caso de erro no sensor
+  --name TEXTO    nome amigável, no máximo 25 caracteres Latin-1 imprimíveis, sem "(" nem ")"
+  --rate N        taxa de atualização, de 1 a 60 segundos
+  --dry-run       verifica e mostra o que seria enviado, sem enviar nada
+  --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --all           cada placa QLX-4200, uma após a outra
 
-Numbers take at most 7 characters of digits, ".", ",", "+" and "-" ("," is a decimal point).
-The limits of --min and --max are those of the new input type when --input is given too;
-choosing another input type moves the range into its limits, as on the configuration page.
+Números têm no máximo 7 caracteres entre dígitos, ".", ",", "+" e "-" ("," é separador
+decimal). Os limites de --min e --max são os do novo tipo de entrada quando --input também é
+dado; escolher outro tipo de entrada traz a faixa para dentro dos seus limites, como na página
+de configuração.
 )text";
 
-const char* const kWatch = R"text(Usage: qlx4200-cli watch [--port P] [--count N] [--csv FILE]
+const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]
 
-Asks the board for its live value once a second and processes every reply the board's update
-rate calls for (the first at once). Prints one line per sample: time, indication and
-retransmission. Ctrl+C or --count ends it.
+Pede à placa seu valor atual uma vez por segundo e processa cada resposta que a taxa de
+atualização da placa pede (a primeira de imediato). Mostra uma linha por amostra: hora,
+indicação e retransmissão. Ctrl+C ou --count encerra.
 
-  --port P     the board on port P (default: the first QLX-4200 board found)
-  --count N    stop after N samples
-  --csv FILE   write the samples to FILE in the desktop tool's CSV format (UTF-8, header
-               Placa,Tempo,Indicacao,Retransmissao, CR LF between rows); each row is written
-               out as it comes, so the file is complete whenever the run ends
+  --port P       a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --count N      para depois de N amostras
+  --csv ARQUIVO  grava as amostras em ARQUIVO no formato CSV da ferramenta gráfica (UTF-8,
+                 cabeçalho Placa,Tempo,Indicacao,Retransmissao, CR LF entre as linhas); cada
+                 linha é gravada assim que chega, então o arquivo está completo quando quer
+                 que a execução termine
 )text";
 
 }  // namespace

@@ -74,11 +74,11 @@ QJsonValue catalogueName(const QStringList& names, integer index) {
 }  // namespace
 
 QStringList portTable(const QList<PortListing>& ports) {
-    QList<QStringList> rows{{QStringLiteral("PORT"), QStringLiteral("QLX-4200"),
-                             QStringLiteral("VID:PID"), QStringLiteral("MANUFACTURER"),
-                             QStringLiteral("PRODUCT")}};
+    QList<QStringList> rows{{QStringLiteral("PORTA"), QStringLiteral("QLX-4200"),
+                             QStringLiteral("VID:PID"), QStringLiteral("FABRICANTE"),
+                             QStringLiteral("PRODUTO")}};
     for (const PortListing& listing : ports) {
-        rows.append({listing.port, listing.board ? QStringLiteral("yes") : QStringLiteral("no"),
+        rows.append({listing.port, listing.board ? QStringLiteral("sim") : QStringLiteral("não"),
                      usbIdentifiers(listing.usb), textOrDash(listing.usb.manufacturer),
                      textOrDash(listing.usb.product)});
     }
@@ -98,24 +98,23 @@ QStringList configurationLines(const QString& port) {
     const DeviceState& s = deviceState();
     const QString& unit = s.unidadeIndicacao;
     const QList<QStringList> rows{
-        {QStringLiteral("port:"), port},
-        {QStringLiteral("name:"), s.nomeAmigavelPLACA.value()},
-        {QStringLiteral("serial number:"), s.numeroSerialPLACA},
-        {QStringLiteral("hardware version:"), shownVersion(s.versaoDeHardwarePLACA)},
-        {QStringLiteral("firmware version:"), shownVersion(s.versaoDeFirmwarePLACA)},
-        {QStringLiteral("input:"), shownInputType(s.tipoDeEntradaPLACA)},
-        {QStringLiteral("output:"), shownOutputType(s.tipoDeSaidaPLACA)},
-        {QStringLiteral("offset:"), withUnit(s.offsetPLACA, unit)},
-        {QStringLiteral("range minimum:"), withUnit(s.faixaMinimaPLACA, unit)},
-        {QStringLiteral("range maximum:"), withUnit(s.faixaMaximaPLACA, unit)},
-        {QStringLiteral("permitted range:"),
-         shortestRealText(static_cast<double>(s.faixaMinimaPossivelPLACA)) +
-             QStringLiteral(" to ") +
+        {QStringLiteral("Porta:"), port},
+        {QStringLiteral("Nome:"), s.nomeAmigavelPLACA.value()},
+        {QStringLiteral("Número de série:"), s.numeroSerialPLACA},
+        {QStringLiteral("Versão de hardware:"), shownVersion(s.versaoDeHardwarePLACA)},
+        {QStringLiteral("Versão de firmware:"), shownVersion(s.versaoDeFirmwarePLACA)},
+        {QStringLiteral("Entrada:"), shownInputType(s.tipoDeEntradaPLACA)},
+        {QStringLiteral("Saída:"), shownOutputType(s.tipoDeSaidaPLACA)},
+        {QStringLiteral("Offset:"), withUnit(s.offsetPLACA, unit)},
+        {QStringLiteral("Faixa mínima:"), withUnit(s.faixaMinimaPLACA, unit)},
+        {QStringLiteral("Faixa máxima:"), withUnit(s.faixaMaximaPLACA, unit)},
+        {QStringLiteral("Faixa permitida:"),
+         shortestRealText(static_cast<double>(s.faixaMinimaPossivelPLACA)) + QStringLiteral(" a ") +
              withUnit(static_cast<double>(s.faixaMaximaPossivelPLACA), unit)},
-        {QStringLiteral("error signal:"),
+        {QStringLiteral("Sinal de erro:"),
          shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
              errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')},
-        {QStringLiteral("update rate:"),
+        {QStringLiteral("Taxa de atualização:"),
          QString::number(s.tempoDeAmostragemPLACA) + QStringLiteral(" s")},
     };
     return alignedRows(rows);

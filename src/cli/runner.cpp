@@ -20,7 +20,7 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     }
     if (!parsed.error.isEmpty()) {
         const QString command = commandName(invocation.command);
-        terminal.problem(parsed.error + QStringLiteral(" (see qlx4200-cli ") +
+        terminal.problem(parsed.error + QStringLiteral(" (veja qlx4200-cli ") +
                          (command.isEmpty() ? QString() : command + QLatin1Char(' ')) +
                          QStringLiteral("--help)"));
         return kInvalidArguments;

@@ -20,20 +20,20 @@ QString maskProblem(const char* option, const QString& text, const InputMask& ma
     if (mask.admits(text)) {
         return {};
     }
-    return QStringLiteral("--%1 \"%2\": at most %3 characters among %4")
+    return QStringLiteral("--%1 \"%2\": no máximo %3 caracteres entre %4")
         .arg(QString::fromLatin1(option), text, QString::number(mask.places()), allowed);
 }
 
 QString nameProblem(const QString& name) {
     if (name.size() > kFriendlyNameLength) {
-        return QStringLiteral("--name \"%1\": at most %2 characters (it has %3)")
+        return QStringLiteral("--name \"%1\": no máximo %2 caracteres (tem %3)")
             .arg(name, QString::number(kFriendlyNameLength), QString::number(name.size()));
     }
     for (const QChar character : name) {
         if (!friendlyNameCharacterAccepted(character)) {
             return QStringLiteral(
-                       "--name \"%1\": the character \"%2\" is not accepted (printable "
-                       "Latin-1 only, without \"(\" and \")\")")
+                       "--name \"%1\": o caractere \"%2\" não é aceito (somente Latin-1 "
+                       "imprimível, sem \"(\" nem \")\")")
                 .arg(name, QString(character));
         }
     }
@@ -60,7 +60,7 @@ QString limit(integer value) { return shortestRealText(static_cast<double>(value
 
 QString sensorLimits() {
     const DeviceState& s = deviceState();
-    return QStringLiteral("%1 to %2 %3 for %4")
+    return QStringLiteral("%1 a %2 %3 para %4")
         .arg(limit(s.faixaMinimaPossivel), limit(s.faixaMaximaPossivel),
              sensorInfo(s.tipoDeEntradaEditado).unit, shownInputType(s.tipoDeEntradaEditado));
 }
@@ -71,13 +71,13 @@ QString rangeProblem(const char* option, const QString& text) {
     const QString head = QStringLiteral("--%1 %2: ").arg(QString::fromLatin1(option), text);
     const std::optional<double> number = typedNumber(text);
     if (!number) {
-        return head + QStringLiteral("not a number");
+        return head + QStringLiteral("não é um número");
     }
     if (*number < static_cast<double>(s.faixaMinimaPossivel) ||
         *number > static_cast<double>(s.faixaMaximaPossivel)) {
-        return head + QStringLiteral("outside the permitted range ") + sensorLimits();
+        return head + QStringLiteral("fora da faixa permitida de ") + sensorLimits();
     }
-    return head + QStringLiteral("the range minimum must stay below the range maximum");
+    return head + QStringLiteral("a faixa mínima deve ficar abaixo da faixa máxima");
 }
 
 // The page checks each bound against the other's last valid value, so a user moving both bounds
@@ -130,28 +130,30 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
     if (const auto text = optionText(invocation, "input")) {
         request.input = findInputType(*text);
         if (!request.input) {
-            problems.append(QStringLiteral("unknown input type \"%1\"; valid input types: %2")
-                                .arg(*text, validInputTypes()));
+            problems.append(
+                QStringLiteral("tipo de entrada desconhecido \"%1\"; tipos de entrada válidos: %2")
+                    .arg(*text, validInputTypes()));
         }
     }
     if (const auto text = optionText(invocation, "output")) {
         request.output = findOutputType(*text);
         if (!request.output) {
-            problems.append(QStringLiteral("unknown output type \"%1\"; valid output types: %2")
-                                .arg(*text, validOutputTypes()));
+            problems.append(
+                QStringLiteral("tipo de saída desconhecido \"%1\"; tipos de saída válidos: %2")
+                    .arg(*text, validOutputTypes()));
         }
     }
     if (const auto text = optionText(invocation, "error")) {
         request.errorSignal = errorSignalNamed(*text);
         if (!request.errorSignal) {
             problems.append(
-                QStringLiteral("--error \"%1\": give min or max (the end of the range the output "
-                               "goes to on a sensor error)")
+                QStringLiteral("--error \"%1\": use min ou max (a extremidade da faixa para onde a "
+                               "saída vai em caso de erro no sensor)")
                     .arg(*text));
         }
     }
 
-    const QString realCharacters = QStringLiteral("digits, \".\", \",\", \"+\" and \"-\"");
+    const QString realCharacters = QStringLiteral("dígitos, \".\", \",\", \"+\" e \"-\"");
     request.offset = optionText(invocation, "offset");
     request.rangeMin = optionText(invocation, "min");
     request.rangeMax = optionText(invocation, "max");
@@ -168,7 +170,7 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
             ? maskProblem("max", *request.rangeMax, maskFormatterFMAX(), realCharacters)
             : QString(),
         request.rate ? maskProblem("rate", *request.rate, maskFormatterTXATT(),
-                                   QStringLiteral("digits only"))
+                                   QStringLiteral("somente dígitos"))
                      : QString(),
         request.name ? nameProblem(*request.name) : QString(),
     };
@@ -184,7 +186,7 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
                           request.rate || !problems.isEmpty();
     if (!anyField) {
         problems.append(
-            QStringLiteral("nothing to write: give at least one of --input, --output, "
+            QStringLiteral("nada a gravar: dê pelo menos uma das opções --input, --output, "
                            "--offset, --min, --max, --error, --name, --rate"));
     }
     return checked;
@@ -210,8 +212,8 @@ QStringList applyToEditedValues(const WriteRequest& request) {
             problems.append(
                 QStringLiteral("--offset %1: %2")
                     .arg(*request.offset, typedNumber(*request.offset)
-                                              ? QStringLiteral("outside -1000.0 to 1000.0")
-                                              : QStringLiteral("not a number")));
+                                              ? QStringLiteral("fora de -1000.0 a 1000.0")
+                                              : QStringLiteral("não é um número")));
         }
     }
     problems.append(applyRange(request.rangeMin, request.rangeMax));
@@ -221,8 +223,8 @@ QStringList applyToEditedValues(const WriteRequest& request) {
     if (request.rate) {
         s.tempoDeAmostragemValido = validateNatural(*request.rate);
         if (!s.tempoDeAmostragemValido) {
-            problems.append(
-                QStringLiteral("--rate %1: the update rate is 1 to 60 seconds").arg(*request.rate));
+            problems.append(QStringLiteral("--rate %1: a taxa de atualização é de 1 a 60 segundos")
+                                .arg(*request.rate));
         }
     }
     return problems;
