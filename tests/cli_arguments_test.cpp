@@ -25,36 +25,37 @@ TEST_P(BadCommandLineTest, ExitsWithTwoAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refused, BadCommandLineTest,
     ::testing::Values(
-        BadLine{"noCommand", {}, "no command given"},
-        BadLine{"unknownCommand", {"erase"}, "unknown command \"erase\""},
-        BadLine{"unknownOption", {"read", "--verbose"}, "unknown option --verbose for read"},
+        BadLine{"noCommand", {}, "nenhum comando dado"},
+        BadLine{"unknownCommand", {"erase"}, "comando desconhecido \"erase\""},
+        BadLine{"unknownOption", {"read", "--verbose"}, "opção desconhecida --verbose para read"},
         BadLine{"optionOfAnotherCommand",
                 {"list", "--port", "/dev/ttyACM0"},
-                "unknown option --port for list"},
-        BadLine{"optionBeforeCommand", {"--json", "list"}, "options follow the command"},
-        BadLine{"missingValueAtEnd", {"write", "--offset"}, "--offset needs a value"},
-        BadLine{
-            "missingValueBeforeOption", {"write", "--name", "--dry-run"}, "--name needs a value"},
-        BadLine{"flagWithValue", {"read", "--all=yes"}, "--all takes no value"},
-        BadLine{"givenTwice", {"write", "--rate", "5", "--rate", "6"}, "--rate given twice"},
+                "opção desconhecida --port para list"},
+        BadLine{"optionBeforeCommand", {"--json", "list"}, "as opções vêm depois do comando"},
+        BadLine{"missingValueAtEnd", {"write", "--offset"}, "--offset precisa de um valor"},
+        BadLine{"missingValueBeforeOption",
+                {"write", "--name", "--dry-run"},
+                "--name precisa de um valor"},
+        BadLine{"flagWithValue", {"read", "--all=yes"}, "--all não aceita valor"},
+        BadLine{"givenTwice", {"write", "--rate", "5", "--rate", "6"}, "--rate dada duas vezes"},
         BadLine{"portAndAll",
                 {"read", "--port", "/dev/ttyACM0", "--all"},
-                "--port and --all exclude each other"},
-        BadLine{"strayArgument", {"read", "now"}, "unexpected argument \"now\""},
-        BadLine{"countZero", {"watch", "--count", "0"}, "--count needs a whole number"},
-        BadLine{"countWord", {"watch", "--count", "ten"}, "--count needs a whole number"},
-        BadLine{"writeWithoutFields", {"write", "--dry-run"}, "nothing to write"},
-        BadLine{"unknownOutput", {"write", "--output", "4-20"}, "valid output types: A"},
-        BadLine{"errorSignalWord", {"write", "--error", "high"}, "give min or max"},
-        BadLine{"offsetTooLong", {"write", "--offset", "-1000.05"}, "at most 7 characters"},
-        BadLine{"offsetExponent", {"write", "--offset", "1e3"}, "at most 7 characters"},
+                "--port e --all não podem ser usados juntos"},
+        BadLine{"strayArgument", {"read", "now"}, "argumento inesperado \"now\""},
+        BadLine{"countZero", {"watch", "--count", "0"}, "--count precisa de um número inteiro"},
+        BadLine{"countWord", {"watch", "--count", "ten"}, "--count precisa de um número inteiro"},
+        BadLine{"writeWithoutFields", {"write", "--dry-run"}, "nada a gravar"},
+        BadLine{"unknownOutput", {"write", "--output", "4-20"}, "tipos de saída válidos: A"},
+        BadLine{"errorSignalWord", {"write", "--error", "high"}, "use min ou max"},
+        BadLine{"offsetTooLong", {"write", "--offset", "-1000.05"}, "no máximo 7 caracteres"},
+        BadLine{"offsetExponent", {"write", "--offset", "1e3"}, "no máximo 7 caracteres"},
         BadLine{"rateWithPoint", {"write", "--rate", "1.5"}, "--rate \"1.5\""},
         BadLine{"rateThreeDigits", {"write", "--rate", "005"}, "--rate \"005\""},
-        BadLine{"nameWithBracket", {"write", "--name", "Forno (2)"}, "\"(\" is not accepted"},
-        BadLine{"nameBeyondLatin1", {"write", "--name", "Forno №2"}, "\"№\" is not accepted"},
+        BadLine{"nameWithBracket", {"write", "--name", "Forno (2)"}, "\"(\" não é aceito"},
+        BadLine{"nameBeyondLatin1", {"write", "--name", "Forno №2"}, "\"№\" não é aceito"},
         BadLine{"nameTooLong",
                 {"write", "--name", "Caldeira principal do bloco B"},
-                "at most 25 characters"}),
+                "no máximo 25 caracteres"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {
@@ -66,12 +67,12 @@ TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {
 
 TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
     EXPECT_EQ(run({"write", "--bogus", "--help"}), kSuccess);
-    EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: qlx4200-cli write"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("3  the board refused or did not acknowledge")));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli write"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("3  a placa recusou ou não confirmou")));
     EXPECT_TRUE(err.isEmpty());
 
     EXPECT_EQ(run({"-h"}), kSuccess);
-    EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: qlx4200-cli [--sim] <command>")));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli [--sim] <comando>")));
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 

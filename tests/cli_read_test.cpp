@@ -45,11 +45,11 @@ class PortsTest : public CliTest {
 TEST_F(PortsTest, ListMarksTheBoardsByTheExactManufacturer) {
     EXPECT_EQ(run({"list"}), kSuccess);
     EXPECT_EQ(outLines(), (QStringList{
-                              "PORT          QLX-4200  VID:PID    MANUFACTURER        PRODUCT",
-                              "/dev/ttyS0    no        -          -                   -",
-                              "/dev/ttyACM0  yes       0483:5740  KORVAN - KVQLX4200  QLX-4200",
-                              "/dev/ttyUSB0  no        0403:6001  korvan - kvqlx4200  Outro",
-                              "/dev/ttyACM1  yes       0483:5740  KORVAN - KVQLX4200  QLX-4200",
+                              "PORTA         QLX-4200  VID:PID    FABRICANTE          PRODUTO",
+                              "/dev/ttyS0    não       -          -                   -",
+                              "/dev/ttyACM0  sim       0483:5740  KORVAN - KVQLX4200  QLX-4200",
+                              "/dev/ttyUSB0  não       0403:6001  korvan - kvqlx4200  Outro",
+                              "/dev/ttyACM1  sim       0483:5740  KORVAN - KVQLX4200  QLX-4200",
                           }));
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 
@@ -64,7 +64,7 @@ TEST_F(PortsTest, ListMarksTheBoardsByTheExactManufacturer) {
 
 TEST_F(PortsTest, ReadTakesTheFirstBoardAndAllTakesEachInTurn) {
     EXPECT_EQ(run({"read"}), kSuccess);
-    EXPECT_EQ(outLines().at(0), QStringLiteral("port:              /dev/ttyACM0"));
+    EXPECT_EQ(outLines().at(0), QStringLiteral("Porta:                /dev/ttyACM0"));
     EXPECT_TRUE(second->receivedFrames().isEmpty());
 
     EXPECT_EQ(run({"read", "--all", "--json"}), kSuccess);
@@ -81,10 +81,10 @@ TEST_F(PortsTest, OneFailingBoardDoesNotStopTheOthers) {
     board->setFault('d', Fault::nonHex);
     EXPECT_EQ(run({"read", "--all"}), kLinkFailure);
     EXPECT_TRUE(err.contains(QStringLiteral(
-        "/dev/ttyACM0: no valid configuration read (Could not validate OFFSET - Received: "
+        "/dev/ttyACM0: nenhuma configuração válida lida (Could not validate OFFSET - Received: "
         "-500000.0)")))
         << err.toStdString();
-    EXPECT_EQ(outLines().at(0), QStringLiteral("port:              /dev/ttyACM1"));
+    EXPECT_EQ(outLines().at(0), QStringLiteral("Porta:                /dev/ttyACM1"));
 
     EXPECT_EQ(run({"read", "--all", "--json"}), kLinkFailure);
     const QJsonArray boards = parsedJson(out).toArray();
@@ -113,19 +113,19 @@ TEST_F(CliTest, ReadShowsValuesAsTheDesktopToolDoes) {
 
     EXPECT_EQ(run({"read"}), kSuccess);
     EXPECT_EQ(outLines(), (QStringList{
-                              "port:              /dev/ttyACM0",
-                              "name:              Forno, \"leste\"",
-                              "serial number:     KV420012345678",
-                              "hardware version:  A123",
-                              "firmware version:  10203",
-                              "input:             Termopar tipo J (C)",
-                              "output:            Tensão (0...10 V) (G)",
-                              "offset:            1.5 °C",
-                              "range minimum:     -10.0 °C",
-                              "range maximum:     250.0 °C",
-                              "permitted range:   -210.0 to 1200.0 °C",
-                              "error signal:      Faixa máxima (max)",
-                              "update rate:       5 s",
+                              "Porta:                /dev/ttyACM0",
+                              "Nome:                 Forno, \"leste\"",
+                              "Número de série:      KV420012345678",
+                              "Versão de hardware:   A123",
+                              "Versão de firmware:   10203",
+                              "Entrada:              Termopar tipo J (C)",
+                              "Saída:                Tensão (0...10 V) (G)",
+                              "Offset:               1.5 °C",
+                              "Faixa mínima:         -10.0 °C",
+                              "Faixa máxima:         250.0 °C",
+                              "Faixa permitida:      -210.0 a 1200.0 °C",
+                              "Sinal de erro:        Faixa máxima (max)",
+                              "Taxa de atualização:  5 s",
                           }));
     // The link's lines are the desktop tool's, in its reading order.
     EXPECT_EQ(console.first(), QStringLiteral("command: (a) | Received: (aC)"));
@@ -170,11 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectFailure{"noBoard",
                        [](CliTest& t) { t.board->setPluggedIn(false); },
                        {},
-                       "no QLX-4200 board found"},
+                       "nenhuma placa QLX-4200 encontrada"},
         ConnectFailure{"silentBoard",
                        [](CliTest& t) { t.board->goAwayAfter(0); },
                        {},
-                       "/dev/ttyACM0: no valid configuration read (Could not validate INPUT "
+                       "/dev/ttyACM0: nenhuma configuração válida lida (Could not validate INPUT "
                        "TYPE - Received: -1)"},
         ConnectFailure{"nonHexRange",
                        [](CliTest& t) { t.board->setFault('f', Fault::nonHex); },
@@ -183,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectFailure{"unknownPort",
                        [](CliTest&) {},
                        {"--port", "/dev/ttyUSB7"},
-                       "cannot open /dev/ttyUSB7: no such device"},
+                       "não foi possível abrir /dev/ttyUSB7: dispositivo inexistente"},
         ConnectFailure{"unknownPortName",
                        [](CliTest&) {},
                        {"--port", "COM7"},
-                       "cannot open COM7: Device not found"},
+                       "não foi possível abrir COM7: Device not found"},
         ConnectFailure{"permissionDenied",
                        [](CliTest& t) {
                            FakePort port = boardPort(t.board);
@@ -195,14 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                            t.backend = makeInProcessBackend(QList<FakePort>{port});
                        },
                        {},
-                       "no permission to open /dev/ttyACM0: add your user to the group "
-                       "\"dialout\" with \"sudo usermod -aG dialout $USER\" and log in again."}),
+                       "Sem permissão para abrir /dev/ttyACM0: adicione seu usuário ao grupo "
+                       "\"dialout\" com \"sudo usermod -aG dialout $USER\" e entre novamente "
+                       "na sessão."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, ANameThatFailsToReadStillReads) {
     board->setFault('h', Fault::silent);
     EXPECT_EQ(run({"read"}), kSuccess);
-    EXPECT_EQ(outLines().at(1), QStringLiteral("name:              ERROR"));
+    EXPECT_EQ(outLines().at(1), QStringLiteral("Nome:                 ERROR"));
 }
 
 }  // namespace

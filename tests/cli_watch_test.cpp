@@ -74,7 +74,7 @@ TEST_F(WatchTest, CsvFileInTheDesktopToolsFormat) {
         << rows.at(1).data();
     EXPECT_TRUE(row.match(QString::fromUtf8(rows.at(2))).hasMatch()) << rows.at(2).data();
     EXPECT_EQ(outLines(),
-              QStringList{QStringLiteral("/dev/ttyACM0: 2 samples written to ") + csvPath});
+              QStringList{QStringLiteral("/dev/ttyACM0: 2 amostras gravadas em ") + csvPath});
 }
 
 TEST_F(WatchTest, CtrlCEndsWithACompleteFile) {
@@ -90,14 +90,15 @@ TEST_F(WatchTest, ABoardThatStopsAnsweringEndsTheRunWithItsRowsKept) {
     board->goAwayAfter(11 + 2);  // the read, then two polls
     EXPECT_EQ(run({"watch", "--csv", csvPath}), kLinkFailure);
     EXPECT_EQ(csvBytes().count("\r\n"), 2);
-    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: the board stopped answering\n"));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa parou de responder\n"));
     EXPECT_EQ(liveRequests(), 2 + 3);  // the last one three times
 }
 
 TEST_F(WatchTest, AnUnwritableFileIsRefusedBeforeTheBoardIsAsked) {
     EXPECT_EQ(run({"watch", "--csv", folder.filePath(QStringLiteral("no/such/folder.csv"))}),
               kInvalidArguments);
-    EXPECT_TRUE(err.startsWith(QStringLiteral("qlx4200-cli: cannot write "))) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("qlx4200-cli: não foi possível gravar ")))
+        << err.toStdString();
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 

@@ -21,12 +21,12 @@ TEST_F(CliTest, SendsOnlyWhatDiffersInTheDesktopToolsOrder) {
         line.remove(0, 14);
     }
     EXPECT_EQ(lines, (QStringList{
-                         "input: Termopar tipo K (D) -> Termopar tipo J (C): acknowledged",
-                         "output: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): acknowledged",
-                         "offset: 0.0 -> 1.5: acknowledged",
-                         "error: Faixa mínima -> Faixa máxima: acknowledged",
-                         "name: \"QLX Demo\" -> \"Forno 3\": acknowledged",
-                         "rate: 1 s -> 5 s: acknowledged",
+                         "Entrada: Termopar tipo K (D) -> Termopar tipo J (C): confirmado",
+                         "Saída: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): confirmado",
+                         "Offset: 0.0 -> 1.5: confirmado",
+                         "Sinal de erro: Faixa mínima -> Faixa máxima: confirmado",
+                         "Nome: \"QLX Demo\" -> \"Forno 3\": confirmado",
+                         "Taxa de atualização: 1 s -> 5 s: confirmado",
                      }));
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     EXPECT_EQ(board->config().name, QByteArray("Forno 3"));
@@ -37,7 +37,7 @@ TEST_F(CliTest, NothingToChangeSendsNothing) {
     EXPECT_EQ(run({"write", "--input", "Termopar tipo K", "--min", "0", "--name", "QLX Demo"}),
               kSuccess);
     EXPECT_TRUE(writesTo(*board).isEmpty());
-    EXPECT_EQ(outLines(), QStringList{"/dev/ttyACM0: nothing to change"});
+    EXPECT_EQ(outLines(), QStringList{"/dev/ttyACM0: nada a alterar"});
 }
 
 TEST_F(CliTest, DryRunShowsTheChangesAndSendsNothing) {
@@ -45,9 +45,9 @@ TEST_F(CliTest, DryRunShowsTheChangesAndSendsNothing) {
     EXPECT_TRUE(writesTo(*board).isEmpty());
     // A new input type moves the range into its limits, as the configuration page does.
     EXPECT_EQ(outLines(), (QStringList{
-                              "/dev/ttyACM0: input: Termopar tipo K (D) -> Corrente (mA) (S): "
-                              "would be sent",
-                              "/dev/ttyACM0: max: 100.0 -> 20.0: would be sent",
+                              "/dev/ttyACM0: Entrada: Termopar tipo K (D) -> Corrente (mA) (S): "
+                              "seria enviado",
+                              "/dev/ttyACM0: Faixa máxima: 100.0 -> 20.0: seria enviado",
                           }));
 }
 
@@ -67,7 +67,7 @@ TEST_P(InvalidValueTest, SaysWhyAndSendsNothing) {
     EXPECT_TRUE(writesTo(*board).isEmpty());
     EXPECT_TRUE(out.isEmpty()) << out.toStdString();
     EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
-    EXPECT_TRUE(err.endsWith(QStringLiteral("/dev/ttyACM0: nothing was sent\n")));
+    EXPECT_TRUE(err.endsWith(QStringLiteral("/dev/ttyACM0: nada foi enviado\n")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,22 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InvalidValue{"minBelowSensor",
                      {"--min", "-210.5"},
-                     "--min -210.5: outside the permitted range -210.0 to 1373.0 °C for "
+                     "--min -210.5: fora da faixa permitida de -210.0 a 1373.0 °C para "
                      "Termopar tipo K (D)"},
-        InvalidValue{"maxAboveSensor", {"--max", "1373.1"}, "--max 1373.1: outside"},
+        InvalidValue{"maxAboveSensor", {"--max", "1373.1"}, "--max 1373.1: fora"},
         InvalidValue{"minNotBelowMax",
                      {"--min", "100"},
-                     "--min 100: the range minimum must stay below the range maximum"},
-        InvalidValue{"maxNotAboveMin", {"--max", "0"}, "--max 0: the range minimum must stay"},
-        InvalidValue{"boundsCrossed", {"--min", "50", "--max", "40"}, "must stay below"},
+                     "--min 100: a faixa mínima deve ficar abaixo da faixa máxima"},
+        InvalidValue{"maxNotAboveMin", {"--max", "0"}, "--max 0: a faixa mínima deve ficar"},
+        InvalidValue{"boundsCrossed", {"--min", "50", "--max", "40"}, "deve ficar abaixo"},
         InvalidValue{"limitsOfTheNewInput",
                      {"--input", "Corrente (mA)", "--max", "20,01"},
-                     "--max 20,01: outside the permitted range 0.0 to 20.0 mA for Corrente (mA)"},
-        InvalidValue{
-            "offsetBeyondBoardLimits", {"--offset", "1000.5"}, "outside -1000.0 to 1000.0"},
-        InvalidValue{"offsetLoneSign", {"--offset", "-"}, "--offset -: not a number"},
-        InvalidValue{"minTwoPoints", {"--min", "1.2.3"}, "--min 1.2.3: not a number"},
-        InvalidValue{"rateZero", {"--rate", "00"}, "--rate 00: the update rate is 1 to 60"},
+                     "--max 20,01: fora da faixa permitida de 0.0 a 20.0 mA para Corrente (mA)"},
+        InvalidValue{"offsetBeyondBoardLimits", {"--offset", "1000.5"}, "fora de -1000.0 a 1000.0"},
+        InvalidValue{"offsetLoneSign", {"--offset", "-"}, "--offset -: não é um número"},
+        InvalidValue{"minTwoPoints", {"--min", "1.2.3"}, "--min 1.2.3: não é um número"},
+        InvalidValue{"rateZero", {"--rate", "00"}, "--rate 00: a taxa de atualização é de 1 a 60"},
         InvalidValue{"rateAboveSixty", {"--rate", "61"}, "--rate 61"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,12 +109,12 @@ TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
     EXPECT_EQ(writesTo(*board), (QStringList{"(BG)", "(G10)"}));
     EXPECT_EQ(outLines(),
               (QStringList{
-                  "/dev/ttyACM0: output: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): "
-                  "refused",
-                  "/dev/ttyACM0: rate: 1 s -> 10 s: acknowledged",
+                  "/dev/ttyACM0: Saída: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): "
+                  "recusado",
+                  "/dev/ttyACM0: Taxa de atualização: 1 s -> 10 s: confirmado",
               }));
-    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: the board refused or did not "
-                                  "acknowledge 1 of 2 fields; they keep their old values\n"));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa recusou ou não confirmou "
+                                  "1 de 2 campos; eles mantêm os valores anteriores\n"));
     EXPECT_TRUE(console.contains(QStringLiteral("Error String: (B-)")));
 }
 
@@ -124,11 +123,11 @@ TEST_F(CliTest, ABoardThatGoesSilentMidWriteGetsOnlyWholeFrames) {
     EXPECT_EQ(run({"write", "--offset", "2", "--min", "-5", "--name", "Linha 4"}),
               kFieldNotWritten);
     EXPECT_EQ(outLines(), (QStringList{
-                              "/dev/ttyACM0: offset: 0.0 -> 2.0: acknowledged",
-                              "/dev/ttyACM0: min: 0.0 -> -5.0: refused",
-                              "/dev/ttyACM0: name: \"QLX Demo\" -> \"Linha 4\": refused",
+                              "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                              "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: recusado",
+                              "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": recusado",
                           }));
-    EXPECT_TRUE(err.contains(QStringLiteral("2 of 3 fields"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("2 de 3 campos"))) << err.toStdString();
     // Every unanswered write went out whole, three times, as the desktop tool sends it.
     EXPECT_EQ(writesTo(*board),
               (QStringList{"(D40000000)", "(EC0A00000)", "(EC0A00000)", "(EC0A00000)", "(HLinha 4)",
@@ -144,8 +143,8 @@ TEST_F(CliTest, WriteToEveryBoardReportsTheWorstOutcome) {
         makeInProcessBackend(QList<FakePort>{boardPort(board), boardPort(refusing, secondPort)});
 
     EXPECT_EQ(run({"write", "--all", "--rate", "3"}), kFieldNotWritten);
-    EXPECT_EQ(outLines(), (QStringList{"/dev/ttyACM0: rate: 1 s -> 3 s: acknowledged",
-                                       "/dev/ttyACM1: rate: 1 s -> 3 s: refused"}));
+    EXPECT_EQ(outLines(), (QStringList{"/dev/ttyACM0: Taxa de atualização: 1 s -> 3 s: confirmado",
+                                       "/dev/ttyACM1: Taxa de atualização: 1 s -> 3 s: recusado"}));
     EXPECT_EQ(board->config().samplingTime, 3);
 }
 

@@ -42,18 +42,18 @@ TEST_F(CliEndToEndTest, ListReadWriteAndWatchTheBoard) {
     const Result list = runCli({"list"});
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_TRUE(list.out.contains(QRegularExpression(
-        QStringLiteral("/dev/ttyACM0 +yes +0483:5740 +KORVAN - KVQLX4200 +QLX-4200\n"))))
+        QStringLiteral("/dev/ttyACM0 +sim +0483:5740 +KORVAN - KVQLX4200 +QLX-4200\n"))))
         << list.out.toStdString();
 
     const Result read = runCli({"read"});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     for (const char* line :
-         {"port:              /dev/ttyACM0\n", "name:              E2E Forno\n",
-          "serial number:     KV420099887766\n", "firmware version:  2.10\n",
-          "input:             Termopar tipo J (C)\n", "output:            Tensão (0...10 V) (G)\n",
-          "offset:            1.5 °C\n", "range minimum:     -10.0 °C\n",
-          "range maximum:     250.0 °C\n", "error signal:      Faixa máxima (max)\n",
-          "update rate:       5 s\n"}) {
+         {"Porta:                /dev/ttyACM0\n", "Nome:                 E2E Forno\n",
+          "Número de série:      KV420099887766\n", "Versão de firmware:   2.10\n",
+          "Entrada:              Termopar tipo J (C)\n",
+          "Saída:                Tensão (0...10 V) (G)\n", "Offset:               1.5 °C\n",
+          "Faixa mínima:         -10.0 °C\n", "Faixa máxima:         250.0 °C\n",
+          "Sinal de erro:        Faixa máxima (max)\n", "Taxa de atualização:  5 s\n"}) {
         EXPECT_TRUE(read.out.contains(QString::fromUtf8(line))) << line;
     }
     // The link's diagnostic lines go to standard error, never into the results.
@@ -62,14 +62,15 @@ TEST_F(CliEndToEndTest, ListReadWriteAndWatchTheBoard) {
 
     const Result refused = runCli({"write", "--max", "1200.1"});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("nothing was sent")));
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("nada foi enviado")));
 
     const Result write = runCli({"write", "--name", "Caldeira 2", "--rate", "1", "--max", "300"});
     EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
-    EXPECT_EQ(write.out, QStringLiteral("/dev/ttyACM0: max: 250.0 -> 300.0: acknowledged\n"
-                                        "/dev/ttyACM0: name: \"E2E Forno\" -> \"Caldeira 2\": "
-                                        "acknowledged\n"
-                                        "/dev/ttyACM0: rate: 5 s -> 1 s: acknowledged\n"));
+    EXPECT_EQ(write.out, QStringLiteral("/dev/ttyACM0: Faixa máxima: 250.0 -> 300.0: confirmado\n"
+                                        "/dev/ttyACM0: Nome: \"E2E Forno\" -> \"Caldeira 2\": "
+                                        "confirmado\n"
+                                        "/dev/ttyACM0: Taxa de atualização: 5 s -> 1 s: "
+                                        "confirmado\n"));
 
     const Result json = runCli({"read", "--json"});
     EXPECT_EQ(json.exitCode, 0);
@@ -94,8 +95,8 @@ TEST_F(CliEndToEndTest, APortThatIsNotThereIsOneLineAndExitCodeOne) {
     const Result read = runCli({"read", "--port", "/dev/ttyACM7"});
     EXPECT_EQ(read.exitCode, 1);
     EXPECT_TRUE(
-        read.err.endsWith(QStringLiteral("qlx4200-cli: cannot open /dev/ttyACM7: no such "
-                                         "device\n")))
+        read.err.endsWith(QStringLiteral("qlx4200-cli: não foi possível abrir /dev/ttyACM7: "
+                                         "dispositivo inexistente\n")))
         << read.err.toStdString();
     EXPECT_TRUE(read.out.isEmpty());
 }

@@ -65,7 +65,7 @@ fi
 # The command-line program runs from the package too: a read of the simulated board.
 cli_status=0
 timeout 10 "$scratch/root/usr/bin/qlx4200-cli" --sim read >"$scratch/cli.out" 2>"$scratch/cli.err" || cli_status=$?
-if [ "$cli_status" -ne 0 ] || ! grep -qx 'name: *QLX Demo' "$scratch/cli.out"; then
+if [ "$cli_status" -ne 0 ] || ! grep -qx 'Nome: *QLX Demo' "$scratch/cli.out"; then
   cat "$scratch/cli.out" "$scratch/cli.err"
   fail "packaged qlx4200-cli --sim read stopped with status $cli_status"
 fi
