@@ -35,10 +35,6 @@ QString catalogueText(const QStringList& catalogue, integer index) {
 
 }  // namespace
 
-QString shownVersion(const QString& version) {
-    return version.startsWith(QLatin1Char('0')) ? version.mid(1) : version;
-}
-
 QLabel* MenuParteDispositivo::addLine(QVBoxLayout* column, const QString& label,
                                       const QString& objectName) {
     auto* line = new QWidget(this);
@@ -130,8 +126,7 @@ void MenuParteDispositivo::refresh() {
     offset_->setText(shortestRealText(state.offsetPLACA));
     rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
     rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
-    errorSignal_->setText(state.sinalDeErroPLACA == 1 ? QStringLiteral("Faixa máxima")
-                                                      : QStringLiteral("Faixa mínima"));
+    errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
 }
 
 }  // namespace qlx::ui

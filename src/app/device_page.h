@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "observable.h"
+#include "shown_values.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -37,8 +38,5 @@ class MenuParteDispositivo : public QWidget {
     QLabel* errorSignal_ = nullptr;
     Subscription nameSubscription_;
 };
-
-// A version as shown: without its first character when that is "0".
-QString shownVersion(const QString& version);
 
 }  // namespace qlx::ui

@@ -7,8 +7,6 @@ namespace qlx::ui {
 
 namespace {
 
-constexpr int kFriendlyNameLength = 25;
-
 QString keptCharacters(const QString& text, const CharacterFilter& filter) {
     QString kept;
     kept.reserve(text.size());
@@ -54,13 +52,7 @@ CharacterFilter maskFilter(const InputMask& mask) {
 }
 
 CharacterFilter friendlyNameFilter() {
-    return {[](QChar character) {
-                const char16_t code = character.unicode();
-                const bool printableLatin1 =
-                    (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
-                return printableLatin1 && code != u'(' && code != u')';
-            },
-            kFriendlyNameLength};
+    return {friendlyNameCharacterAccepted, kFriendlyNameLength};
 }
 
 FilteringValidator::FilteringValidator(CharacterFilter filter, QLineEdit* field)

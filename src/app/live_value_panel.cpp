@@ -4,19 +4,9 @@
 
 #include "fitted_widgets.h"
 #include "global_variables.h"
-#include "live_value.h"
+#include "shown_values.h"
 
 namespace qlx::ui {
-
-LiveValueText liveValueText(const QString& value, const QString& unit) {
-    LiveValueText result;
-    result.error = value == kErroSensor || value == kForaDaFaixa;
-    result.text = result.error ? value : value + unit;
-    if (result.text.size() < 2) {
-        result.text = QStringLiteral(" ");
-    }
-    return result;
-}
 
 LiveValuePanel::LiveValuePanel(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);

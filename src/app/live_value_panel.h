@@ -9,13 +9,6 @@ namespace qlx::ui {
 
 class FittedText;
 
-// What the panel shows for a live value and its unit.
-struct LiveValueText {
-    QString text;
-    bool error = false;  // "Erro Sensor" or "Fora da faixa": red, without unit
-};
-LiveValueText liveValueText(const QString& value, const QString& unit);
-
 // "Indicação:", the indication, a gap, "Retransmissão:" and the retransmission, each scaled to
 // fill its box; redrawn whenever receivedData or transmissionData changes.
 class LiveValuePanel : public QWidget {

@@ -76,6 +76,12 @@ const InputMask& maskFormatterFMAX() {
     return mask;
 }
 
+bool friendlyNameCharacterAccepted(QChar character) {
+    const char16_t code = character.unicode();
+    const bool printableLatin1 = (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
+    return printableLatin1 && code != u'(' && code != u')';
+}
+
 bool validateFloat(const QString& text, TextFieldOptions option) {
     QString normalised = text;
     normalised.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -13,6 +13,8 @@ class InputMask {
     InputMask(int places, const QString& characterFilter);
     // At most `places` characters of `text`, each kept only when it matches the filter.
     [[nodiscard]] QString apply(const QString& text) const;
+    // Whether the mask keeps `text` whole: every character matches and it fits the places.
+    [[nodiscard]] bool admits(const QString& text) const { return apply(text) == text; }
     [[nodiscard]] int places() const { return places_; }
 
   private:
@@ -24,6 +26,11 @@ const InputMask& maskFormatterTXATT();
 const InputMask& maskFormatterOFFSET();
 const InputMask& maskFormatterFMIN();
 const InputMask& maskFormatterFMAX();
+
+// The friendly name: at most this many characters, each one that goes out on the wire as itself
+// and cannot end a frame: printable Latin-1 other than "(" and ")".
+inline constexpr int kFriendlyNameLength = 25;
+bool friendlyNameCharacterAccepted(QChar character);
 
 enum class ButtonColour { red, green, orangeAccent };
 

@@ -130,7 +130,7 @@ struct DeviceState {
 DeviceState& deviceState();
 
 // Puts every variable back to its initial value (listeners are dropped; references to it stay
-// valid). For tests.
+// valid). For tests, and for qlx4200-cli before each board it connects to.
 void resetDeviceState();
 
 }  // namespace qlx

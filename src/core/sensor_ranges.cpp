@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "console.h"
 #include "value_codecs.h"
@@ -54,21 +55,20 @@ constexpr std::array<OutputEndpoints, kOutputCount> kOutputs{{
 
 bool isCurrentOutput(integer outputIndex) { return outputIndex <= 1; }
 
-// The first implausible value's line; NaN passes because every comparison with it is false.
-bool withinOrReport(integer value, integer lowest, integer highest, const char* message) {
+// The line for a value outside its limits; NaN passes because every comparison with it is false.
+std::optional<QString> outside(integer value, integer lowest, integer highest,
+                               const char* message) {
     if (value < lowest || value > highest) {
-        consoleLine(QString::fromLatin1(message) + QString::number(value));
-        return false;
+        return QString::fromLatin1(message) + QString::number(value);
     }
-    return true;
+    return std::nullopt;
 }
 
-bool withinOrReport(double value, double lowest, double highest, const char* message) {
+std::optional<QString> outside(double value, double lowest, double highest, const char* message) {
     if (value < lowest || value > highest) {
-        consoleLine(QString::fromLatin1(message) + shortestRealText(value));
-        return false;
+        return QString::fromLatin1(message) + shortestRealText(value);
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -145,22 +145,34 @@ void adjustMinimumAndMaximumRanges() {
     s.faixaMaximaValida = true;
 }
 
-bool validateValues() {
+std::optional<QString> implausibleBoardValue() {
     const DeviceState& s = deviceState();
-    return withinOrReport(s.tipoDeEntradaPLACA, 0, kInputCount - 1,
-                          "Could not validate INPUT TYPE - Received: ") &&
-           withinOrReport(s.tipoDeSaidaPLACA, 0, kOutputCount - 1,
-                          "Could not validate OUTPUT TYPE - Received: ") &&
-           withinOrReport(s.offsetPLACA, -1000.0, 1000.0,
-                          "Could not validate OFFSET - Received: ") &&
-           withinOrReport(s.faixaMinimaPLACA, -1000.0, 120000.0,
-                          "Could not validate MinRng - Received: ") &&
-           withinOrReport(s.faixaMaximaPLACA, -1000.0, 120000.0,
-                          "Could not validate MaxRng - Received: ") &&
-           withinOrReport(s.sinalDeErroPLACA, 0, 1,
-                          "Could not validate Error Signal - Received: ") &&
-           withinOrReport(s.tempoDeAmostragemPLACA, 1, 60,
-                          "Could not validate Sampling Rate - Received: ");
+    const std::optional<QString> lines[] = {
+        outside(s.tipoDeEntradaPLACA, 0, kInputCount - 1,
+                "Could not validate INPUT TYPE - Received: "),
+        outside(s.tipoDeSaidaPLACA, 0, kOutputCount - 1,
+                "Could not validate OUTPUT TYPE - Received: "),
+        outside(s.offsetPLACA, -1000.0, 1000.0, "Could not validate OFFSET - Received: "),
+        outside(s.faixaMinimaPLACA, -1000.0, 120000.0, "Could not validate MinRng - Received: "),
+        outside(s.faixaMaximaPLACA, -1000.0, 120000.0, "Could not validate MaxRng - Received: "),
+        outside(s.sinalDeErroPLACA, 0, 1, "Could not validate Error Signal - Received: "),
+        outside(s.tempoDeAmostragemPLACA, 1, 60, "Could not validate Sampling Rate - Received: "),
+    };
+    for (const std::optional<QString>& line : lines) {
+        if (line) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+bool validateValues() {
+    const std::optional<QString> line = implausibleBoardValue();
+    if (line) {
+        consoleLine(*line);
+        return false;
+    }
+    return true;
 }
 
 void updateIntervaloGraficoRetransmissao() {

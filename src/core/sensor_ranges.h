@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "global_variables.h"
 
@@ -29,6 +30,9 @@ void updateRetransmissionOutputMaxMin();
 void checkMinimumRange(double x);
 void adjustMinimumAndMaximumRanges();
 bool validateValues();
+// The line validateValues writes for the first implausible board value, or nothing when all are
+// plausible. Writes nothing itself.
+std::optional<QString> implausibleBoardValue();
 
 // f × (faixaMaximaPLACA − faixaMinimaPLACA) / (saidaMaxima − saidaMinima); f 0.2 for voltage, 0.4
 // for current outputs. Stores the result into intervaloGraficoRetransmissao.

@@ -28,6 +28,10 @@ PortError noPortError() { return PortError{QStringLiteral("no port is set"), 0, 
 
 }  // namespace
 
+bool isBoardPort(const UsbDescriptors& usb) {
+    return usb.manufacturer && decodeUsbString(*usb.manufacturer) == kBoardManufacturer;
+}
+
 SerialManagement::SerialManagement(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs)
     : backend_(std::move(backend)), replyTimeoutMs_(replyTimeoutMs) {}
 
@@ -46,7 +50,7 @@ QStringList SerialManagement::searchPorts() {
         // The handle only lives for this inspection; it is released at the end of the step.
         const std::unique_ptr<SerialPortHandle> handle = backend_->portByName(name);
         const UsbDescriptors usb = handle ? handle->usbDescriptors() : UsbDescriptors{};
-        if (usb.manufacturer && decodeUsbString(*usb.manufacturer) == kBoardManufacturer) {
+        if (isBoardPort(usb)) {
             boards.append(name);
             continue;
         }

@@ -45,6 +45,9 @@ inline const QString kBoardManufacturer = QStringLiteral("KORVAN - KVQLX4200");
 inline constexpr int kDefaultReplyTimeoutMs = 5000;
 inline constexpr int kCommandAttempts = 3;
 
+// Whether a port's USB manufacturer string is exactly the board's.
+bool isBoardPort(const UsbDescriptors& usb);
+
 // The serial link to the board and its protocol operations.
 class SerialManagement {
   public:

@@ -2,17 +2,21 @@
 # Runs the end-to-end link test: qlx4200-sim on a pseudo-terminal that the real libserialport
 # sees as the USB port /dev/ttyACM0 (see usb_port_stage.sh).
 #
-# Usage: run_e2e.sh SIM_BINARY TEST_BINARY [WORK_DIR]
+# Usage: run_e2e.sh SIM_BINARY TEST_BINARY [WORK_DIR [ARGUMENTS...]]
+# TEST_BINARY runs with ARGUMENTS against the configured board; without ARGUMENTS it is a test
+# program whose groups each run against a board of their own.
 # Exit code 77 (skipped, with the reason) where no mount namespace can be made.
 set -euo pipefail
 
 sim=$1
 test_binary=$2
 work=${3:-$PWD/e2e-root}
+shift $(($# < 3 ? $# : 3))
+arguments=("$@")
 
 # shellcheck source=usb_port_stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/usb_port_stage.sh"
-enter_private_namespace "$work" "$0" "$sim" "$test_binary" "$work"
+enter_private_namespace "$work" "$0" "$sim" "$test_binary" "$work" "${arguments[@]}"
 
 # One qlx4200-sim per group of tests, each started with the options its tests expect. All are
 # started before /dev is replaced, since a pseudo-terminal is made through /dev/ptmx.
@@ -55,7 +59,12 @@ run_against() {
     umount /dev/ttyACM0
 }
 
-run_against config 'EndToEndTest.*'
+if ((${#arguments[@]} > 0)); then
+    stage mount --bind "$(head -n 1 "$work/config.pty")" /dev/ttyACM0
+    "$test_binary" "${arguments[@]}"
+    exit
+fi
+run_against config '-EndToEndRecoveryTest.*'
 run_against late 'EndToEndRecoveryTest.AfterLateReplies*'
 run_against stray 'EndToEndRecoveryTest.AfterStrayBytes*'
 exit "$failed"

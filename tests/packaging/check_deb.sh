@@ -43,7 +43,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
-for path in ./usr/bin/qlx4200-toolkit ./usr/lib/udev/rules.d/70-qlx4200.rules \
+for path in ./usr/bin/qlx4200-toolkit ./usr/bin/qlx4200-cli ./usr/lib/udev/rules.d/70-qlx4200.rules \
   ./usr/share/applications/qlx4200-toolkit.desktop \
   ./usr/share/metainfo/br.com.korvan.QLX4200Toolkit.metainfo.xml \
   ./usr/share/icons/hicolor/48x48/apps/qlx4200-toolkit.png \
@@ -63,6 +63,14 @@ QT_QPA_PLATFORM=offscreen timeout 5 "$scratch/root/usr/bin/qlx4200-toolkit" --de
 if [ "$status" -ne 124 ]; then
   cat "$scratch/run.log"
   fail "packaged program stopped with status $status instead of running in demo mode"
+fi
+
+# The command-line program runs from the package too: a read of the simulated board.
+cli_status=0
+timeout 10 "$scratch/root/usr/bin/qlx4200-cli" --sim read >"$scratch/cli.out" 2>"$scratch/cli.err" || cli_status=$?
+if [ "$cli_status" -ne 0 ] || ! grep -qx 'Nome: *QLX Demo' "$scratch/cli.out"; then
+  cat "$scratch/cli.out" "$scratch/cli.err"
+  fail "packaged qlx4200-cli --sim read stopped with status $cli_status"
 fi
 
 [ "$failures" -eq 0 ] && echo "package $(basename "$deb") is sound"

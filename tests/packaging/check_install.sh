@@ -17,6 +17,7 @@ expect_file() {
   fi
 }
 expect_file bin/qlx4200-toolkit
+expect_file bin/qlx4200-cli
 expect_file share/applications/qlx4200-toolkit.desktop
 expect_file share/metainfo/br.com.korvan.QLX4200Toolkit.metainfo.xml
 expect_file share/icons/hicolor/48x48/apps/qlx4200-toolkit.png
@@ -46,6 +47,11 @@ fi
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 if ! "$prefix/bin/qlx4200-toolkit" --version | grep -qF "$version"; then
   echo "installed program does not report version $version"
+  failures=$((failures + 1))
+fi
+
+if ! "$prefix/bin/qlx4200-cli" --version | grep -qxF "qlx4200-cli $version"; then
+  echo "installed qlx4200-cli does not report version $version"
   failures=$((failures + 1))
 fi
 

@@ -1,0 +1,178 @@
+#include "arguments.h"
+
+#include <optional>
+
+namespace qlx::cli {
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+// Options of every command; --port and --all choose the boards.
+const QList<OptionSpec>& optionsOf(Command command) {
+    static const QList<OptionSpec> list{{"json", false}};
+    static const QList<OptionSpec> read{{"port", true}, {"all", false}, {"json", false}};
+    static const QList<OptionSpec> write{{"port", true},   {"all", false},    {"input", true},
+                                         {"output", true}, {"offset", true},  {"min", true},
+                                         {"max", true},    {"error", true},   {"name", true},
+                                         {"rate", true},   {"dry-run", false}};
+    static const QList<OptionSpec> watch{{"port", true}, {"count", true}, {"csv", true}};
+    static const QList<OptionSpec> none;
+    switch (command) {
+        case Command::list:
+            return list;
+        case Command::read:
+            return read;
+        case Command::write:
+            return write;
+        case Command::watch:
+            return watch;
+        case Command::none:
+            break;
+    }
+    return none;
+}
+
+std::optional<Command> commandNamed(const QString& word) {
+    for (const Command command : {Command::list, Command::read, Command::write, Command::watch}) {
+        if (word == commandName(command)) {
+            return command;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<OptionSpec> specOf(Command command, const QString& name) {
+    for (const OptionSpec& spec : optionsOf(command)) {
+        if (name == QLatin1String(spec.name)) {
+            return spec;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isPositiveCount(const QString& text) {
+    bool ok = false;
+    const qlonglong count = text.toLongLong(&ok);
+    return ok && count >= 1 && !text.startsWith(QLatin1Char('+'));
+}
+
+// Checks that need the whole line: exclusive options and the count's form.
+QString wholeLineError(const Invocation& invocation) {
+    if (invocation.command == Command::none) {
+        return QStringLiteral("nenhum comando dado; os comandos são list, read, write e watch");
+    }
+    if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
+        return QStringLiteral("--port e --all não podem ser usados juntos");
+    }
+    if (invocation.has(QStringLiteral("count")) &&
+        !isPositiveCount(invocation.value(QStringLiteral("count")))) {
+        return QStringLiteral(
+                   "--count precisa de um número inteiro de amostras a partir de 1, não \"%1\"")
+            .arg(invocation.value(QStringLiteral("count")));
+    }
+    return {};
+}
+
+}  // namespace
+
+QString commandName(Command command) {
+    switch (command) {
+        case Command::list:
+            return QStringLiteral("list");
+        case Command::read:
+            return QStringLiteral("read");
+        case Command::write:
+            return QStringLiteral("write");
+        case Command::watch:
+            return QStringLiteral("watch");
+        case Command::none:
+            break;
+    }
+    return {};
+}
+
+ParsedArguments parseArguments(const QStringList& arguments) {
+    ParsedArguments parsed;
+    Invocation& invocation = parsed.invocation;
+    QString firstError;
+    const auto fail = [&firstError](const QString& message) {
+        if (firstError.isEmpty()) {
+            firstError = message;
+        }
+    };
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            invocation.help = true;
+            continue;
+        }
+        if (argument == QLatin1String("--version")) {
+            invocation.version = true;
+            continue;
+        }
+        if (argument == QLatin1String("--sim")) {
+            invocation.sim = true;
+            continue;
+        }
+        if (!argument.startsWith(QLatin1String("--"))) {
+            if (invocation.command == Command::none) {
+                const std::optional<Command> command = commandNamed(argument);
+                if (command) {
+                    invocation.command = *command;
+                } else {
+                    fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
+                                        "write e watch")
+                             .arg(argument));
+                }
+            } else {
+                fail(QStringLiteral("argumento inesperado \"%1\"").arg(argument));
+            }
+            continue;
+        }
+
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const std::optional<OptionSpec> spec = specOf(invocation.command, name);
+        if (!spec) {
+            fail(invocation.command == Command::none
+                     ? QStringLiteral("opção desconhecida --%1 (as opções vêm depois do comando)")
+                           .arg(name)
+                     : QStringLiteral("opção desconhecida --%1 para %2")
+                           .arg(name, commandName(invocation.command)));
+            continue;
+        }
+        if (invocation.options.contains(name)) {
+            fail(QStringLiteral("--%1 dada duas vezes").arg(name));
+            continue;
+        }
+        if (!spec->takesValue) {
+            if (equals >= 0) {
+                fail(QStringLiteral("--%1 não aceita valor").arg(name));
+                continue;
+            }
+            invocation.options.insert(name, QString());
+            continue;
+        }
+        if (equals >= 0) {
+            invocation.options.insert(name, argument.mid(equals + 1));
+            continue;
+        }
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--"))) {
+            fail(QStringLiteral("--%1 precisa de um valor").arg(name));
+            continue;
+        }
+        invocation.options.insert(name, arguments.at(++i));
+    }
+
+    if (!invocation.help && !invocation.version) {
+        parsed.error = firstError.isEmpty() ? wholeLineError(invocation) : firstError;
+    }
+    return parsed;
+}
+
+}  // namespace qlx::cli

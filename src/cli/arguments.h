@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace qlx::cli {
+
+enum class Command { none, list, read, write, watch };
+
+QString commandName(Command command);
+
+// One parsed command line.
+struct Invocation {
+    Command command = Command::none;
+    bool sim = false;
+    bool help = false;
+    bool version = false;
+    QMap<QString, QString> options;  // long name without "--" -> value ("" for a flag)
+
+    [[nodiscard]] bool has(const QString& name) const { return options.contains(name); }
+    [[nodiscard]] QString value(const QString& name) const { return options.value(name); }
+};
+
+struct ParsedArguments {
+    Invocation invocation;
+    QString error;  // one line; empty when the command line is sound
+};
+
+// The arguments after the program name. Options take "--name value" or "--name=value"; a value
+// may begin with "-" (a negative number) but not with "--". --help wins over any other mistake.
+ParsedArguments parseArguments(const QStringList& arguments);
+
+}  // namespace qlx::cli

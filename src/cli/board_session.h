@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "arguments.h"
+#include "serial_management.h"
+#include "terminal.h"
+
+namespace qlx::cli {
+
+// The ports a command works on: the one --port names, every board (--all) or the first board
+// found, as the desktop tool takes it. Nothing, after a message, when no board is found.
+std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation& invocation,
+                                        Terminal& terminal);
+
+// Opens the port and reads the board's configuration into a fresh device state, as the desktop
+// tool connects. Empty when connected; otherwise why not, in one line naming the port (the port
+// is then closed, and the exit code is kLinkFailure).
+QString connectBoard(SerialManagement& link, const QString& port);
+
+// The English form of the desktop tool's hint for a port the user may not open.
+QString permissionHint(const QString& port);
+
+}  // namespace qlx::cli

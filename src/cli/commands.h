@@ -1,0 +1,25 @@
+#pragma once
+
+#include "arguments.h"
+#include "environment.h"
+#include "serial_management.h"
+#include "terminal.h"
+
+namespace qlx::cli {
+
+// What one command works with.
+struct CommandRun {
+    const Invocation& invocation;
+    const Environment& environment;
+    const LinkSetup& setup;
+    SerialManagement& link;
+    Terminal& terminal;
+};
+
+// Each returns the exit code.
+int listPorts(const CommandRun& run);
+int readBoards(const CommandRun& run);
+int writeBoards(const CommandRun& run);
+int watchBoard(const CommandRun& run);
+
+}  // namespace qlx::cli

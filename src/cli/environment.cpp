@@ -1,0 +1,17 @@
+#include "environment.h"
+
+#include "in_process_backend.h"
+#include "simulated_board.h"
+
+namespace qlx::cli {
+
+LinkSetup simulatedLink() {
+    auto board = std::make_shared<SimulatedBoard>();
+    return {makeInProcessBackend(board), [board] { board->advanceSeconds(1.0); }};
+}
+
+LinkSetup serialPortLink() {
+    return {makeLibserialportBackend(), [] {}};
+}
+
+}  // namespace qlx::cli

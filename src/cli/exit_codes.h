@@ -1,0 +1,17 @@
+#pragma once
+
+#include <algorithm>
+
+namespace qlx::cli {
+
+// The program's exit codes; with several boards the highest one wins.
+enum ExitCode : int {
+    kSuccess = 0,
+    kLinkFailure = 1,       // no board found, port not opened, no answer, implausible read
+    kInvalidArguments = 2,  // bad options or values: nothing was sent
+    kFieldNotWritten = 3,   // the board refused or did not acknowledge some field
+};
+
+inline int worstOf(int first, int second) { return std::max(first, second); }
+
+}  // namespace qlx::cli

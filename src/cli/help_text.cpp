@@ -1,0 +1,124 @@
+#include "help_text.h"
+
+namespace qlx::cli {
+
+namespace {
+
+const char* const kExitCodes = R"text(
+Códigos de saída:
+  0  sucesso
+  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser aberta, a
+     placa não respondeu ou sua configuração não era plausível (a mensagem diz qual)
+  2  argumentos ou valores inválidos; nada foi enviado à placa
+  3  a placa recusou ou não confirmou algum campo; os demais foram gravados e a saída diz
+     quais
+Com --all o código de saída é o maior dentre os das placas.
+)text";
+
+const char* const kProgram = R"text(Uso: qlx4200-cli [--sim] <comando> [opções]
+
+Configura, lê e registra placas QLX-4200 a partir de um terminal ou de um script, com o
+mesmo protocolo e as mesmas verificações do QLX-4200 Toolkit.
+
+Comandos:
+  list    todas as portas seriais, indicando as placas QLX-4200
+  read    a configuração e a identificação de uma placa
+  write   altera a configuração de uma placa
+  watch   consulta o valor atual uma vez por segundo, no terminal ou num arquivo CSV
+
+Opções gerais:
+  --sim        uma placa simulada numa porta interna em vez das portas seriais
+               (uma placa nova a cada execução)
+  -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
+  --version    a versão do programa
+
+Sem --port nem --all, um comando usa a primeira placa QLX-4200 encontrada. Os resultados vão
+para a saída padrão; as linhas de diagnóstico da conexão serial vão para a saída de erro.
+)text";
+
+const char* const kList = R"text(Uso: qlx4200-cli list [--json]
+
+Lista todas as portas seriais com o fabricante, o produto e os identificadores de fabricante
+e de produto USB, e indica as placas QLX-4200 (fabricante USB exatamente "KORVAN - KVQLX4200").
+
+  --json   um vetor JSON em vez da tabela
+)text";
+
+const char* const kRead = R"text(Uso: qlx4200-cli read [--port P | --all] [--json]
+
+Lê toda a configuração e a identificação de uma placa: tipo de entrada e de saída, offset,
+faixa com sua unidade e seus limites permitidos, sinal de erro, nome, taxa de atualização,
+número de série, versões de hardware e de firmware, como a ferramenta gráfica os mostra.
+
+  --port P   a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --all      cada placa QLX-4200, uma após a outra
+  --json     um objeto JSON (um vetor com --all; uma placa que falhou traz port e error)
+)text";
+
+const char* const kWrite =
+    R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
+
+Verifica cada valor com as regras da página de configuração e depois envia os campos que
+diferem da placa, um comando cada, na ordem da ferramenta gráfica, mostrando cada um como
+confirmado ou recusado. Se algum valor for inválido, diz por quê e não envia nada.
+
+  --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
+                  letra ou nome do valor, p. ex. "Termopar tipo K", "termorresistencia pt-100",
+                  D, pt100
+  --output NOME   tipo de saída, p. ex. "Corrente (4...20 mA)", A, ma4_20
+  --offset X      offset, de -1000 a 1000
+  --min X         faixa mínima, a partir do limite inferior do tipo de entrada, abaixo da máxima
+  --max X         faixa máxima, acima da mínima, até o limite superior do tipo de entrada
+  --error min|max a extremidade da faixa para onde a saída vai em caso de erro no sensor
+  --name TEXTO    nome amigável, no máximo 25 caracteres Latin-1 imprimíveis, sem "(" nem ")"
+  --rate N        taxa de atualização, de 1 a 60 segundos
+  --dry-run       verifica e mostra o que seria enviado, sem enviar nada
+  --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --all           cada placa QLX-4200, uma após a outra
+
+Números têm no máximo 7 caracteres entre dígitos, ".", ",", "+" e "-" ("," é separador
+decimal). Os limites de --min e --max são os do novo tipo de entrada quando --input também é
+dado; escolher outro tipo de entrada traz a faixa para dentro dos seus limites, como na página
+de configuração.
+)text";
+
+const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]
+
+Pede à placa seu valor atual uma vez por segundo e processa cada resposta que a taxa de
+atualização da placa pede (a primeira de imediato). Mostra uma linha por amostra: hora,
+indicação e retransmissão. Ctrl+C ou --count encerra.
+
+  --port P       a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --count N      para depois de N amostras
+  --csv ARQUIVO  grava as amostras em ARQUIVO no formato CSV da ferramenta gráfica (UTF-8,
+                 cabeçalho Placa,Tempo,Indicacao,Retransmissao, CR LF entre as linhas); cada
+                 linha é gravada assim que chega, então o arquivo está completo quando quer
+                 que a execução termine
+)text";
+
+}  // namespace
+
+QString helpText(Command command) {
+    const char* body = kProgram;
+    switch (command) {
+        case Command::list:
+            body = kList;
+            break;
+        case Command::read:
+            body = kRead;
+            break;
+        case Command::write:
+            body = kWrite;
+            break;
+        case Command::watch:
+            body = kWatch;
+            break;
+        case Command::none:
+            break;
+    }
+    return QString::fromUtf8(body) + QString::fromUtf8(kExitCodes);
+}
+
+QString versionText() { return QStringLiteral("qlx4200-cli " QLX_VERSION); }
+
+}  // namespace qlx::cli

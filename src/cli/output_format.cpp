@@ -1,0 +1,159 @@
+#include "output_format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "global_variables.h"
+#include "shown_values.h"
+#include "type_names.h"
+#include "value_codecs.h"
+#include "wire_text.h"
+
+namespace qlx::cli {
+
+namespace {
+
+QString textOrDash(const std::optional<QByteArray>& bytes) {
+    return bytes ? decodeUsbString(*bytes) : QStringLiteral("-");
+}
+
+QString usbIdentifiers(const UsbDescriptors& usb) {
+    if (!usb.vendorId || !usb.productId) {
+        return QStringLiteral("-");
+    }
+    const auto hex = [](int id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')); };
+    return hex(*usb.vendorId) + QLatin1Char(':') + hex(*usb.productId);
+}
+
+QJsonValue textOrNull(const std::optional<QByteArray>& bytes) {
+    return bytes ? QJsonValue(decodeUsbString(*bytes)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue numberOrNull(const std::optional<int>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}
+
+// Columns padded to their widest cell; the last column is not padded.
+QStringList alignedRows(const QList<QStringList>& rows) {
+    QList<qsizetype> widths;
+    for (const QStringList& row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (widths.size() <= column) {
+                widths.append(0);
+            }
+            widths[column] = std::max(widths.at(column), row.at(column).size());
+        }
+    }
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            line += column + 1 < row.size()
+                        ? row.at(column).leftJustified(widths.at(column) + 2, QLatin1Char(' '))
+                        : row.at(column);
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString withUnit(double value, const QString& unit) {
+    return shortestRealText(value) + QLatin1Char(' ') + unit;
+}
+
+QString errorSignalWord(integer sinalDeErro) {
+    return sinalDeErro == 1 ? QStringLiteral("max") : QStringLiteral("min");
+}
+
+QJsonValue catalogueName(const QStringList& names, integer index) {
+    return index >= 0 && index < names.size() ? QJsonValue(names.at(index))
+                                              : QJsonValue(QJsonValue::Null);
+}
+
+}  // namespace
+
+QStringList portTable(const QList<PortListing>& ports) {
+    QList<QStringList> rows{{QStringLiteral("PORTA"), QStringLiteral("QLX-4200"),
+                             QStringLiteral("VID:PID"), QStringLiteral("FABRICANTE"),
+                             QStringLiteral("PRODUTO")}};
+    for (const PortListing& listing : ports) {
+        rows.append({listing.port, listing.board ? QStringLiteral("sim") : QStringLiteral("não"),
+                     usbIdentifiers(listing.usb), textOrDash(listing.usb.manufacturer),
+                     textOrDash(listing.usb.product)});
+    }
+    return alignedRows(rows);
+}
+
+QJsonObject portJson(const PortListing& port) {
+    return {{QStringLiteral("port"), port.port},
+            {QStringLiteral("qlx4200"), port.board},
+            {QStringLiteral("manufacturer"), textOrNull(port.usb.manufacturer)},
+            {QStringLiteral("product"), textOrNull(port.usb.product)},
+            {QStringLiteral("vendorId"), numberOrNull(port.usb.vendorId)},
+            {QStringLiteral("productId"), numberOrNull(port.usb.productId)}};
+}
+
+QStringList configurationLines(const QString& port) {
+    const DeviceState& s = deviceState();
+    const QString& unit = s.unidadeIndicacao;
+    const QList<QStringList> rows{
+        {QStringLiteral("Porta:"), port},
+        {QStringLiteral("Nome:"), s.nomeAmigavelPLACA.value()},
+        {QStringLiteral("Número de série:"), s.numeroSerialPLACA},
+        {QStringLiteral("Versão de hardware:"), shownVersion(s.versaoDeHardwarePLACA)},
+        {QStringLiteral("Versão de firmware:"), shownVersion(s.versaoDeFirmwarePLACA)},
+        {QStringLiteral("Entrada:"), shownInputType(s.tipoDeEntradaPLACA)},
+        {QStringLiteral("Saída:"), shownOutputType(s.tipoDeSaidaPLACA)},
+        {QStringLiteral("Offset:"), withUnit(s.offsetPLACA, unit)},
+        {QStringLiteral("Faixa mínima:"), withUnit(s.faixaMinimaPLACA, unit)},
+        {QStringLiteral("Faixa máxima:"), withUnit(s.faixaMaximaPLACA, unit)},
+        {QStringLiteral("Faixa permitida:"),
+         shortestRealText(static_cast<double>(s.faixaMinimaPossivelPLACA)) + QStringLiteral(" a ") +
+             withUnit(static_cast<double>(s.faixaMaximaPossivelPLACA), unit)},
+        {QStringLiteral("Sinal de erro:"),
+         shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
+             errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')},
+        {QStringLiteral("Taxa de atualização:"),
+         QString::number(s.tempoDeAmostragemPLACA) + QStringLiteral(" s")},
+    };
+    return alignedRows(rows);
+}
+
+QJsonObject configurationJson(const QString& port) {
+    const DeviceState& s = deviceState();
+    return {
+        {QStringLiteral("port"), port},
+        {QStringLiteral("name"), s.nomeAmigavelPLACA.value()},
+        {QStringLiteral("serialNumber"), s.numeroSerialPLACA},
+        {QStringLiteral("hardwareVersion"), shownVersion(s.versaoDeHardwarePLACA)},
+        {QStringLiteral("firmwareVersion"), shownVersion(s.versaoDeFirmwarePLACA)},
+        {QStringLiteral("input"), catalogueName(listaNomesDeSensores(), s.tipoDeEntradaPLACA)},
+        {QStringLiteral("inputLetter"), inputLetter(s.tipoDeEntradaPLACA)},
+        {QStringLiteral("output"), catalogueName(listaNomesDeSaidas(), s.tipoDeSaidaPLACA)},
+        {QStringLiteral("outputLetter"), outputLetter(s.tipoDeSaidaPLACA)},
+        {QStringLiteral("unit"), s.unidadeIndicacao},
+        {QStringLiteral("offset"), s.offsetPLACA},
+        {QStringLiteral("rangeMin"), s.faixaMinimaPLACA},
+        {QStringLiteral("rangeMax"), s.faixaMaximaPLACA},
+        {QStringLiteral("permittedMin"), static_cast<double>(s.faixaMinimaPossivelPLACA)},
+        {QStringLiteral("permittedMax"), static_cast<double>(s.faixaMaximaPossivelPLACA)},
+        {QStringLiteral("errorSignal"), errorSignalWord(s.sinalDeErroPLACA)},
+        {QStringLiteral("updateRate"), static_cast<double>(s.tempoDeAmostragemPLACA)},
+    };
+}
+
+QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission) {
+    const DeviceState& s = deviceState();
+    return time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+           liveValueText(indication, s.unidadeIndicacao).text + QStringLiteral("  ") +
+           liveValueText(retransmission, s.unidadeRetransmissao).text;
+}
+
+QString jsonText(const QJsonValue& value) {
+    const QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+}
+
+}  // namespace qlx::cli

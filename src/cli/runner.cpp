@@ -1,0 +1,47 @@
+#include "runner.h"
+
+#include "arguments.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "help_text.h"
+
+namespace qlx::cli {
+
+int runCli(const QStringList& arguments, const Environment& environment, Terminal& terminal) {
+    const ParsedArguments parsed = parseArguments(arguments);
+    const Invocation& invocation = parsed.invocation;
+    if (invocation.help) {
+        terminal.text(helpText(invocation.command));
+        return kSuccess;
+    }
+    if (invocation.version) {
+        terminal.line(versionText());
+        return kSuccess;
+    }
+    if (!parsed.error.isEmpty()) {
+        const QString command = commandName(invocation.command);
+        terminal.problem(parsed.error + QStringLiteral(" (veja qlx4200-cli ") +
+                         (command.isEmpty() ? QString() : command + QLatin1Char(' ')) +
+                         QStringLiteral("--help)"));
+        return kInvalidArguments;
+    }
+
+    const LinkSetup setup = environment.linkFor(invocation.sim);
+    SerialManagement link(setup.backend, environment.replyTimeoutMs);
+    const CommandRun run{invocation, environment, setup, link, terminal};
+    switch (invocation.command) {
+        case Command::list:
+            return listPorts(run);
+        case Command::read:
+            return readBoards(run);
+        case Command::write:
+            return writeBoards(run);
+        case Command::watch:
+            return watchBoard(run);
+        case Command::none:
+            break;
+    }
+    return kInvalidArguments;
+}
+
+}  // namespace qlx::cli

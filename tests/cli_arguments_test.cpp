@@ -1,0 +1,99 @@
+// Command lines that must be refused before anything reaches a board, and the help.
+#include "cli_fixture.h"
+#include "exit_codes.h"
+
+namespace qlx::cli {
+namespace {
+
+struct BadLine {
+    const char* name;
+    QStringList arguments;
+    const char* message;  // part of the one-line message
+};
+
+class BadCommandLineTest : public CliTest, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(BadCommandLineTest, ExitsWithTwoAndSendsNothing) {
+    const BadLine& line = GetParam();
+    EXPECT_EQ(run(line.arguments), kInvalidArguments);
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    ASSERT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(line.message))) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, BadCommandLineTest,
+    ::testing::Values(
+        BadLine{"noCommand", {}, "nenhum comando dado"},
+        BadLine{"unknownCommand", {"erase"}, "comando desconhecido \"erase\""},
+        BadLine{"unknownOption", {"read", "--verbose"}, "opção desconhecida --verbose para read"},
+        BadLine{"optionOfAnotherCommand",
+                {"list", "--port", "/dev/ttyACM0"},
+                "opção desconhecida --port para list"},
+        BadLine{"optionBeforeCommand", {"--json", "list"}, "as opções vêm depois do comando"},
+        BadLine{"missingValueAtEnd", {"write", "--offset"}, "--offset precisa de um valor"},
+        BadLine{"missingValueBeforeOption",
+                {"write", "--name", "--dry-run"},
+                "--name precisa de um valor"},
+        BadLine{"flagWithValue", {"read", "--all=yes"}, "--all não aceita valor"},
+        BadLine{"givenTwice", {"write", "--rate", "5", "--rate", "6"}, "--rate dada duas vezes"},
+        BadLine{"portAndAll",
+                {"read", "--port", "/dev/ttyACM0", "--all"},
+                "--port e --all não podem ser usados juntos"},
+        BadLine{"strayArgument", {"read", "now"}, "argumento inesperado \"now\""},
+        BadLine{"countZero", {"watch", "--count", "0"}, "--count precisa de um número inteiro"},
+        BadLine{"countWord", {"watch", "--count", "ten"}, "--count precisa de um número inteiro"},
+        BadLine{"writeWithoutFields", {"write", "--dry-run"}, "nada a gravar"},
+        BadLine{"unknownOutput", {"write", "--output", "4-20"}, "tipos de saída válidos: A"},
+        BadLine{"errorSignalWord", {"write", "--error", "high"}, "use min ou max"},
+        BadLine{"offsetTooLong", {"write", "--offset", "-1000.05"}, "no máximo 7 caracteres"},
+        BadLine{"offsetExponent", {"write", "--offset", "1e3"}, "no máximo 7 caracteres"},
+        BadLine{"rateWithPoint", {"write", "--rate", "1.5"}, "--rate \"1.5\""},
+        BadLine{"rateThreeDigits", {"write", "--rate", "005"}, "--rate \"005\""},
+        BadLine{"nameWithBracket", {"write", "--name", "Forno (2)"}, "\"(\" não é aceito"},
+        BadLine{"nameBeyondLatin1", {"write", "--name", "Forno №2"}, "\"№\" não é aceito"},
+        BadLine{"nameTooLong",
+                {"write", "--name", "Caldeira principal do bloco B"},
+                "no máximo 25 caracteres"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {
+    EXPECT_EQ(run({"write", "--input", "tipoZ", "--rate", "600", "--name", "a(b)"}),
+              kInvalidArguments);
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 3) << err.toStdString();
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+}
+
+TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
+    EXPECT_EQ(run({"write", "--bogus", "--help"}), kSuccess);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli write"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("3  a placa recusou ou não confirmou")));
+    EXPECT_TRUE(err.isEmpty());
+
+    EXPECT_EQ(run({"-h"}), kSuccess);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli [--sim] <comando>")));
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+}
+
+TEST_F(CliTest, VersionIsTheBuildsVersion) {
+    EXPECT_EQ(run({"--version"}), kSuccess);
+    EXPECT_EQ(out, QStringLiteral("qlx4200-cli " QLX_TEST_VERSION "\n"));
+}
+
+TEST_F(CliTest, SimIsAGlobalOptionOnEitherSideOfTheCommand) {
+    EXPECT_EQ(run({"read", "--sim"}), kSuccess);
+    EXPECT_TRUE(simAsked);
+    EXPECT_EQ(run({"--sim", "list"}), kSuccess);
+    EXPECT_TRUE(simAsked);
+    EXPECT_EQ(run({"list"}), kSuccess);
+    EXPECT_FALSE(simAsked);
+}
+
+TEST_F(CliTest, ValuesMayBeNegativeOrJoinedWithAnEqualsSign) {
+    EXPECT_EQ(run({"write", "--offset", "-2,5", "--name=--x--"}), kSuccess);
+    EXPECT_EQ(writesTo(*board), (QStringList{"(DC0200000)", "(H--x--)"}));
+}
+
+}  // namespace
+}  // namespace qlx::cli

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QTextStream>
+
+#include "environment.h"
+#include "link_fixture.h"
+#include "runner.h"
+#include "terminal.h"
+
+namespace qlx::cli {
+
+// Runs qlx4200-cli command lines in-process against simulated boards, with a short reply
+// timeout and a polling clock that never really waits.
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetDeviceState(); }
+
+    int run(const QStringList& arguments) {
+        out.clear();
+        err.clear();
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        Terminal terminal(outStream, errStream);
+        Environment environment;
+        environment.linkFor = [this](bool sim) {
+            simAsked = sim;
+            return LinkSetup{backend, [this] {
+                                 ++ticks;
+                                 board->advanceSeconds(1.0);
+                                 if (ticks == interruptAtTick) {
+                                     interrupted = true;  // Ctrl+C while this tick runs
+                                 }
+                             }};
+        };
+        environment.replyTimeoutMs = kTestReplyTimeoutMs;
+        environment.waitUntil = [this](std::chrono::steady_clock::time_point) {
+            return !interrupted;
+        };
+        environment.stopRequested = [this] { return interrupted; };
+        int code = -1;
+        console = consoleLinesOf([&] { code = runCli(arguments, environment, terminal); });
+        return code;
+    }
+
+    [[nodiscard]] QStringList outLines() const {
+        QString text = out;
+        if (text.endsWith(QLatin1Char('\n'))) {
+            text.chop(1);
+        }
+        return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+    }
+
+    [[nodiscard]] static QStringList framesOf(const SimulatedBoard& target) {
+        QStringList frames;
+        for (const QByteArray& frame : target.receivedFrames()) {
+            frames.append(QString::fromLatin1(frame));
+        }
+        return frames;
+    }
+
+    // The writing commands sent to the board (upper-case letters).
+    [[nodiscard]] static QStringList writesTo(const SimulatedBoard& target) {
+        QStringList writes;
+        for (const QString& frame : framesOf(target)) {
+            if (frame.size() > 1 && frame.at(1).isUpper()) {
+                writes.append(frame);
+            }
+        }
+        return writes;
+    }
+
+  public:
+    // Public so that named cases can arrange them.
+    std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    std::shared_ptr<SerialPortBackend> backend = makeInProcessBackend(board);
+    QString out;
+    QString err;
+    QStringList console;  // the link's diagnostic lines
+    bool simAsked = false;
+    int ticks = 0;
+    int interruptAtTick = -1;
+    bool interrupted = false;
+};
+
+}  // namespace qlx::cli

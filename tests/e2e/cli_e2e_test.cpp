@@ -1,0 +1,104 @@
+// qlx4200-cli as a program, through the real libserialport against qlx4200-sim on the
+// pseudo-terminal that run_e2e.sh presents as the USB port /dev/ttyACM0. Run through that
+// script. The program under test is qlx4200-cli built with the modem-line shim, which a
+// pseudo-terminal needs; everything else is the installed program's code.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
+    // A read that the board answers takes milliseconds; an unanswered one would take minutes.
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class CliEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("QLX_E2E_NAMESPACE")) {
+            GTEST_SKIP() << "needs the namespace that tests/e2e/run_e2e.sh sets up";
+        }
+    }
+};
+
+// The values are those run_e2e.sh starts qlx4200-sim with.
+TEST_F(CliEndToEndTest, ListReadWriteAndWatchTheBoard) {
+    const Result list = runCli({"list"});
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QRegularExpression(
+        QStringLiteral("/dev/ttyACM0 +sim +0483:5740 +KORVAN - KVQLX4200 +QLX-4200\n"))))
+        << list.out.toStdString();
+
+    const Result read = runCli({"read"});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    for (const char* line :
+         {"Porta:                /dev/ttyACM0\n", "Nome:                 E2E Forno\n",
+          "Número de série:      KV420099887766\n", "Versão de firmware:   2.10\n",
+          "Entrada:              Termopar tipo J (C)\n",
+          "Saída:                Tensão (0...10 V) (G)\n", "Offset:               1.5 °C\n",
+          "Faixa mínima:         -10.0 °C\n", "Faixa máxima:         250.0 °C\n",
+          "Sinal de erro:        Faixa máxima (max)\n", "Taxa de atualização:  5 s\n"}) {
+        EXPECT_TRUE(read.out.contains(QString::fromUtf8(line))) << line;
+    }
+    // The link's diagnostic lines go to standard error, never into the results.
+    EXPECT_TRUE(read.err.contains(QStringLiteral("command: (a) | Received: (aC)\n")));
+    EXPECT_FALSE(read.out.contains(QStringLiteral("command:")));
+
+    const Result refused = runCli({"write", "--max", "1200.1"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("nada foi enviado")));
+
+    const Result write = runCli({"write", "--name", "Caldeira 2", "--rate", "1", "--max", "300"});
+    EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+    EXPECT_EQ(write.out, QStringLiteral("/dev/ttyACM0: Faixa máxima: 250.0 -> 300.0: confirmado\n"
+                                        "/dev/ttyACM0: Nome: \"E2E Forno\" -> \"Caldeira 2\": "
+                                        "confirmado\n"
+                                        "/dev/ttyACM0: Taxa de atualização: 5 s -> 1 s: "
+                                        "confirmado\n"));
+
+    const Result json = runCli({"read", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    const QJsonObject board = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(board.value(QStringLiteral("name")), QStringLiteral("Caldeira 2"));
+    EXPECT_EQ(board.value(QStringLiteral("rangeMax")), 300.0);
+    EXPECT_EQ(board.value(QStringLiteral("updateRate")), 1);
+
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("registro.csv"));
+    const Result watch = runCli({"watch", "--count", "1", "--csv", csv});
+    EXPECT_EQ(watch.exitCode, 0) << watch.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll())
+                    .contains(QRegularExpression(QStringLiteral(
+                        "^Placa,Tempo,Indicacao,Retransmissao\r\nCaldeira 2,\\d+:\\d+:\\d+,25.0,"
+                        "1.129$"))));
+}
+
+TEST_F(CliEndToEndTest, APortThatIsNotThereIsOneLineAndExitCodeOne) {
+    const Result read = runCli({"read", "--port", "/dev/ttyACM7"});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_TRUE(
+        read.err.endsWith(QStringLiteral("qlx4200-cli: não foi possível abrir /dev/ttyACM7: "
+                                         "dispositivo inexistente\n")))
+        << read.err.toStdString();
+    EXPECT_TRUE(read.out.isEmpty());
+}
+
+}  // namespace
