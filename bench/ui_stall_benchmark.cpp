@@ -91,7 +91,9 @@ class StallMeter {
         timer_.stop();
     }
     [[nodiscard]] double longestMs() const { return static_cast<double>(longestNs_) / 1e6; }
-    [[nodiscard]] double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+    [[nodiscard]] double elapsedMs() const {
+        return static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    }
     [[nodiscard]] long callbacks() const { return callbacks_; }
 
   private:
@@ -120,9 +122,9 @@ qlx::ui::AppConfig configFor(const std::shared_ptr<qlx::SimulatedBoard>& board, 
 
 void report(const char* scenario, const StallMeter& meter, int timeoutMs) {
     // The link's console lines share stdout; the figures start with "stall:" for grep.
-    std::printf("stall: %-28s longest %9.1f ms  (%.1f s, %ld timer callbacks, reply timeout %d ms)\n",
-                scenario, meter.longestMs(), meter.elapsedMs() / 1000.0, meter.callbacks(),
-                timeoutMs);
+    std::printf(
+        "stall: %-28s longest %9.1f ms  (%.1f s, %ld timer callbacks, reply timeout %d ms)\n",
+        scenario, meter.longestMs(), meter.elapsedMs() / 1000.0, meter.callbacks(), timeoutMs);
     std::fflush(stdout);
 }
 
@@ -174,7 +176,8 @@ bool saveWithSilentCommand(int timeoutMs) {
     StallMeter meter;
     meter.start();
     save->click();
-    const bool done = runUntil([page] { return !page->envioEmAndamento(); }, 10 * timeoutMs + 10000);
+    const bool done =
+        runUntil([page] { return !page->envioEmAndamento(); }, 10 * timeoutMs + 10000);
     meter.stop();
     report("save with a silent command", meter, timeoutMs);
     return done;
