@@ -65,43 +65,57 @@ class WaitingBackend final : public qlx::SerialPortBackend {
     std::shared_ptr<qlx::SerialPortBackend> inner_;
 };
 
-// The largest gap between two callbacks of a 10 ms timer since start().
+// The gaps between the callbacks of a 10 ms timer since start().
 class StallMeter {
   public:
     StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longestNs_ = std::max(longestNs_, now - lastNs_);
-            lastNs_ = now;
-            ++callbacks_;
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
     }
     void start() {
         clock_.start();
         lastNs_ = 0;
         longestNs_ = 0;
+        longestAtNs_ = 0;
         callbacks_ = 0;
+        over50_ = 0;
         timer_.start();
     }
     void stop() {
         // The stretch since the last callback counts too.
-        longestNs_ = std::max(longestNs_, clock_.nsecsElapsed() - lastNs_);
+        note();
         timer_.stop();
     }
     [[nodiscard]] double longestMs() const { return static_cast<double>(longestNs_) / 1e6; }
+    // When the longest gap ended, from start().
+    [[nodiscard]] double longestAtMs() const { return static_cast<double>(longestAtNs_) / 1e6; }
     [[nodiscard]] double elapsedMs() const {
         return static_cast<double>(clock_.nsecsElapsed()) / 1e6;
     }
     [[nodiscard]] long callbacks() const { return callbacks_; }
+    [[nodiscard]] long gapsOver50Ms() const { return over50_; }
 
   private:
+    void note() {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 gap = now - lastNs_;
+        if (gap > longestNs_) {
+            longestNs_ = gap;
+            longestAtNs_ = now;
+        }
+        over50_ += gap > 50'000'000 ? 1 : 0;
+        lastNs_ = now;
+        ++callbacks_;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 lastNs_ = 0;
     qint64 longestNs_ = 0;
+    qint64 longestAtNs_ = 0;
     long callbacks_ = 0;
+    long over50_ = 0;
 };
 
 bool runUntil(const std::function<bool()>& done, int limitMs) {
@@ -123,8 +137,10 @@ qlx::ui::AppConfig configFor(const std::shared_ptr<qlx::SimulatedBoard>& board, 
 void report(const char* scenario, const StallMeter& meter, int timeoutMs) {
     // The link's console lines share stdout; the figures start with "stall:" for grep.
     std::printf(
-        "stall: %-28s longest %9.1f ms  (%.1f s, %ld timer callbacks, reply timeout %d ms)\n",
-        scenario, meter.longestMs(), meter.elapsedMs() / 1000.0, meter.callbacks(), timeoutMs);
+        "stall: %-28s longest %9.1f ms at %.1f s of %.1f s; %ld gaps over 50 ms in %ld "
+        "callbacks; reply timeout %d ms\n",
+        scenario, meter.longestMs(), meter.longestAtMs() / 1000.0, meter.elapsedMs() / 1000.0,
+        meter.gapsOver50Ms(), meter.callbacks(), timeoutMs);
     std::fflush(stdout);
 }
 
@@ -183,6 +199,15 @@ bool saveWithSilentCommand(int timeoutMs) {
     return done;
 }
 
+// The same meter over an event loop with nothing to do: what the machine itself costs.
+void idleControl(int timeoutMs) {
+    StallMeter meter;
+    meter.start();
+    runUntil([] { return false; }, 3000);
+    meter.stop();
+    report("idle event loop (control)", meter, timeoutMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +221,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: ui_stall_benchmark [reply-timeout-ms]\n", stderr);
         return 2;
     }
+    idleControl(timeoutMs);
     const bool connected = connectToSilentBoard(timeoutMs);
     const bool saved = saveWithSilentCommand(timeoutMs);
     return connected && saved ? 0 : 1;

@@ -213,7 +213,7 @@ void SerialLink::deliver() {
             case Notice::Kind::finished: {
                 portNameStr_ = notice.portNameStr;
                 lastOpenError_ = notice.lastOpenError;
-                std::shared_ptr<Request> finished = std::move(running_);
+                std::shared_ptr<Request> finished = std::exchange(running_, nullptr);
                 if (notice.completed && !stopped_ && finished && finished->alive() &&
                     finished->done) {
                     finished->done();
