@@ -251,24 +251,55 @@ TEST_F(SerialThreadTest, ATickDueDuringASaveIsSkipped) {
     EXPECT_EQ(framesSent(), (QStringList{"(D40000000)", "(i)"}));
 }
 
-TEST_F(SerialThreadTest, ClosingTheWindowDuringAWaitSendsNothingFurther) {
+enum class Waiting { startUpRead, reconnectionRead, pollingTick };
+
+class CloseTest : public SerialThreadTest, public ::testing::WithParamInterface<Waiting> {};
+
+TEST_P(CloseTest, ClosingTheWindowDuringAWaitSendsNothingFurther) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    gate->close();
+    // The board answers nothing from the waiting command on: a link that went on would send
+    // the command's next attempts.
+    setBoard(GetParam() == Waiting::pollingTick ? BoardCondition::answering
+                                                : BoardCondition::silent);
+    if (GetParam() == Waiting::startUpRead) {
+        gate->close();
+    }
     app = std::make_unique<MyApp>(gatedConfig());
-    std::optional<QuietStdout> quiet(std::in_place);
+    const QuietStdout quiet;
     app->show();
+    AppServicesPtr services = shown<InitializationScreen>()->services();
+    if (GetParam() != Waiting::startUpRead) {
+        processEventsUntil([this] { return shown<InitializationScreen>() == nullptr; });
+        board->clearReceivedFrames();
+        gate->close();
+    }
+    if (GetParam() == Waiting::reconnectionRead) {
+        ASSERT_NE(shown<PaginaDeFalhaNaConexao>(), nullptr);
+        shown<PaginaDeFalhaNaConexao>()->button()->click();
+    } else if (GetParam() == Waiting::pollingTick) {
+        ASSERT_NE(shown<HomePage>(), nullptr);
+        board->goAwayAfter(0);
+        ASSERT_TRUE(shown<HomePage>()->timerFunction()->tick());
+    }
     ASSERT_TRUE(commandWaiting());
-    ASSERT_EQ(framesSent(), QStringList{"(a)"});
+    const QStringList sentBeforeClose = framesSent();
+    ASSERT_EQ(sentBeforeClose.size(), 1);
 
     EXPECT_TRUE(app->window()->close());
     EXPECT_FALSE(app->window()->isVisible());  // at once, the read still waiting
     gate->open();
-    app.reset();  // ends once the read in progress has returned
-    quiet.reset();
+    processEventsUntil([&services] { return !services->link->busy(); });
+    EXPECT_FALSE(services->link->busy());
+    EXPECT_EQ(framesSent(), sentBeforeClose);
 
-    EXPECT_EQ(framesSent(), QStringList{"(a)"});
+    app.reset();
+    services.reset();  // the link's thread ends here, its read long returned
     EXPECT_FALSE(busyCursorShown());
 }
+
+INSTANTIATE_TEST_SUITE_P(SerialThread, CloseTest,
+                         ::testing::Values(Waiting::startUpRead, Waiting::reconnectionRead,
+                                           Waiting::pollingTick));
 
 }  // namespace
 }  // namespace qlx::ui::shell_testing

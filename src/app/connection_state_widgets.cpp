@@ -108,10 +108,13 @@ void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory&
                   const AppServicesPtr& services, std::function<void()> finished,
                   std::function<void(int)> progress) {
     const std::weak_ptr<AppServices> weak = services;
+    // By address: a factory holds the services, and the caller keeps it while it lives.
+    const PageFactory* factory = &homePage;
     requestAttempt(
         *services->link, caller, 0,
-        [caller, fromDisconnectedPage, homePage, weak,
+        [caller, fromDisconnectedPage, factory, weak,
          finished = std::move(finished)](const ConnectionAttempt& attempt) {
+            const PageFactory& homePage = *factory;
             const AppServicesPtr shared = weak.lock();
             if (!shared) {
                 return;
@@ -182,7 +185,6 @@ ConnectionPage::ConnectionPage(PageFactory homePage, AppServicesPtr services, bo
 
 void ConnectionPage::setButton(ConnectionButton* button) {
     button_ = button;
-
     QObject::connect(button_, &QPushButton::clicked, this, [this] { pressed(); });
 }
 

@@ -28,8 +28,9 @@ bool isShownPage(const QWidget* page);
 
 // One attempt from a connection page's button (`fromDisconnectedPage`: the caller is the
 // board-disconnected page), on the link's thread. Leads to the home page, the other connection
-// page, or nowhere, then calls `finished`; nothing happens after `caller` is destroyed.
-// `progress` gets the count of configuration commands done.
+// page, or nowhere, then calls `finished`; nothing happens after `caller` is destroyed, and
+// `homePage` must live as long as `caller`. `progress` gets the count of configuration commands
+// done.
 void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory& homePage,
                   const AppServicesPtr& services, std::function<void()> finished = {},
                   std::function<void(int)> progress = {});

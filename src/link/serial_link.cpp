@@ -166,6 +166,11 @@ void SerialLink::stop() {
     }
     wake_.notify_all();
     waiting_.clear();
+    // Its answer will not be given; what the answer would have used can go now.
+    if (running_) {
+        running_->done = nullptr;
+        running_->progress = nullptr;
+    }
 }
 
 void SerialLink::post(Notice notice) {
