@@ -2,7 +2,8 @@
 # One-step set-up for Debian 12:
 #   scripts/setup.sh run [program options]   install what is missing, build, start qlx4200-toolkit
 #   scripts/setup.sh test                    install what is missing, then build and run every test:
-#                                            normal build, sanitizer build, bounded fuzzing
+#                                            normal build, sanitizer build, ThreadSanitizer build of the
+#                                            link and UI tests, bounded fuzzing
 # Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
 set -euo pipefail
 
@@ -70,6 +71,10 @@ run_tests() {
 
   build_preset sanitize
   ctest --preset sanitize
+
+  # The serial work runs on a thread of its own: the link and UI tests again, under ThreadSanitizer.
+  build_preset tsan
+  ctest --preset tsan
 
   if [ -f fuzz/run_all.sh ]; then
     log "bounded fuzzing"

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "chart_series.h"
+#include "connection_attempt.h"
 #include "csv_export.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
@@ -77,20 +78,13 @@ class LinkSoak : public ::testing::Test {
         board->setLiveCounter(true);
     }
 
-    // What a connection page's button does: search, open the first port, read the configuration.
+    // What a connection page's button does: one connection attempt, then fresh charts.
     bool reconnect() {
-        const QStringList ports = link.searchPorts();
-        if (ports.isEmpty()) {
+        if (attemptConnection(link).outcome != ConnectionOutcome::connected) {
             return false;
         }
-        link.setPort(ports.front());
-        link.openPort();
-        if (link.receiveConfigFromDevice()) {
-            cleanChartSpots();
-            return true;
-        }
-        link.closePort();
-        return false;
+        cleanChartSpots();
+        return true;
     }
 
     // One random fault, or a disturbance that lasts for some ticks.

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
+#include <optional>
 
+#include "connection_attempt.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
-#include "serial_management.h"
+#include "serial_link.h"
 #include "simulated_board.h"
 
 namespace qlx::ui::testing_support {
@@ -22,10 +24,14 @@ class ConnectedBoardTest : public ::testing::Test {
     void SetUp() override {
         resetDeviceState();
         board_ = std::make_shared<SimulatedBoard>(BoardConfig{});
-        link_ = std::make_unique<SerialManagement>(makeInProcessBackend(board_), 20);
-        link_->setPort(QStringLiteral("/dev/ttyACM0"));
-        link_->openPort();
-        ASSERT_TRUE(link_->receiveConfigFromDevice());
+        link_ = std::make_unique<SerialLink>(makeInProcessBackend(board_), 20);
+        std::optional<ConnectionAttempt> attempt;
+        link_->request(
+            nullptr, [](LinkJob& job) { return attemptConnection(job); },
+            [&attempt](const ConnectionAttempt& done) { attempt = done; });
+        processEventsUntil([&attempt] { return attempt.has_value(); });
+        ASSERT_TRUE(attempt.has_value());
+        ASSERT_EQ(attempt->outcome, ConnectionOutcome::connected);
         board_->clearReceivedFrames();
     }
 
@@ -67,7 +73,7 @@ class ConnectedBoardTest : public ::testing::Test {
     }
 
     std::shared_ptr<SimulatedBoard> board_;
-    std::unique_ptr<SerialManagement> link_;
+    std::unique_ptr<SerialLink> link_;
 };
 
 }  // namespace qlx::ui::testing_support

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "connection_state_widgets.h"
@@ -117,18 +118,25 @@ class ShellTest : public ::testing::Test {
         flushDeletions();
     }
 
-    // One polling tick of the shown home page.
+    // One polling tick of the shown home page, waited for.
     TickOutcome tick() {
         auto* home = shown<HomePage>();
         EXPECT_NE(home, nullptr);
         if (home == nullptr) {
             return TickOutcome::dropped;
         }
+        std::optional<TickOutcome> outcome;
+        const QMetaObject::Connection finished =
+            QObject::connect(home->timerFunction(), &TimerFunction::tickFinished,
+                             [&outcome](TickOutcome done) { outcome = done; });
         testing::internal::CaptureStdout();
-        const TickOutcome outcome = home->timerFunction()->tick();
+        EXPECT_TRUE(home->timerFunction()->tick());
+        processEventsUntil([&outcome] { return outcome.has_value(); });
         testing::internal::GetCapturedStdout();
+        QObject::disconnect(finished);
         flushDeletions();
-        return outcome;
+        EXPECT_TRUE(outcome.has_value());
+        return outcome.value_or(TickOutcome::dropped);
     }
 
     std::shared_ptr<SimulatedBoard> board;

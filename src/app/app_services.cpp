@@ -1,5 +1,8 @@
 #include "app_services.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include "question_box.h"
 #include "recording_guard.h"
 #include "save_record.h"
@@ -8,8 +11,7 @@ namespace qlx::ui {
 
 AppServicesPtr makeAppServices(const AppConfig& config) {
     auto services = std::make_shared<AppServices>();
-    services->serialManagement =
-        std::make_shared<SerialManagement>(config.backend, config.replyTimeoutMs);
+    services->link = std::make_unique<SerialLink>(config.backend, config.replyTimeoutMs);
     services->timings = config.timings;
     services->choosePath =
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser);
@@ -27,6 +29,32 @@ std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config) {
                                        : config.journalFolder,
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser),
         config.ask ? config.ask : QuestionAsker(messageBoxAsker));
+}
+
+namespace {
+
+// A window closed by the program or the user is hidden by a non-spontaneous hide event; a
+// minimised one gets a spontaneous one.
+class CloseWatch : public QObject {
+  public:
+    explicit CloseWatch(SerialLink& link) : QObject(&link), link_(link) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            link_.stop();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    SerialLink& link_;
+};
+
+}  // namespace
+
+void stopLinkWhenClosed(SerialLink& link, QWidget* window) {
+    window->installEventFilter(new CloseWatch(link));
 }
 
 }  // namespace qlx::ui

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "serial_link.h"
 #include "serial_management.h"
 
 class QWidget;
@@ -57,9 +58,10 @@ struct AppConfig {
     std::shared_ptr<RecordingGuard> recordingGuard;
 };
 
-// What every page shares: the one link and the start-up settings.
+// What every page shares: the one link and the start-up settings. Closures handed to the link
+// hold no AppServicesPtr, or a page that is gone could keep the link alive.
 struct AppServices {
-    std::shared_ptr<SerialManagement> serialManagement;
+    std::unique_ptr<SerialLink> link;  // owns the SerialManagement and its thread
     Timings timings;
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
@@ -70,10 +72,14 @@ struct AppServices {
 
 using AppServicesPtr = std::shared_ptr<AppServices>;
 
-// Makes the one SerialManagement for `config`.
+// Makes the one link (and with it the one SerialManagement) for `config`.
 AppServicesPtr makeAppServices(const AppConfig& config);
 
 // The recordings' keeper that `config` names, or a new one made from its fields.
 std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config);
+
+// Stops `link` as soon as `window` is closed, so nothing more is written to the board while the
+// program ends.
+void stopLinkWhenClosed(SerialLink& link, QWidget* window);
 
 }  // namespace qlx::ui

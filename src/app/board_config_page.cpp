@@ -8,12 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "busy_cursor.h"
 #include "choice_menu.h"
+#include "config_transfer.h"
 #include "field_validation.h"
 #include "filtered_text.h"
 #include "global_variables.h"
 #include "sensor_ranges.h"
-#include "serial_management.h"
+#include "serial_link.h"
 #include "shared_styles.h"
 #include "value_codecs.h"
 
@@ -82,7 +84,7 @@ void showUnderline(QLineEdit* field, bool valid) {
 
 }  // namespace
 
-MenuParteIndicacao::MenuParteIndicacao(SerialManagement& serialManagement, QWidget* parent)
+MenuParteIndicacao::MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent)
     : QWidget(parent), serialManagement_(serialManagement) {
     buildLayout();
     setRangeTexts();
@@ -228,7 +230,8 @@ QString MenuParteIndicacao::saveButtonLabel() const {
 
 void MenuParteIndicacao::rebuild() {
     const DeviceState& state = deviceState();
-    const bool editable = !state.registroEmAndamento.value();
+    // Nothing changes under a send: the values being sent stay on screen as they are.
+    const bool editable = !state.registroEmAndamento.value() && !envioEmAndamento_;
 
     rangeMinHint_->setText(limitHint(state.faixaMinimaPossivel));
     rangeMaxHint_->setText(limitHint(state.faixaMaximaPossivel));
@@ -266,16 +269,24 @@ void MenuParteIndicacao::onSavePressed() {
         return;
     }
     envioEmAndamento_ = true;
+    sendingCursor_ = std::make_shared<BusyCursor>();
     rebuild();
-    // The transfer holds the thread; wait first so the "sending" label reaches the screen.
-    QTimer::singleShot(sendDelay_, this, &MenuParteIndicacao::finishSend);
+    // Wait first so the "sending" label is drawn before the transfer starts.
+    QTimer::singleShot(sendDelay_, this, &MenuParteIndicacao::startSend);
 }
 
-void MenuParteIndicacao::finishSend() {
-    serialManagement_.sendConfigToDevice();
-    envioEmAndamento_ = false;
-    deviceState().falhaNoEnvio = !validateChanges();
-    rebuild();
+void MenuParteIndicacao::startSend() {
+    // Behind whatever the link is doing, a polling tick included.
+    const ConfigSendPlan plan = planConfigSend();
+    serialManagement_.request(
+        this, [plan](LinkJob& job) { return sendConfigPlan(job.link(), plan); },
+        [this, plan](const ConfigSendAcks& acks) {
+            applyConfigAcks(plan, acks);
+            envioEmAndamento_ = false;
+            sendingCursor_.reset();
+            deviceState().falhaNoEnvio = !validateChanges();
+            rebuild();
+        });
 }
 
 }  // namespace qlx::ui

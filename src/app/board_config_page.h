@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <chrono>
+#include <memory>
 
 #include "observable.h"
 
@@ -10,11 +11,12 @@ class QLineEdit;
 class QPushButton;
 
 namespace qlx {
-class SerialManagement;
+class SerialLink;
 }
 
 namespace qlx::ui {
 
+class BusyCursor;
 class ChoiceMenu;
 class FilteringValidator;
 
@@ -23,7 +25,7 @@ class FilteringValidator;
 class MenuParteIndicacao : public QWidget {
     Q_OBJECT
   public:
-    explicit MenuParteIndicacao(SerialManagement& serialManagement, QWidget* parent = nullptr);
+    explicit MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent = nullptr);
 
     // Handlers of the three menus.
     void atualizaVariavelTipoEntrada(int index);
@@ -39,12 +41,13 @@ class MenuParteIndicacao : public QWidget {
     // Brings hints, underlines, menus, enabled states and the save button up to date.
     void rebuild();
     void onSavePressed();
-    void finishSend();
+    void startSend();
     void setRangeTexts();
     [[nodiscard]] QString saveButtonLabel() const;
 
-    SerialManagement& serialManagement_;
+    SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
     bool envioEmAndamento_ = false;
+    std::shared_ptr<BusyCursor> sendingCursor_;  // while a send runs
     std::chrono::milliseconds sendDelay_{250};
 
     QLineEdit* offsetField_ = nullptr;

@@ -3,16 +3,18 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "busy_cursor.h"
 #include "chart_series.h"
+#include "connection_attempt.h"
 #include "fitted_widgets.h"
 #include "global_variables.h"
 #include "maker_contact.h"
 #include "navigator.h"
 #include "permission_hint.h"
+#include "read_progress_bar.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -40,30 +42,36 @@ QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* pa
 
 }  // namespace
 
-void connect(const AppServicesPtr& services, QObject* context,
-             std::function<void(bool)> completed) {
-    SerialManagement& link = *services->serialManagement;
-    const QStringList ports = link.searchPorts();
-    if (ports.isEmpty()) {
-        deviceState().estadoDaConexao = 0;
-        completed(true);
-        return;
-    }
-    const QString& first = ports.first();
-    services->lastAttemptedPort = first;
-    QTimer::singleShot(services->timings.firstConnectionWaitMs, context,
-                       [services, first, completed = std::move(completed)] {
-                           SerialManagement& port = *services->serialManagement;
-                           port.setPort(first);
-                           port.openPort();
-                           if (port.receiveConfigFromDevice()) {
-                               deviceState().estadoDaConexao = 2;
-                           } else {
-                               port.closePort();
-                               deviceState().estadoDaConexao = 1;
-                           }
-                           completed(true);
-                       });
+namespace {
+
+// One connection attempt on the link's thread, its configuration applied on this thread; `done`
+// gets its outcome unless `context` is gone. The busy pointer shows until it ends.
+void requestAttempt(SerialLink& link, QObject* context, int waitBeforeOpenMs,
+                    std::function<void(const ConnectionAttempt&)> done,
+                    std::function<void(int)> progress) {
+    link.request(
+        context,
+        [waitBeforeOpenMs](LinkJob& job) { return attemptConnection(job, waitBeforeOpenMs); },
+        [busy = std::make_shared<BusyCursor>(),
+         done = std::move(done)](const ConnectionAttempt& attempt) { done(attempt); },
+        std::move(progress));
+}
+
+}  // namespace
+
+void connect(const AppServicesPtr& services, QObject* context, std::function<void(bool)> completed,
+             std::function<void(int)> progress) {
+    const std::weak_ptr<AppServices> weak = services;
+    requestAttempt(
+        *services->link, context, services->timings.firstConnectionWaitMs,
+        [weak, completed = std::move(completed)](const ConnectionAttempt& attempt) {
+            if (const AppServicesPtr shared = weak.lock(); shared && !attempt.port.isEmpty()) {
+                shared->lastAttemptedPort = attempt.port;
+            }
+            deviceState().estadoDaConexao = estadoDaConexaoFor(attempt.outcome);
+            completed(true);
+        },
+        std::move(progress));
 }
 
 void navigateToPage(QWidget* page, QWidget* caller) {
@@ -93,29 +101,46 @@ bool isShownPage(const QWidget* page) {
 }
 
 void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory& homePage,
-                  const AppServicesPtr& services) {
-    SerialManagement& link = *services->serialManagement;
-    const QStringList ports = link.searchPorts();
-    if (ports.isEmpty()) {
-        if (!fromDisconnectedPage) {
-            navigateToPage(new PaginaDePlacaDesconectada(homePage, services), caller);
-        }
-        return;
-    }
-    services->lastAttemptedPort = ports.first();
-    link.setPort(ports.first());
-    link.openPort();
-    if (link.receiveConfigFromDevice()) {
-        cleanChartSpots();
-        if (isShownPage(caller)) {
-            navigateToPage(homePage(), caller);
-        }
-        return;
-    }
-    link.closePort();
-    if (fromDisconnectedPage && isShownPage(caller)) {
-        navigateToPage(new PaginaDeFalhaNaConexao(homePage, services), caller);
-    }
+                  const AppServicesPtr& services, std::function<void()> finished,
+                  std::function<void(int)> progress) {
+    const std::weak_ptr<AppServices> weak = services;
+    // By address: a factory holds the services, and the caller keeps it while it lives.
+    const PageFactory* factory = &homePage;
+    requestAttempt(
+        *services->link, caller, 0,
+        [caller, fromDisconnectedPage, factory, weak,
+         finished = std::move(finished)](const ConnectionAttempt& attempt) {
+            const PageFactory& homePage = *factory;
+            const AppServicesPtr shared = weak.lock();
+            if (!shared) {
+                return;
+            }
+            if (!attempt.port.isEmpty()) {
+                shared->lastAttemptedPort = attempt.port;
+            }
+            switch (attempt.outcome) {
+                case ConnectionOutcome::noBoard:
+                    if (!fromDisconnectedPage) {
+                        navigateToPage(new PaginaDePlacaDesconectada(homePage, shared), caller);
+                    }
+                    break;
+                case ConnectionOutcome::connected:
+                    cleanChartSpots();
+                    if (isShownPage(caller)) {
+                        navigateToPage(homePage(), caller);
+                    }
+                    break;
+                case ConnectionOutcome::configReadFailed:
+                    if (fromDisconnectedPage && isShownPage(caller)) {
+                        navigateToPage(new PaginaDeFalhaNaConexao(homePage, shared), caller);
+                    }
+                    break;
+            }
+            if (finished) {
+                finished();
+            }
+        },
+        std::move(progress));
 }
 
 // --- The button ---
@@ -145,7 +170,14 @@ ConnectionPage::ConnectionPage(PageFactory homePage, AppServicesPtr services, bo
     : QWidget(parent),
       homePage_(std::move(homePage)),
       services_(std::move(services)),
-      disconnectedPage_(disconnectedPage) {}
+      disconnectedPage_(disconnectedPage),
+      progress_(new ReadProgressBar(this)) {
+    // Keeps its place while hidden, so the page does not move when an attempt starts.
+    QSizePolicy policy = progress_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(policy);
+    progress_->restart(false);
+}
 
 void ConnectionPage::setButton(ConnectionButton* button) {
     button_ = button;
@@ -158,16 +190,22 @@ void ConnectionPage::pressed() {
         return;
     }
     button_->setConexaoEmAndamento(true);
+    progress_->restart(true);
     QTimer::singleShot(services_->timings.buttonWaitMs, this, [this] {
-        const QPointer<ConnectionPage> self(this);
-        if (isShownPage(this)) {
-            onPressedFCN(this, disconnectedPage_, homePage_, services_);
+        if (!isShownPage(this)) {
+            return;
         }
-        // A page that was replaced is only scheduled for deletion; it still answers here.
-        if (self && isShownPage(this)) {
-            button_->setConexaoEmAndamento(false);
-            afterAttempt();
-        }
+        onPressedFCN(
+            this, disconnectedPage_, homePage_, services_,
+            [this] {
+                // A page that was replaced is only scheduled for deletion; it still answers here.
+                if (isShownPage(this)) {
+                    button_->setConexaoEmAndamento(false);
+                    progress_->restart(false);
+                    afterAttempt();
+                }
+            },
+            [this](int done) { progress_->commandDone(done); });
     });
 }
 
@@ -179,6 +217,7 @@ PaginaDePlacaDesconectada::PaginaDePlacaDesconectada(PageFactory homePage, AppSe
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(new DefaultAppBar(false, this));
+    page->addWidget(readProgress());
 
     auto* column = new QVBoxLayout();
     icon_ = new QLabel(this);
@@ -229,6 +268,7 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(PageFactory homePage, AppServices
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(new DefaultAppBar(false, this));
+    page->addWidget(readProgress());
 
     auto* row = new QHBoxLayout();
     leftMargin_ = new QWidget(this);
@@ -308,7 +348,7 @@ void PaginaDeFalhaNaConexao::afterAttempt() { refreshPermissionHint(); }
 QString PaginaDeFalhaNaConexao::permissionHint() const { return permissionHint_->text(); }
 
 void PaginaDeFalhaNaConexao::refreshPermissionHint() {
-    const auto& error = services_->serialManagement->lastOpenError();
+    const auto& error = services_->link->lastOpenError();
     const bool denied = error.has_value() && error->permissionDenied;
     permissionHint_->setText(denied ? permissionHintText(services_->lastAttemptedPort) : QString());
     permissionHint_->setVisible(denied);

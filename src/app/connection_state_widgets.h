@@ -11,12 +11,14 @@ class QLabel;
 namespace qlx::ui {
 
 class FittedImage;
+class ReadProgressBar;
 
-// The start-up attempt: finds the board's port, waits `firstConnectionWaitMs` (the event loop
-// runs meanwhile), opens it and reads the configuration, then sets estadoDaConexao (0 no port,
-// 1 port found but the read failed, 2 connected) and calls `completed(true)`. Nothing happens
-// after `context` is destroyed.
-void connect(const AppServicesPtr& services, QObject* context, std::function<void(bool)> completed);
+// The start-up attempt on the link's thread: finds the board's port, waits
+// `firstConnectionWaitMs`, opens it and reads the configuration, then sets estadoDaConexao (0 no
+// port, 1 port found but the read failed, 2 connected) and calls `completed(true)`. `progress`
+// gets the count of configuration commands done. Nothing happens after `context` is destroyed.
+void connect(const AppServicesPtr& services, QObject* context, std::function<void(bool)> completed,
+             std::function<void(int)> progress = {});
 
 // Shows `page` as the only page of the navigator that holds `caller`; nothing to go back to.
 void navigateToPage(QWidget* page, QWidget* caller);
@@ -25,9 +27,13 @@ void navigateToPage(QWidget* page, QWidget* caller);
 bool isShownPage(const QWidget* page);
 
 // One attempt from a connection page's button (`fromDisconnectedPage`: the caller is the
-// board-disconnected page). Leads to the home page, the other connection page, or nowhere.
+// board-disconnected page), on the link's thread. Leads to the home page, the other connection
+// page, or nowhere, then calls `finished`; nothing happens after `caller` is destroyed, and
+// `homePage` must live as long as `caller`. `progress` gets the count of configuration commands
+// done.
 void onPressedFCN(QWidget* caller, bool fromDisconnectedPage, const PageFactory& homePage,
-                  const AppServicesPtr& services);
+                  const AppServicesPtr& services, std::function<void()> finished = {},
+                  std::function<void(int)> progress = {});
 
 // The button of both connection pages: white label on blue, "Aguarde" on orange while trying.
 class ConnectionButton : public QPushButton {
@@ -48,6 +54,7 @@ class ConnectionPage : public QWidget {
   public:
     [[nodiscard]] ConnectionButton* button() const { return button_; }
     [[nodiscard]] bool conexaoEmAndamento() const { return button_->conexaoEmAndamento(); }
+    [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
 
   protected:
     ConnectionPage(PageFactory homePage, AppServicesPtr services, bool disconnectedPage,
@@ -63,6 +70,7 @@ class ConnectionPage : public QWidget {
 
     bool disconnectedPage_;
     ConnectionButton* button_ = nullptr;
+    ReadProgressBar* progress_;
 };
 
 // Shown when no port carries the board's manufacturer string.

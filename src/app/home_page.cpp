@@ -124,8 +124,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     column->addWidget(band_);
 
     pages_ = new QStackedWidget(body_);
-    pages_->addWidget(new MenuParteIndicacao(*services_->serialManagement, pages_));
-    devicePage_ = new MenuParteDispositivo(services_->serialManagement->portNameStr(), pages_);
+    pages_->addWidget(new MenuParteIndicacao(*services_->link, pages_));
+    devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     pages_->addWidget(new MenuParteInformacoesGarantia(pages_));
     column->addWidget(pages_, 1);

@@ -11,6 +11,7 @@
 #include "global_variables.h"
 #include "home_page.h"
 #include "navigator.h"
+#include "read_progress_bar.h"
 #include "recording_guard.h"
 #include "shared_styles.h"
 
@@ -31,14 +32,17 @@ InitializationScreen::InitializationScreen(const AppConfig& config, QWidget* par
     column->addStretch(1);
     column->addWidget(wait, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    progress_ = new ReadProgressBar(this);
+    column->addWidget(progress_);
 }
 
 void InitializationScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
-        // Let the screen be painted before the serial work blocks the thread. Recordings an
-        // earlier run left unsaved are settled first, before any page can show.
+        stopLinkWhenClosed(*services_->link, window());
+        // Let the screen be painted before the attempt starts. Recordings an earlier run left
+        // unsaved are settled first, before any page can show.
         QTimer::singleShot(0, this, [this] {
             services_->recordingGuard->offerLeftoverRecordings(
                 this, [screen = QPointer<InitializationScreen>(this)] {
@@ -65,7 +69,9 @@ void InitializationScreen::changeEvent(QEvent* event) {
 }
 
 void InitializationScreen::startConnecting() {
-    qlx::ui::connect(services_, this, [this](bool /*done*/) { connected(); });
+    qlx::ui::connect(
+        services_, this, [this](bool /*done*/) { connected(); },
+        [this](int done) { progress_->commandDone(done); });
 }
 
 QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServicesPtr& services) {

@@ -9,6 +9,7 @@ class QLabel;
 namespace qlx::ui {
 
 class FittedImage;
+class ReadProgressBar;
 
 // The start-up screen: makes the one SerialManagement, shows the full logo and "Aguarde!"
 // while the first connection attempt runs, then hands its place to the page the outcome chooses.
@@ -19,6 +20,7 @@ class InitializationScreen : public QWidget {
 
     [[nodiscard]] const AppServicesPtr& services() const { return services_; }
     [[nodiscard]] FittedImage* logo() const { return logo_; }
+    [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
 
     // The page for an outcome of the first attempt (anything but 1 or 2 counts as no board).
     static QWidget* pageFor(qint64 estadoDaConexao, const AppServicesPtr& services);
@@ -34,6 +36,7 @@ class InitializationScreen : public QWidget {
 
     AppServicesPtr services_;
     FittedImage* logo_ = nullptr;
+    ReadProgressBar* progress_ = nullptr;
     bool started_ = false;
 };
 

@@ -72,29 +72,36 @@ void TimerFunction::showEvent(QShowEvent* event) {
 
 bool TimerFunction::timerActive() const { return timer_ != nullptr && timer_->isActive(); }
 
-TickOutcome TimerFunction::tick() {
-    // A tick runs to its end before the next may start.
-    if (ticking_ || connectionLost_) {
-        return TickOutcome::dropped;
+bool TimerFunction::tick() {
+    SerialLink& link = *services_->link;
+    // Ticks never overlap, and none runs beside a configuration transfer.
+    if (connectionLost_ || link.busy() || link.stopped()) {
+        return false;
     }
-    ticking_ = true;
     if (services_->beforeTick) {
         services_->beforeTick();
     }
     const QDateTime now = QDateTime::currentDateTime();
     updateEllapsedTime(now, deviceState().initDateTime);
-    const TickOutcome outcome = runPollingTick(*services_->serialManagement, now);
+    return link.requestIfIdle(
+        this, [](LinkJob& job) { return pollLiveValue(job.link()); },
+        [this, now](const QString& reply) { finishTick(reply, now); });
+}
+
+void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
+    const TickOutcome outcome = applyLiveValue(reply, now);
     if (outcome == TickOutcome::connectionLost) {
         connectionLost_ = true;
         if (timer_ != nullptr) {
             timer_->stop();
         }
+        // Whatever the replaced pages still asked of the link goes with them.
+        services_->link->dropWaiting();
         navigateToPage(new PaginaDeFalhaNaConexao(homePage_, services_), this);
     } else if (outcome == TickOutcome::processed) {
         updateChart();
     }
-    ticking_ = false;
-    return outcome;
+    emit tickFinished(outcome);
 }
 
 void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& start) {

@@ -29,8 +29,10 @@ class TimerFunction : public QWidget {
     // Width of the chart area and height of the whole view.
     void applySize(int width, int height);
 
-    // One tick of the polling timer (the timer calls it; tests may too).
-    TickOutcome tick();
+    // One tick of the polling timer (the timer calls it; tests may too). Its command runs on the
+    // link's thread and tickFinished tells the outcome. A tick that comes due while the link is
+    // busy is skipped, as a tick that a blocked thread would have merged: answers false.
+    bool tick();
     void updateEllapsedTime(const QDateTime& now, const QDateTime& start);
     // Redraws the chart with the series of the selected kind.
     void updateChart();
@@ -40,10 +42,14 @@ class TimerFunction : public QWidget {
     [[nodiscard]] SignalChart* chart() const { return chart_; }
     [[nodiscard]] bool timerActive() const;
 
+  signals:
+    void tickFinished(qlx::TickOutcome outcome);
+
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
+    void finishTick(const QString& reply, const QDateTime& now);
     void refreshRecordingTime();
 
     AppServicesPtr services_;
@@ -53,7 +59,6 @@ class TimerFunction : public QWidget {
     QLabel* recordingTime_ = nullptr;
     QTimer* timer_ = nullptr;
     QString ellapsedTime_ = QStringLiteral("--:--:--");
-    bool ticking_ = false;
     bool connectionLost_ = false;
     Subscription recordingSubscription_;
 };

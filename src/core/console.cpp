@@ -5,9 +5,10 @@
 namespace qlx {
 
 void consoleLine(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
+    // One write per line, so lines from the serial thread and the user-interface thread never
+    // mix within a line.
+    const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 

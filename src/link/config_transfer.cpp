@@ -1,3 +1,5 @@
+#include "config_transfer.h"
+
 #include <cmath>
 
 #include "console.h"
@@ -24,49 +26,76 @@ bool realsDiffer(double edited, double board) { return !(edited == board); }
 }  // namespace
 
 bool SerialManagement::receiveConfigFromDevice() {
+    return applyConfigReplies(readConfigReplies(*this));
+}
+
+void SerialManagement::sendConfigToDevice() {
+    const ConfigSendPlan plan = planConfigSend();
+    applyConfigAcks(plan, sendConfigPlan(*this, plan));
+}
+
+ConfigReadReplies readConfigReplies(SerialManagement& link,
+                                    const std::function<void(int)>& commandDone) {
+    int done = 0;
+    const auto send = [&](ComandosUART command) {
+        QString data = link.sendCommand(command);
+        if (commandDone) {
+            commandDone(++done);
+        }
+        return data;
+    };
+    ConfigReadReplies replies;
+    replies.tipoDeEntrada = send(ComandosUART::requisitaTipoDeEntrada);
+    replies.tipoDeSaida = send(ComandosUART::requisitaTipoDeSaida);
+    replies.offset = send(ComandosUART::requisitaOffset);
+    replies.faixaMinima = send(ComandosUART::requisitaFaixaMinima);
+    replies.faixaMaxima = send(ComandosUART::requisitaFaixaMaxima);
+    replies.sinalDeErro = send(ComandosUART::requisitaTipoDeSinalDeErro);
+    replies.nomeDaPlaca = send(ComandosUART::requisitaNomeDaPlaca);
+    replies.tempoDeAmostragem = send(ComandosUART::requisitaTempoDeAmostragem);
+    // Written here, between the commands, where the read has always written it.
+    if (!parseDecimalInteger(replies.tempoDeAmostragem)) {
+        consoleLine(QStringLiteral("Cannot retreive sampling time: ") + replies.tempoDeAmostragem);
+    }
+    replies.numeroSerial = send(ComandosUART::requisitaNumeroSerial);
+    replies.versaoDeHardware = send(ComandosUART::requisitaVersaoDeHardware);
+    replies.versaoDeFirmware = send(ComandosUART::requisitaVersaoDeFirmware);
+    return replies;
+}
+
+bool applyConfigReplies(const ConfigReadReplies& replies) {
     DeviceState& state = deviceState();
 
-    state.tipoDeEntradaPLACA =
-        updateIndicationSnsrNumber(sendCommand(ComandosUART::requisitaTipoDeEntrada));
+    state.tipoDeEntradaPLACA = updateIndicationSnsrNumber(replies.tipoDeEntrada);
     setIndicationUnity();
     updateIndicationOutputMaxMin(true);
 
-    state.tipoDeSaidaPLACA = mapCharNumber(sendCommand(ComandosUART::requisitaTipoDeSaida));
+    state.tipoDeSaidaPLACA = mapCharNumber(replies.tipoDeSaida);
     state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
     updateRetransmissionOutputMaxMin();
 
-    state.offsetPLACA =
-        hexStrToDoubleConversion(sendCommand(ComandosUART::requisitaOffset), state.casasDecimais);
-    state.faixaMinimaPLACA = hexStrToDoubleConversion(
-        sendCommand(ComandosUART::requisitaFaixaMinima), state.casasDecimais);
-    state.faixaMaximaPLACA = hexStrToDoubleConversion(
-        sendCommand(ComandosUART::requisitaFaixaMaxima), state.casasDecimais);
+    state.offsetPLACA = hexStrToDoubleConversion(replies.offset, state.casasDecimais);
+    state.faixaMinimaPLACA = hexStrToDoubleConversion(replies.faixaMinima, state.casasDecimais);
+    state.faixaMaximaPLACA = hexStrToDoubleConversion(replies.faixaMaxima, state.casasDecimais);
 
-    const QString errorSignal = sendCommand(ComandosUART::requisitaTipoDeSinalDeErro);
-    if (errorSignal == QStringLiteral("H")) {
+    if (replies.sinalDeErro == QStringLiteral("H")) {
         state.sinalDeErroPLACA = 1;
-    } else if (errorSignal == QStringLiteral("L")) {
+    } else if (replies.sinalDeErro == QStringLiteral("L")) {
         state.sinalDeErroPLACA = 0;
     } else {
         state.sinalDeErroPLACA = kUnreadableErrorSignal;
     }
 
-    QString name = sendCommand(ComandosUART::requisitaNomeDaPlaca);
+    QString name = replies.nomeDaPlaca;
     name.remove(QChar(u'\0'));
     state.nomeAmigavelPLACA.set(name);
 
-    const QString samplingTime = sendCommand(ComandosUART::requisitaTempoDeAmostragem);
-    const std::optional<std::int64_t> seconds = parseDecimalInteger(samplingTime);
-    if (seconds) {
-        state.tempoDeAmostragemPLACA = *seconds;
-    } else {
-        state.tempoDeAmostragemPLACA = kUnreadableSamplingTime;
-        consoleLine(QStringLiteral("Cannot retreive sampling time: ") + samplingTime);
-    }
+    state.tempoDeAmostragemPLACA =
+        parseDecimalInteger(replies.tempoDeAmostragem).value_or(kUnreadableSamplingTime);
 
-    state.numeroSerialPLACA = sendCommand(ComandosUART::requisitaNumeroSerial);
-    state.versaoDeHardwarePLACA = sendCommand(ComandosUART::requisitaVersaoDeHardware);
-    state.versaoDeFirmwarePLACA = sendCommand(ComandosUART::requisitaVersaoDeFirmware);
+    state.numeroSerialPLACA = replies.numeroSerial;
+    state.versaoDeHardwarePLACA = replies.versaoDeHardware;
+    state.versaoDeFirmwarePLACA = replies.versaoDeFirmware;
 
     if (!validateValues()) {
         consoleLine(QStringLiteral("Values not in range!"));
@@ -93,52 +122,97 @@ bool SerialManagement::receiveConfigFromDevice() {
     return true;
 }
 
-void SerialManagement::sendConfigToDevice() {
-    DeviceState& state = deviceState();
-    const auto acknowledged = [this](ComandosUART command, const QString& payload) {
-        return sendCommand(command, payload) == QStringLiteral("Success");
-    };
+ConfigSendPlan planConfigSend() {
+    const DeviceState& state = deviceState();
+    ConfigSendPlan plan;
+    if (state.tipoDeEntradaEditado != state.tipoDeEntradaPLACA) {
+        plan.tipoDeEntrada = state.tipoDeEntradaEditado;
+    }
+    if (state.tipoDeSaidaEditado != state.tipoDeSaidaPLACA) {
+        plan.tipoDeSaida = state.tipoDeSaidaEditado;
+    }
+    if (realsDiffer(state.offsetEditado, state.offsetPLACA)) {
+        plan.offset = state.offsetEditado;
+    }
+    if (realsDiffer(state.faixaMinimaEditada, state.faixaMinimaPLACA)) {
+        plan.faixaMinima = state.faixaMinimaEditada;
+    }
+    if (realsDiffer(state.faixaMaximaEditada, state.faixaMaximaPLACA)) {
+        plan.faixaMaxima = state.faixaMaximaEditada;
+    }
+    if (state.sinalDeErroEditado != state.sinalDeErroPLACA) {
+        plan.sinalDeErro = state.sinalDeErroEditado;
+    }
+    if (state.nomeAmigavelEditado != state.nomeAmigavelPLACA.value()) {
+        plan.nomeAmigavel = state.nomeAmigavelEditado;
+    }
+    if (state.tempoDeAmostragemEditado != state.tempoDeAmostragemPLACA) {
+        plan.tempoDeAmostragem = state.tempoDeAmostragemEditado;
+    }
+    return plan;
+}
 
-    if (state.tipoDeEntradaEditado != state.tipoDeEntradaPLACA &&
-        acknowledged(ComandosUART::defineTipoDeEntrada,
-                     updateIndicationSnsrIdentifier(state.tipoDeEntradaEditado))) {
-        state.tipoDeEntradaPLACA = state.tipoDeEntradaEditado;
+ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan) {
+    // Each payload is made right before its command, so the lines of the real conversions stay
+    // next to their command's line.
+    const auto acknowledged = [&link](ComandosUART command, const QString& payload) {
+        return link.sendCommand(command, payload) == QStringLiteral("Success");
+    };
+    ConfigSendAcks acks;
+    acks.tipoDeEntrada =
+        plan.tipoDeEntrada && acknowledged(ComandosUART::defineTipoDeEntrada,
+                                           updateIndicationSnsrIdentifier(*plan.tipoDeEntrada));
+    acks.tipoDeSaida = plan.tipoDeSaida && acknowledged(ComandosUART::defineTipoDeSaida,
+                                                        mapNumberChar(*plan.tipoDeSaida));
+    acks.offset = plan.offset &&
+                  acknowledged(ComandosUART::defineOffset, doubleToHexStrConversion(*plan.offset));
+    acks.faixaMinima =
+        plan.faixaMinima &&
+        acknowledged(ComandosUART::defineFaixaMinima, doubleToHexStrConversion(*plan.faixaMinima));
+    acks.faixaMaxima =
+        plan.faixaMaxima &&
+        acknowledged(ComandosUART::defineFaixaMaxima, doubleToHexStrConversion(*plan.faixaMaxima));
+    acks.sinalDeErro =
+        plan.sinalDeErro &&
+        acknowledged(ComandosUART::defineTipoDeSinalDeErro,
+                     *plan.sinalDeErro == 1 ? QStringLiteral("H") : QStringLiteral("L"));
+    acks.nomeAmigavel =
+        plan.nomeAmigavel && acknowledged(ComandosUART::defineNomeDaPlaca, *plan.nomeAmigavel);
+    acks.tempoDeAmostragem =
+        plan.tempoDeAmostragem && acknowledged(ComandosUART::defineTempoDeAmostragem,
+                                               QString::number(*plan.tempoDeAmostragem));
+    return acks;
+}
+
+void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks) {
+    DeviceState& state = deviceState();
+    if (acks.tipoDeEntrada) {
+        state.tipoDeEntradaPLACA = *plan.tipoDeEntrada;
         setIndicationUnity();
         updateIndicationOutputMaxMin(true);
     }
-    if (state.tipoDeSaidaEditado != state.tipoDeSaidaPLACA &&
-        acknowledged(ComandosUART::defineTipoDeSaida, mapNumberChar(state.tipoDeSaidaEditado))) {
-        state.tipoDeSaidaPLACA = state.tipoDeSaidaEditado;
+    if (acks.tipoDeSaida) {
+        state.tipoDeSaidaPLACA = *plan.tipoDeSaida;
         state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
         updateRetransmissionOutputMaxMin();
     }
-    if (realsDiffer(state.offsetEditado, state.offsetPLACA) &&
-        acknowledged(ComandosUART::defineOffset, doubleToHexStrConversion(state.offsetEditado))) {
-        state.offsetPLACA = state.offsetEditado;
+    if (acks.offset) {
+        state.offsetPLACA = *plan.offset;
     }
-    if (realsDiffer(state.faixaMinimaEditada, state.faixaMinimaPLACA) &&
-        acknowledged(ComandosUART::defineFaixaMinima,
-                     doubleToHexStrConversion(state.faixaMinimaEditada))) {
-        state.faixaMinimaPLACA = state.faixaMinimaEditada;
+    if (acks.faixaMinima) {
+        state.faixaMinimaPLACA = *plan.faixaMinima;
     }
-    if (realsDiffer(state.faixaMaximaEditada, state.faixaMaximaPLACA) &&
-        acknowledged(ComandosUART::defineFaixaMaxima,
-                     doubleToHexStrConversion(state.faixaMaximaEditada))) {
-        state.faixaMaximaPLACA = state.faixaMaximaEditada;
+    if (acks.faixaMaxima) {
+        state.faixaMaximaPLACA = *plan.faixaMaxima;
     }
-    if (state.sinalDeErroEditado != state.sinalDeErroPLACA &&
-        acknowledged(ComandosUART::defineTipoDeSinalDeErro,
-                     state.sinalDeErroEditado == 1 ? QStringLiteral("H") : QStringLiteral("L"))) {
-        state.sinalDeErroPLACA = state.sinalDeErroEditado;
+    if (acks.sinalDeErro) {
+        state.sinalDeErroPLACA = *plan.sinalDeErro;
     }
-    if (state.nomeAmigavelEditado != state.nomeAmigavelPLACA.value() &&
-        acknowledged(ComandosUART::defineNomeDaPlaca, state.nomeAmigavelEditado)) {
-        state.nomeAmigavelPLACA.set(state.nomeAmigavelEditado);
+    if (acks.nomeAmigavel) {
+        state.nomeAmigavelPLACA.set(*plan.nomeAmigavel);
     }
-    if (state.tempoDeAmostragemEditado != state.tempoDeAmostragemPLACA &&
-        acknowledged(ComandosUART::defineTempoDeAmostragem,
-                     QString::number(state.tempoDeAmostragemEditado))) {
-        state.tempoDeAmostragemPLACA = state.tempoDeAmostragemEditado;
+    if (acks.tempoDeAmostragem) {
+        state.tempoDeAmostragemPLACA = *plan.tempoDeAmostragem;
     }
     updateIntervaloGraficoRetransmissao();
 }

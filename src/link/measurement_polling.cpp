@@ -8,11 +8,27 @@
 
 namespace qlx {
 
+namespace {
+
+const QString kError = QStringLiteral("ERROR");
+
+}  // namespace
+
 TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now) {
-    DeviceState& state = deviceState();
-    const QString reply = link.sendCommand(ComandosUART::requsitaValorDaSaida);
-    if (reply == QStringLiteral("ERROR")) {
+    return applyLiveValue(pollLiveValue(link), now);
+}
+
+QString pollLiveValue(SerialManagement& link) {
+    QString reply = link.sendCommand(ComandosUART::requsitaValorDaSaida);
+    if (reply == kError) {
         link.closePort();
+    }
+    return reply;
+}
+
+TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
+    DeviceState& state = deviceState();
+    if (reply == kError) {
         return TickOutcome::connectionLost;
     }
     if (state.contadorDeAmostragem < state.tempoDeAmostragemPLACA - 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 namespace qlx {
 
@@ -16,5 +17,10 @@ enum class TickOutcome {
 // and every tempoDeAmostragemPLACA-th reply updates receivedData, transmissionData, the chart
 // series and, during a recording, appends a row to tabelaCSV.
 TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now);
+
+// The same tick in two halves. The wire half asks for the live value and closes the port when
+// the reply is "ERROR"; it touches no device state. The other half does the rest with its reply.
+QString pollLiveValue(SerialManagement& link);
+TickOutcome applyLiveValue(const QString& reply, const QDateTime& now);
 
 }  // namespace qlx

@@ -1,0 +1,12 @@
+#include "busy_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace qlx::ui {
+
+BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
+
+BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+}  // namespace qlx::ui

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "serial_management.h"
+
+namespace qlx {
+
+class SerialLink;
+
+// Thrown on the link's thread once the link is stopped, to end the running job at its next port
+// access or wait. The link catches it; it never reaches a caller.
+struct LinkStopped {};
+
+// What a job running on the link's thread may use besides the SerialManagement.
+class LinkJob {
+  public:
+    SerialManagement& link();
+    // Hands `done` to the request's progress handler on the owner thread; does not wait.
+    void reportProgress(int done);
+    // Waits `ms` milliseconds; the owner thread goes on meanwhile.
+    void pause(int ms);
+    // Runs `work` on the owner thread and waits until it has run.
+    void runOnOwner(const std::function<void()>& work);
+
+  private:
+    friend class SerialLink;
+    explicit LinkJob(SerialLink& link) : owner_(link) {}
+    SerialLink& owner_;
+};
+
+// The one owner of the serial port: a SerialManagement used only on a thread of its own, so no
+// wait for the board holds the thread that made the link (the owner, the user-interface thread).
+// The owner asks for work with request(); the requests run one at a time, in the order they were
+// made, and each one's result comes back to the owner through its event loop. Every member is
+// for the owner thread only, except LinkJob's, which are for the running job.
+class SerialLink : public QObject {
+    Q_OBJECT
+  public:
+    explicit SerialLink(std::shared_ptr<SerialPortBackend> backend,
+                        int replyTimeoutMs = kDefaultReplyTimeoutMs, QObject* parent = nullptr);
+    // Stops the link and waits for its thread: at most until the read in progress returns.
+    ~SerialLink() override;
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+    SerialLink(SerialLink&&) = delete;
+    SerialLink& operator=(SerialLink&&) = delete;
+
+    // Runs `work(LinkJob&)` on the link's thread after every earlier request, then
+    // `done(result)` on the owner thread. With a `context`, a request whose context is gone by
+    // the time it would start is dropped, and `done` and `progress` are only called while the
+    // context lives. The closures are made, kept and destroyed on the owner thread; `work`
+    // must capture nothing that belongs to the owner thread.
+    template <typename Work, typename Done>
+    void request(QObject* context, Work work, Done done, std::function<void(int)> progress = {}) {
+        using Result = std::invoke_result_t<Work&, LinkJob&>;
+        auto result = std::make_shared<std::optional<Result>>();
+        enqueue(
+            context, [work = std::move(work), result](LinkJob& job) { result->emplace(work(job)); },
+            [done = std::move(done), result]() mutable { done(std::move(**result)); },
+            std::move(progress));
+    }
+
+    // As request(), but only when nothing runs or waits; answers whether it was made.
+    template <typename Work, typename Done>
+    bool requestIfIdle(QObject* context, Work work, Done done) {
+        if (busy() || stopped_) {
+            return false;
+        }
+        request(context, std::move(work), std::move(done));
+        return true;
+    }
+
+    // A request runs or waits.
+    [[nodiscard]] bool busy() const { return running_ != nullptr || !waiting_.empty(); }
+    // Forgets the requests that have not started.
+    void dropWaiting();
+    // Ends the link's work: nothing waiting starts, no later request is taken, and the running
+    // job ends at its next port access, so nothing more is written to the board. The read in
+    // progress, if any, runs out on the link's thread.
+    void stop();
+    [[nodiscard]] bool stopped() const { return stopped_; }
+
+    // The port name and the last open error of the SerialManagement as its last request left
+    // them.
+    [[nodiscard]] const QString& portNameStr() const { return portNameStr_; }
+    [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
+
+  private:
+    friend class LinkJob;
+
+    struct Request {
+        QPointer<QObject> context;
+        bool bound = false;
+        std::function<void(LinkJob&)> work;
+        std::function<void()> done;
+        std::function<void(int)> progress;
+        [[nodiscard]] bool alive() const { return !bound || !context.isNull(); }
+    };
+
+    // A call from the job to the owner thread; lives on the job's stack while it waits.
+    struct OwnerCall {
+        const std::function<void()>* work = nullptr;
+        bool done = false;  // under mutex_
+    };
+
+    // What the link's thread tells the owner, in order.
+    struct Notice {
+        enum class Kind { progress, ownerCall, finished } kind = Kind::finished;
+        int progress = 0;
+        OwnerCall* call = nullptr;
+        bool completed = false;  // finished: the job ran to its end
+        QString portNameStr;
+        std::optional<PortError> lastOpenError;
+    };
+
+    void enqueue(QObject* context, std::function<void(LinkJob&)> work, std::function<void()> done,
+                 std::function<void(int)> progress);
+    void startNext();
+    void post(Notice notice);
+    Q_INVOKABLE void deliver();
+    void threadMain();
+
+    std::shared_ptr<std::atomic<bool>> portStopped_ = std::make_shared<std::atomic<bool>>(false);
+    SerialManagement management_;  // used on the link's thread only while it runs
+
+    // Owner thread only.
+    std::deque<std::shared_ptr<Request>> waiting_;
+    std::shared_ptr<Request> running_;
+    QString portNameStr_;
+    std::optional<PortError> lastOpenError_;
+    bool stopped_ = false;
+
+    // Shared with the link's thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Request* job_ = nullptr;  // the request to start, owned by running_
+    bool stopping_ = false;
+    std::deque<Notice> notices_;
+    bool deliveryPosted_ = false;
+
+    std::thread thread_;  // last, so it starts once everything above exists
+};
+
+}  // namespace qlx

@@ -1,0 +1,198 @@
+// The link's own thread: one request at a time in the order asked, answers on the owner thread,
+// requests of a gone page dropped, and nothing written once the link is stopped.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "link_fixture.h"
+#include "read_gate.h"
+#include "serial_link.h"
+
+namespace qlx {
+namespace {
+
+using testing_support::GatedBackend;
+using testing_support::ReadGate;
+
+const QString kPort = QStringLiteral("/dev/ttyACM0");
+
+// Opens the board's port on the link's thread and sends `command`.
+QString openAndSend(LinkJob& job, ComandosUART command) {
+    job.link().setPort(kPort);
+    job.link().openPort();
+    return job.link().sendCommand(command);
+}
+
+class SerialLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDeviceState();
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        gate->open();
+        link.reset();
+        testing::internal::GetCapturedStdout();
+    }
+
+    static bool runUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    }
+
+    [[nodiscard]] QStringList framesSent() const {
+        QStringList frames;
+        for (const QByteArray& frame : board->receivedFrames()) {
+            frames.append(QString::fromLatin1(frame));
+        }
+        return frames;
+    }
+
+    int argc = 1;
+    char name[11] = "link_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
+    std::unique_ptr<SerialLink> link = std::make_unique<SerialLink>(
+        std::make_shared<GatedBackend>(makeInProcessBackend(board), gate), kTestReplyTimeoutMs);
+};
+
+struct Answer {
+    QString data;
+    std::thread::id thread;
+};
+
+TEST_F(SerialLinkTest, RequestsRunOneAtATimeInOrderAndAnswerOnTheOwnerThread) {
+    const std::thread::id owner = std::this_thread::get_id();
+    std::vector<QString> answers;
+    std::vector<std::thread::id> workThreads;
+    const auto record = [&](const Answer& answer) {
+        EXPECT_EQ(std::this_thread::get_id(), owner);
+        answers.push_back(answer.data);
+        workThreads.push_back(answer.thread);
+    };
+    gate->close();
+    link->request(
+        nullptr,
+        [](LinkJob& job) {
+            return Answer{openAndSend(job, ComandosUART::requisitaTipoDeEntrada),
+                          std::this_thread::get_id()};
+        },
+        record);
+    link->request(
+        nullptr,
+        [](LinkJob& job) {
+            return Answer{job.link().sendCommand(ComandosUART::requisitaTipoDeSaida),
+                          std::this_thread::get_id()};
+        },
+        record);
+
+    ASSERT_TRUE(gate->waitUntilHeld());
+    EXPECT_TRUE(link->busy());
+    EXPECT_EQ(framesSent(), QStringList{"(a)"});  // the second waits behind the first
+
+    gate->open();
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<QString>{"D", "A"}));
+    EXPECT_EQ(framesSent(), (QStringList{"(a)", "(b)"}));
+    EXPECT_FALSE(link->busy());
+    EXPECT_EQ(link->portNameStr(), kPort);
+    EXPECT_EQ(workThreads[0], workThreads[1]);
+    EXPECT_NE(workThreads[0], owner);
+}
+
+TEST_F(SerialLinkTest, RequestsOfAGonePageAreNeitherRunNorAnswered) {
+    auto running = std::make_unique<QObject>();
+    auto waiting = std::make_unique<QObject>();
+    int answered = 0;
+    gate->close();
+    link->request(
+        running.get(), [](LinkJob& job) { return openAndSend(job, ComandosUART::requisitaOffset); },
+        [&](const QString&) { ++answered; });
+    link->request(
+        waiting.get(), [](LinkJob& job) { return openAndSend(job, ComandosUART::requisitaOffset); },
+        [&](const QString&) { ++answered; });
+    ASSERT_TRUE(gate->waitUntilHeld());
+    running.reset();
+    waiting.reset();
+    gate->open();
+
+    ASSERT_TRUE(runUntil([&] { return !link->busy(); }));
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(framesSent(), QStringList{"(d)"});
+}
+
+TEST_F(SerialLinkTest, ProgressAndOwnerCallsComeBeforeTheAnswerOnTheOwnerThread) {
+    std::vector<QString> events;
+    link->request(
+        nullptr,
+        [](LinkJob& job) {
+            job.reportProgress(1);
+            std::thread::id ownerThread;
+            job.runOnOwner([&ownerThread] {
+                ownerThread = std::this_thread::get_id();
+                deviceState().estadoDaConexao = 7;  // device state is the owner's to change
+            });
+            job.reportProgress(2);
+            return ownerThread;
+        },
+        [&](std::thread::id ownerThread) {
+            EXPECT_EQ(ownerThread, std::this_thread::get_id());
+            events.emplace_back(QStringLiteral("done"));
+        },
+        [&](int done) { events.push_back(QString::number(done)); });
+
+    ASSERT_TRUE(runUntil([&] { return !link->busy(); }));
+    EXPECT_EQ(events, (std::vector<QString>{"1", "2", "done"}));
+    EXPECT_EQ(deviceState().estadoDaConexao, 7);
+}
+
+TEST_F(SerialLinkTest, StopEndsTheRunningJobBeforeItsNextWriteAndTakesNoMoreWork) {
+    int answered = 0;
+    gate->close();
+    link->request(
+        nullptr,
+        [](LinkJob& job) {
+            openAndSend(job, ComandosUART::requisitaTipoDeEntrada);
+            return job.link().sendCommand(ComandosUART::requisitaTipoDeSaida);
+        },
+        [&](const QString&) { ++answered; });
+    link->request(
+        nullptr, [](LinkJob& job) { return job.link().sendCommand(ComandosUART::requisitaOffset); },
+        [&](const QString&) { ++answered; });
+    ASSERT_TRUE(gate->waitUntilHeld());
+
+    link->stop();
+    EXPECT_TRUE(link->stopped());
+    EXPECT_FALSE(link->requestIfIdle(
+        nullptr, [](LinkJob& job) { return job.link().sendCommand(ComandosUART::requisitaOffset); },
+        [&](const QString&) { ++answered; }));
+    gate->open();
+    link.reset();  // returns once the read in progress has returned
+
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(framesSent(), QStringList{"(a)"});
+}
+
+TEST_F(SerialLinkTest, StopCutsAPauseShort) {
+    link->request(
+        nullptr,
+        [](LinkJob& job) {
+            job.pause(3'600'000);
+            return openAndSend(job, ComandosUART::requisitaTipoDeEntrada);
+        },
+        [](const QString&) {});
+    QCoreApplication::processEvents();
+    link.reset();  // would wait an hour if the pause held
+    EXPECT_TRUE(framesSent().isEmpty());
+}
+
+}  // namespace
+}  // namespace qlx
