@@ -3,7 +3,10 @@
 #   - start-up: process start to the first painted window, and to the painted home page
 #     (also shown less the 500 ms wait before the first connection), median of several runs;
 #   - peak resident memory (VmHWM) and CPU time of `qlx4200-toolkit --demo` while it polls;
-#   - the hot paths and one polling tick (Google Benchmark).
+#   - the hot paths and one polling tick (Google Benchmark);
+#   - the longest stall of the user-interface event loop while a connect to a silent board and a
+#     save with an unanswered command wait (bench/ui_stall_benchmark; reply timeout
+#     QLX_STALL_TIMEOUT_MS, 500 ms unless set; the program itself uses 5000 ms).
 # Figures only: the goals are printed beside them, nothing fails on them.
 #   scripts/measure_performance.sh [build-dir] [polling-seconds] [start-up runs]
 set -euo pipefail
@@ -18,10 +21,12 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLX_BUILD_BENCHMARKS=ON \
         >/dev/null
 fi
-cmake --build "$build" --target qlx4200-toolkit startup_probe qlx_benchmarks >/dev/null
+cmake --build "$build" --target qlx4200-toolkit startup_probe qlx_benchmarks ui_stall_benchmark >/dev/null
 toolkit=$build/src/app/qlx4200-toolkit
 probe=$build/bench/startup_probe
 benchmarks=$build/bench/qlx_benchmarks
+stall_benchmark=$build/bench/ui_stall_benchmark
+stall_timeout_ms=${QLX_STALL_TIMEOUT_MS:-500}
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -131,3 +136,8 @@ CPU while polling                           ${cpu_percent} % of a core   (goal <
 EOF
 grep -E '^(BM_|Benchmark|-)' "$work/bench.txt"
 echo "one polling tick: ${tick_us} us CPU   (goal <= 2 ms)"
+
+# --- Event-loop stalls while serial reads wait (offscreen; the reads really wait) ---
+echo
+echo "== user-interface stalls ($stall_benchmark $stall_timeout_ms; goal: none above 50 ms)"
+QT_QPA_PLATFORM=offscreen "$stall_benchmark" "$stall_timeout_ms" 2>/dev/null | grep -a '^stall:' | sed 's/^stall: //'
