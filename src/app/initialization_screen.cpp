@@ -38,7 +38,11 @@ void InitializationScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
-        stopLinkWhenClosed(*services_->link, window());
+        // The application's window: closing it ends the serial work. (A screen on its own is
+        // hidden when its page takes over, which is no close.)
+        if (Navigator::of(this) != nullptr) {
+            stopLinkWhenClosed(*services_->link, window());
+        }
         // Let the screen be painted before the attempt starts.
         QTimer::singleShot(0, this, &InitializationScreen::startConnecting);
     }
