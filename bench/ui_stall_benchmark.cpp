@@ -44,6 +44,7 @@ class WaitingHandle final : public qlx::SerialPortHandle {
         }
         return read;
     }
+    int discardInput() override { return inner_->discardInput(); }
     void close() override { inner_->close(); }
 
   private:

@@ -40,7 +40,11 @@ void InitializationScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
-        stopLinkWhenClosed(*services_->link, window());
+        // The application's window: closing it ends the serial work. (A screen on its own is
+        // hidden when its page takes over, which is no close.)
+        if (Navigator::of(this) != nullptr) {
+            stopLinkWhenClosed(*services_->link, window());
+        }
         // Let the screen be painted before the attempt starts. Recordings an earlier run left
         // unsaved are settled first, before any page can show.
         QTimer::singleShot(0, this, [this] {
