@@ -27,11 +27,13 @@
 #include "serial_management.h"
 #include "simulated_board.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QLX_UNDER_ASAN 1
+// Sanitizers hold freed memory back (quarantine) or keep shadow and history memory per
+// access, so resident memory says nothing about leaks under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QLX_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QLX_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QLX_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -214,7 +216,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     journal->close();
     EXPECT_EQ(readRecordingJournalFile(journal->path()).table, expectedTable);
 
-#ifndef QLX_UNDER_ASAN  // the sanitizer's quarantine holds freed memory back on purpose
+#ifndef QLX_UNDER_SANITIZER
     if (residentAfterWarmUp > 0 && residentAtEnd > 0) {
         // The recorded rows are a few MiB at most; anything near this bound is a leak per tick.
         EXPECT_LT(residentAtEnd - residentAfterWarmUp, 32 * 1024)
