@@ -134,7 +134,7 @@ ConnectionButton::ConnectionButton(const QString& idleLabel, QWidget* parent)
 void ConnectionButton::setConexaoEmAndamento(bool running) {
     running_ = running;
     setText(running ? QStringLiteral("Aguarde") : idleLabel_);
-    const QString background = running ? QStringLiteral("orange") : QStringLiteral("#2196F3");
+    const QString background = running ? QStringLiteral("orange") : kPrimaryBlueName;
     setProperty("backgroundColour", background);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: %2px;"
                                  " border: none; border-radius: 18px; padding: 8px 24px; }")

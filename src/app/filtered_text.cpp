@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "board_limits.h"
+
 namespace qlx::ui {
 
 namespace {
-
-constexpr int kFriendlyNameLength = 25;
 
 QString keptCharacters(const QString& text, const CharacterFilter& filter) {
     QString kept;

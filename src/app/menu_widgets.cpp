@@ -135,7 +135,7 @@ BotaoRegistroDeValores::BotaoRegistroDeValores(std::function<void()> action, QWi
 void BotaoRegistroDeValores::refresh() {
     const bool recording = deviceState().registroEmAndamento.value();
     setText(recording ? QStringLiteral("Parar Registro") : QStringLiteral("Iniciar Registro"));
-    const QString outline = recording ? QStringLiteral("red") : QStringLiteral("#2196F3");
+    const QString outline = recording ? QStringLiteral("red") : kPrimaryBlueName;
     setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; padding: 6px 16px;"
                        " background: transparent; %2 }")

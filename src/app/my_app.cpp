@@ -17,7 +17,6 @@ namespace qlx::ui {
 
 namespace {
 
-const QColor kPrimaryBlue(0x21, 0x96, 0xF3);
 const QColor kLightBlueAccent(0x40, 0xC4, 0xFF);
 
 }  // namespace

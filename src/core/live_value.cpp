@@ -3,6 +3,7 @@
 #include <QTime>
 #include <algorithm>
 
+#include "board_limits.h"
 #include "global_variables.h"
 #include "value_codecs.h"
 
@@ -23,7 +24,7 @@ QStringList updateValuesFromStringReceived(const QString& data) {
     if (indication == kErroSensor) {
         return {kErroSensor, kErroSensor};
     }
-    const double tolerance = s.tipoDeSaidaPLACA == 0 || s.tipoDeSaidaPLACA == 1 ? 0.4 : 0.2;
+    const double tolerance = outputTolerance(s.tipoDeSaidaPLACA);
     const double outMin = s.saidaMinimaRetransmissao;
     const double outMax = s.saidaMaximaRetransmissao;
     const double e =

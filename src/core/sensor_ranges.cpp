@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "board_limits.h"
 #include "console.h"
 #include "value_codecs.h"
 
@@ -51,8 +52,6 @@ constexpr std::array<OutputEndpoints, kOutputCount> kOutputs{{
     {0.0, 10.0},  // v0_10
     {10.0, 0.0},  // v10_0
 }};
-
-bool isCurrentOutput(integer outputIndex) { return outputIndex <= 1; }
 
 // The first implausible value's line; NaN passes because every comparison with it is false.
 bool withinOrReport(integer value, integer lowest, integer highest, const char* message) {
@@ -151,7 +150,7 @@ bool validateValues() {
                           "Could not validate INPUT TYPE - Received: ") &&
            withinOrReport(s.tipoDeSaidaPLACA, 0, kOutputCount - 1,
                           "Could not validate OUTPUT TYPE - Received: ") &&
-           withinOrReport(s.offsetPLACA, -1000.0, 1000.0,
+           withinOrReport(s.offsetPLACA, kLowestOffset, kHighestOffset,
                           "Could not validate OFFSET - Received: ") &&
            withinOrReport(s.faixaMinimaPLACA, -1000.0, 120000.0,
                           "Could not validate MinRng - Received: ") &&
@@ -159,13 +158,13 @@ bool validateValues() {
                           "Could not validate MaxRng - Received: ") &&
            withinOrReport(s.sinalDeErroPLACA, 0, 1,
                           "Could not validate Error Signal - Received: ") &&
-           withinOrReport(s.tempoDeAmostragemPLACA, 1, 60,
+           withinOrReport(s.tempoDeAmostragemPLACA, kLowestSamplingTime, kHighestSamplingTime,
                           "Could not validate Sampling Rate - Received: ");
 }
 
 void updateIntervaloGraficoRetransmissao() {
     DeviceState& s = deviceState();
-    const double tolerance = isCurrentOutput(s.tipoDeSaidaPLACA) ? 0.4 : 0.2;
+    const double tolerance = outputTolerance(s.tipoDeSaidaPLACA);
     s.intervaloGraficoRetransmissao = tolerance * (s.faixaMaximaPLACA - s.faixaMinimaPLACA) /
                                       (s.saidaMaximaRetransmissao - s.saidaMinimaRetransmissao);
 }

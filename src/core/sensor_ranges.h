@@ -30,8 +30,8 @@ void checkMinimumRange(double x);
 void adjustMinimumAndMaximumRanges();
 bool validateValues();
 
-// f × (faixaMaximaPLACA − faixaMinimaPLACA) / (saidaMaxima − saidaMinima); f 0.2 for voltage, 0.4
-// for current outputs. Stores the result into intervaloGraficoRetransmissao.
+// f × (faixaMaximaPLACA − faixaMinimaPLACA) / (saidaMaxima − saidaMinima), f the output's
+// tolerance (board_limits.h). Stores the result into intervaloGraficoRetransmissao.
 void updateIntervaloGraficoRetransmissao();
 
 }  // namespace qlx

@@ -1,3 +1,4 @@
+#include "board_limits.h"
 #include "console.h"
 #include "serial_management.h"
 #include "wire_text.h"
@@ -37,7 +38,7 @@ CommandSpec commandSpec(ComandosUART command) {
         case ComandosUART::requisitaTempoDeAmostragem:
             return {'g', 5, false};
         case ComandosUART::requisitaNomeDaPlaca:
-            return {'h', 28, false};
+            return {'h', kFriendlyNameReplyLength, false};
         case ComandosUART::requsitaValorDaSaida:
             return {'i', 11, false};
         case ComandosUART::requisitaVersaoDeHardware:
@@ -51,40 +52,39 @@ CommandSpec commandSpec(ComandosUART command) {
 }
 
 QString SerialManagement::sendCommand(ComandosUART command, const QString& payload) {
-    static const QString kError = QStringLiteral("ERROR");
     const CommandSpec entry = commandSpec(command);
     if (entry.replyLength == 0) {
         consoleLine(QStringLiteral("Unknown command: ") +
                     QString::number(static_cast<int>(command)));
-        return kError;
+        return kCommandError;
     }
     // A bracket in the payload would close the frame early and let the rest pass as a second
     // command, so such a payload never goes out.
     if (hasFrameCharacter(payload)) {
         consoleLine(QStringLiteral("Refused payload with frame characters: ") + payload);
-        return kError;
+        return kCommandError;
     }
 
     const QChar letter = QLatin1Char(entry.letter);
     const QString frame = QStringLiteral("(") + letter + payload + QStringLiteral(")");
 
-    QString reply = kError;
+    QString reply = kCommandError;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
         reply = receiveText(entry.replyLength, frame);
-        if (reply != kError) {
+        if (reply != kCommandError) {
             break;
         }
     }
     consoleLine(QStringLiteral("command: ") + frame + QStringLiteral(" | Received: ") + reply);
 
-    const bool echoed = reply != kError && reply.size() > 2 && reply.at(1) == letter;
+    const bool echoed = reply != kCommandError && reply.size() > 2 && reply.at(1) == letter;
     const bool refused = entry.writes && echoed && reply.at(2) != QLatin1Char('+');
     if (!echoed || refused) {
         consoleLine(QStringLiteral("Error String: ") + reply);
-        return kError;
+        return kCommandError;
     }
     if (entry.writes) {
-        return QStringLiteral("Success");
+        return kCommandSuccess;
     }
     return reply.mid(2, entry.replyLength - 3);
 }

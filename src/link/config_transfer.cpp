@@ -14,10 +14,6 @@ namespace {
 constexpr integer kUnreadableErrorSignal = 500;
 constexpr integer kUnreadableSamplingTime = 9999;
 
-QString outputUnit(integer outputIndex) {
-    return outputIndex > 1 ? QStringLiteral("V") : QStringLiteral("mA");
-}
-
 // NaN on either side counts as a change, so a NaN never silently stays unsent.
 bool realsDiffer(double edited, double board) { return !(edited == board); }
 
@@ -32,7 +28,7 @@ bool SerialManagement::receiveConfigFromDevice() {
     updateIndicationOutputMaxMin(true);
 
     state.tipoDeSaidaPLACA = mapCharNumber(sendCommand(ComandosUART::requisitaTipoDeSaida));
-    state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
+    state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
     updateRetransmissionOutputMaxMin();
 
     state.offsetPLACA =
@@ -89,7 +85,7 @@ bool SerialManagement::receiveConfigFromDevice() {
 void SerialManagement::sendConfigToDevice() {
     DeviceState& state = deviceState();
     const auto acknowledged = [this](ComandosUART command, const QString& payload) {
-        return sendCommand(command, payload) == QStringLiteral("Success");
+        return sendCommand(command, payload) == kCommandSuccess;
     };
 
     if (state.tipoDeEntradaEditado != state.tipoDeEntradaPLACA &&
@@ -102,7 +98,7 @@ void SerialManagement::sendConfigToDevice() {
     if (state.tipoDeSaidaEditado != state.tipoDeSaidaPLACA &&
         acknowledged(ComandosUART::defineTipoDeSaida, mapNumberChar(state.tipoDeSaidaEditado))) {
         state.tipoDeSaidaPLACA = state.tipoDeSaidaEditado;
-        state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
+        state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
         updateRetransmissionOutputMaxMin();
     }
     if (realsDiffer(state.offsetEditado, state.offsetPLACA) &&

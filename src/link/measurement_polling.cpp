@@ -10,7 +10,7 @@ namespace qlx {
 TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now) {
     DeviceState& state = deviceState();
     const QString reply = link.sendCommand(ComandosUART::requsitaValorDaSaida);
-    if (reply == QStringLiteral("ERROR")) {
+    if (reply == kCommandError) {
         link.closePort();
         return TickOutcome::connectionLost;
     }

@@ -45,6 +45,10 @@ inline const QString kBoardManufacturer = QStringLiteral("KORVAN - KVQLX4200");
 inline constexpr int kDefaultReplyTimeoutMs = 5000;
 inline constexpr int kCommandAttempts = 3;
 
+// What sendCommand answers for a failed command and for an acknowledged write.
+inline const QString kCommandError = QStringLiteral("ERROR");
+inline const QString kCommandSuccess = QStringLiteral("Success");
+
 // The serial link to the board and its protocol operations.
 class SerialManagement {
   public:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "board_limits.h"
 #include "sensor_ranges.h"
 #include "value_codecs.h"
 
@@ -13,7 +14,6 @@ namespace qlx {
 
 namespace {
 
-constexpr int kNameLength = 25;
 constexpr int kVersionLength = 5;
 constexpr int kSerialNumberLength = 14;
 constexpr double kSignalPeriodSeconds = 120.0;
@@ -51,7 +51,7 @@ std::optional<int> samplingTimeOf(const QByteArray& payload) {
         return std::nullopt;
     }
     const int seconds = payload.toInt();
-    if (seconds < 1 || seconds > 60) {
+    if (seconds < kLowestSamplingTime || seconds > kHighestSamplingTime) {
         return std::nullopt;
     }
     return seconds;
@@ -182,7 +182,7 @@ std::optional<QByteArray> SimulatedBoard::readData(char letter) const {
         case 'g':
             return QByteArray::number(config_.samplingTime).rightJustified(2, '0').right(2);
         case 'h':
-            return fixedLength(config_.name, kNameLength, '\0');
+            return fixedLength(config_.name, kFriendlyNameLength, '\0');
         case 'i':
             return hexOf(currentLiveValue());
         case 'j':
@@ -239,7 +239,7 @@ bool SimulatedBoard::applyWrite(char letter, const QByteArray& payload) {
             return true;
         }
         case 'H':
-            if (payload.size() > kNameLength) {
+            if (payload.size() > kFriendlyNameLength) {
                 return false;
             }
             config_.name = payload;
