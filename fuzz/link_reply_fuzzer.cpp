@@ -23,26 +23,9 @@ using qlx::deviceState;
 using qlx::integer;
 using qlx::fuzz::LineLog;
 
-constexpr ComandosUART kAllCommands[] = {
-    ComandosUART::defineTipoDeEntrada,        ComandosUART::defineTipoDeSaida,
-    ComandosUART::defineTipoDeSinalDeErro,    ComandosUART::defineOffset,
-    ComandosUART::defineFaixaMinima,          ComandosUART::defineFaixaMaxima,
-    ComandosUART::defineTempoDeAmostragem,    ComandosUART::defineNomeDaPlaca,
-    ComandosUART::requisitaTipoDeEntrada,     ComandosUART::requisitaTipoDeSaida,
-    ComandosUART::requisitaTipoDeSinalDeErro, ComandosUART::requisitaOffset,
-    ComandosUART::requisitaFaixaMinima,       ComandosUART::requisitaFaixaMaxima,
-    ComandosUART::requisitaTempoDeAmostragem, ComandosUART::requisitaNomeDaPlaca,
-    ComandosUART::requsitaValorDaSaida,       ComandosUART::requisitaVersaoDeHardware,
-    ComandosUART::requisitaVersaoDeFirmware,  ComandosUART::requisitaNumeroSerial,
-};
-
 int replyLengthOf(char letter) {
-    for (const ComandosUART command : kAllCommands) {
-        if (qlx::commandSpec(command).letter == letter) {
-            return qlx::commandSpec(command).replyLength;
-        }
-    }
-    return 0;
+    const std::optional<qlx::CommandEntry> entry = qlx::commandEntryForLetter(letter);
+    return entry ? entry->replyLength : 0;
 }
 
 QByteArray wireBytes(const QString& text) {
@@ -78,7 +61,7 @@ QList<Exchange> exchangesOf(const LineLog& log) {
 
 // What sendCommand must have returned for `exchange`, checking its retries on the way.
 QString expectedResult(const Exchange& exchange, ComandosUART command) {
-    const qlx::CommandSpec entry = qlx::commandSpec(command);
+    const qlx::CommandEntry entry = *qlx::commandEntry(command);
     const int n = entry.replyLength;
     QString reply = QStringLiteral("ERROR");
     qsizetype attemptsNeeded = qlx::kCommandAttempts;
@@ -102,7 +85,7 @@ QString expectedResult(const Exchange& exchange, ComandosUART command) {
     if (reply == QStringLiteral("ERROR") || reply.at(1) != QLatin1Char(entry.letter)) {
         return QStringLiteral("ERROR");
     }
-    if (entry.writes) {
+    if (entry.writes()) {
         return reply.at(2) == QLatin1Char('+') ? QStringLiteral("Success")
                                                : QStringLiteral("ERROR");
     }
@@ -117,7 +100,7 @@ bool unsafePayload(const QString& payload) {
 }
 
 QByteArray frameOf(ComandosUART command, const QString& payload) {
-    return QByteArray(1, '(') + qlx::commandSpec(command).letter + wireBytes(payload) + ')';
+    return QByteArray(1, '(') + qlx::commandEntry(command)->letter + wireBytes(payload) + ')';
 }
 
 struct Link {
@@ -136,7 +119,7 @@ void connect(Link& link, FuzzedDataProvider& input) {
 }
 
 void fuzzOneCommand(FuzzedDataProvider& input) {
-    const ComandosUART command = input.PickValueInArray(kAllCommands);
+    const ComandosUART command = input.PickValueInArray(qlx::kCommandTable).command;
     const std::string payloadBytes = input.ConsumeRandomLengthString(30);
     const QString payload =
         input.ConsumeBool()
@@ -361,7 +344,7 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
             ++next;
         }
         const QString detail =
-            QStringLiteral("field ") + QChar::fromLatin1(qlx::commandSpec(field.command).letter) +
+            QStringLiteral("field ") + QChar::fromLatin1(qlx::commandEntry(field.command)->letter) +
             (acknowledged ? QStringLiteral(" acknowledged") : QStringLiteral(" not acknowledged"));
         switch (field.command) {
             case ComandosUART::defineTipoDeEntrada:

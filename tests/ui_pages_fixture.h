@@ -38,7 +38,7 @@ class ConnectedBoardTest : public ::testing::Test {
         return letters;
     }
 
-    static char letterOf(ComandosUART command) { return commandSpec(command).letter; }
+    static char letterOf(ComandosUART command) { return commandEntry(command)->letter; }
 
     // Replaces the field's text as a user would: select all, delete, type.
     static void retype(QLineEdit* field, const QString& text) {
