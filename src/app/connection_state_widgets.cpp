@@ -42,6 +42,10 @@ QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* pa
     return entry;
 }
 
+void setEstadoDaConexao(ListaEstadosDaConexao estado) {
+    deviceState().estadoDaConexao = enumIndex(estado);
+}
+
 }  // namespace
 
 void connect(const AppServicesPtr& services, QObject* context,
@@ -49,7 +53,7 @@ void connect(const AppServicesPtr& services, QObject* context,
     SerialManagement& link = *services->serialManagement;
     const QStringList ports = link.searchPorts();
     if (ports.isEmpty()) {
-        deviceState().estadoDaConexao = 0;
+        setEstadoDaConexao(ListaEstadosDaConexao::placaDesconectada);
         completed(true);
         return;
     }
@@ -61,10 +65,10 @@ void connect(const AppServicesPtr& services, QObject* context,
                            port.setPort(first);
                            port.openPort();
                            if (port.receiveConfigFromDevice()) {
-                               deviceState().estadoDaConexao = 2;
+                               setEstadoDaConexao(ListaEstadosDaConexao::conectada);
                            } else {
                                port.closePort();
-                               deviceState().estadoDaConexao = 1;
+                               setEstadoDaConexao(ListaEstadosDaConexao::falhaNaConexao);
                            }
                            completed(true);
                        });

@@ -130,8 +130,10 @@ void MenuParteDispositivo::refresh() {
     offset_->setText(shortestRealText(state.offsetPLACA));
     rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
     rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
-    errorSignal_->setText(state.sinalDeErroPLACA == 1 ? QStringLiteral("Faixa máxima")
-                                                      : QStringLiteral("Faixa mínima"));
+    errorSignal_->setText(state.sinalDeErroPLACA ==
+                                  enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+                              ? QStringLiteral("Faixa máxima")
+                              : QStringLiteral("Faixa mínima"));
 }
 
 }  // namespace qlx::ui

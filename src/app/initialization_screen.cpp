@@ -60,9 +60,9 @@ void InitializationScreen::startConnecting() {
 
 QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServicesPtr& services) {
     switch (estadoDaConexao) {
-        case 2:
+        case enumIndex(ListaEstadosDaConexao::conectada):
             return new HomePage(services);
-        case 1:
+        case enumIndex(ListaEstadosDaConexao::falhaNaConexao):
             return new PaginaDeFalhaNaConexao(homePageFactory(services), services);
         default:
             return new PaginaDePlacaDesconectada(homePageFactory(services), services);

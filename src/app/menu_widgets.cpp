@@ -22,6 +22,11 @@ constexpr int kChartGap = 15;
 constexpr int kRecordingTimeHeight = 20;
 constexpr int kMenuItemHeight = 48;
 
+bool retransmissionChosen() {
+    return deviceState().graficoSelecionado ==
+           enumIndex(ListaIndiceTiposDeGrafico::graficoRetransmissao);
+}
+
 }  // namespace
 
 // --- TimerFunction ---
@@ -105,8 +110,8 @@ void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& st
 
 void TimerFunction::updateChart() {
     const auto& state = deviceState();
-    chart_->setSpots(state.graficoSelecionado == 1 ? state.chartSpotsRetransmission
-                                                   : state.chartSpotsIndication);
+    chart_->setSpots(retransmissionChosen() ? state.chartSpotsRetransmission
+                                            : state.chartSpotsIndication);
 }
 
 QString TimerFunction::recordingTimeText() const { return recordingTime_->text(); }
@@ -179,10 +184,11 @@ void MenuItemTipoDeGrafico::choose(int index) {
 }
 
 void MenuItemTipoDeGrafico::refresh() {
-    const QStringList& names = listaGraficoMenu();
-    const auto selected = deviceState().graficoSelecionado;
     // Any kind other than the retransmission shows the indication.
-    setText(names.value(selected == 1 ? 1 : 0));
+    const ListaIndiceTiposDeGrafico shown = retransmissionChosen()
+                                                ? ListaIndiceTiposDeGrafico::graficoRetransmissao
+                                                : ListaIndiceTiposDeGrafico::graficoIndicacao;
+    setText(listaGraficoMenu().value(static_cast<int>(shown)));
 }
 
 // --- Top menu ---

@@ -40,9 +40,9 @@ bool SerialManagement::receiveConfigFromDevice() {
 
     const QString errorSignal = sendCommand(ComandosUART::requisitaTipoDeSinalDeErro);
     if (errorSignal == QStringLiteral("H")) {
-        state.sinalDeErroPLACA = 1;
+        state.sinalDeErroPLACA = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     } else if (errorSignal == QStringLiteral("L")) {
-        state.sinalDeErroPLACA = 0;
+        state.sinalDeErroPLACA = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
     } else {
         state.sinalDeErroPLACA = kUnreadableErrorSignal;
     }
@@ -116,8 +116,11 @@ void SerialManagement::sendConfigToDevice() {
         state.faixaMaximaPLACA = state.faixaMaximaEditada;
     }
     if (state.sinalDeErroEditado != state.sinalDeErroPLACA &&
-        acknowledged(ComandosUART::defineTipoDeSinalDeErro,
-                     state.sinalDeErroEditado == 1 ? QStringLiteral("H") : QStringLiteral("L"))) {
+        acknowledged(
+            ComandosUART::defineTipoDeSinalDeErro,
+            state.sinalDeErroEditado == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+                ? QStringLiteral("H")
+                : QStringLiteral("L"))) {
         state.sinalDeErroPLACA = state.sinalDeErroEditado;
     }
     if (state.nomeAmigavelEditado != state.nomeAmigavelPLACA.value() &&
