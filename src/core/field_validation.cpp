@@ -95,8 +95,8 @@ bool validateFloat(const QString& text, TextFieldOptions option) {
             checkMinimumRange(*number);
             return s.faixaMinimaValida;
         case TextFieldOptions::maxRng: {
-            const bool valid = s.faixaMinimaEditada < *number &&
-                               *number <= static_cast<double>(s.faixaMaximaPossivel);
+            const bool valid =
+                maximumRangeAccepted(*number, s.faixaMinimaEditada, s.faixaMaximaPossivel);
             s.faixaMaximaValida = valid;
             if (valid) {
                 s.faixaMaximaEditada = *number;
