@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include "in_process_backend.h"
 #include "serial_management.h"
 #include "simulated_board.h"
+#include "test_helpers.h"
 
 namespace qlx::ui::testing_support {
 
@@ -55,14 +55,6 @@ class ConnectedBoardTest : public ::testing::Test {
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
                               QString(character));
             QCoreApplication::sendEvent(widget, &release);
-        }
-    }
-
-    static void processEventsUntil(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
 
