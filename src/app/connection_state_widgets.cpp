@@ -75,17 +75,8 @@ void connect(const AppServicesPtr& services, QObject* context,
 }
 
 void navigateToPage(QWidget* page, QWidget* caller) {
-    if (Navigator* navigator = Navigator::of(caller)) {
-        navigator->replaceAll(page);
-        return;
-    }
-    // Not in a navigator (a page on its own): the new page takes its place as a window.
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-    if (caller != nullptr) {
-        caller->window()->hide();
-        caller->window()->deleteLater();
-    }
+    // Every page lives in the window's navigator.
+    Navigator::of(caller)->replaceAll(page);
 }
 
 bool isShownPage(const QWidget* page) {

@@ -70,12 +70,7 @@ QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServices
 }
 
 void InitializationScreen::connected() {
-    QWidget* page = pageFor(deviceState().estadoDaConexao, services_);
-    if (Navigator* navigator = Navigator::of(this)) {
-        navigator->replaceTop(page);
-    } else {
-        navigateToPage(page, this);
-    }
+    Navigator::of(this)->replaceTop(pageFor(deviceState().estadoDaConexao, services_));
 }
 
 }  // namespace qlx::ui

@@ -97,9 +97,7 @@ void MyApp::configure(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("qlx4200-toolkit"));
     // No display name: on X11 Qt appends it to every window title ("… — QLX-4200 Toolkit").
-#ifdef QLX_VERSION
     QApplication::setApplicationVersion(QStringLiteral(QLX_VERSION));
-#endif
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app.setWindowIcon(QIcon(assetPath(QStringLiteral("logo_korvan/logo_korvan.png"))));
 }
