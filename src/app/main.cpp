@@ -11,6 +11,7 @@
 #include "info_and_warranty_page.h"
 #include "my_app.h"
 #include "navigator.h"
+#include "qlx_version.h"
 #include "serial_management.h"
 
 namespace {

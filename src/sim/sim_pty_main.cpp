@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "pty_server.h"
+#include "qlx_version.h"
 #include "sim_options.h"
 #include "simulated_board.h"
 
