@@ -123,7 +123,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     int processed = 0;
     int lost = 0;
     int reconnects = 0;
-    long residentAfterWarmUp = -1;
+    [[maybe_unused]] long residentAfterWarmUp = -1;  // unread under AddressSanitizer
     bool connected = true;
     int ticks = 0;
     for (int step = 0; ticks < kTicks; ++step) {
@@ -163,7 +163,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
             residentAfterWarmUp = residentKiB();
         }
     }
-    const long residentAtEnd = residentKiB();
+    [[maybe_unused]] const long residentAtEnd = residentKiB();
     quiet.reset();
 
     RecordProperty("processed", processed);
