@@ -12,15 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "app_services.h"
+#include "demo_board.h"
 #include "home_page.h"
-#include "in_process_backend.h"
 #include "my_app.h"
 #include "navigator.h"
 #include "serial_management.h"
-#include "simulated_board.h"
 
 namespace {
 
@@ -95,9 +93,7 @@ int main(int argc, char** argv) {
     const double applicationMs = millisecondsSince(launchNs);
 
     qlx::ui::AppConfig config;
-    auto board = std::make_shared<qlx::SimulatedBoard>();
-    config.backend = qlx::makeInProcessBackend(board);
-    config.beforeTick = [board] { board->advanceSeconds(1.0); };
+    qlx::ui::useDemoBoard(config);
     // An empty journal folder: recordings the user's own runs left behind are not offered here.
     const QTemporaryDir journalFolder;
     config.journalFolder = journalFolder.path();

@@ -1,5 +1,6 @@
 // CSV writer: whatever table it is given, its text read back by an RFC 4180 reader gives the
-// same table, only fields that need it are quoted, and the chosen save path gets ".csv" once.
+// same table, only fields that need it are quoted, a recording row always parses back to the
+// same four fields, and the chosen save path gets ".csv" once.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -145,6 +146,25 @@ void checkTable(const CsvTable& table) {
                                           QStringLiteral(" from ") + tableText(table));
 }
 
+// A recording as the polling writes it: the header and one row of four fields (name, time,
+// indication, retransmission), whatever the name and the texts hold.
+void checkRecordingRow(FuzzedDataProvider& input) {
+    const auto someText = [&input] {
+        const std::string bytes = input.ConsumeRandomLengthString(30);
+        return input.ConsumeBool()
+                   ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                   : QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
+    const QStringList row{someText(), someText(), someText(), someText()};
+    const CsvTable table{qlx::csvHeaderRow(), row};
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const std::optional<CsvTable> readBack = readCsv(utf8.decode(qlx::csvText(table)));
+    FUZZ_CHECK(readBack && readBack->size() == 2 && readBack->at(0) == qlx::csvHeaderRow() &&
+                   readBack->at(1) == row,
+               QStringLiteral("row ") + tableText({row}) + QStringLiteral(" read back as ") +
+                   (readBack ? tableText(*readBack) : QStringLiteral("nothing")));
+}
+
 void checkPath(FuzzedDataProvider& input) {
     const std::string bytes = input.ConsumeRandomLengthString(40);
     QString chosen = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -168,6 +188,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     checkPath(input);
+    checkRecordingRow(input);
     checkTable(randomTable(input));
     return 0;
 }

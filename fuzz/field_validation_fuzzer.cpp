@@ -1,17 +1,26 @@
-// Field checks: the input masks, validateFloat for each field, validateNatural, and the
-// change tracking, from random page state and random typed text.
+// Field checks, from random typed text on a configuration page set up as a read leaves it:
+// - the input masks keep the first characters their filter lets through, and no others;
+// - a refused text changes no edited value; an accepted one stores the number typed;
+// - a value the field check accepts always passes the plausibility check once the board has
+//   taken it (single precision) and a configuration read has decoded it again;
+// - the change tracking answers "nothing to send" exactly when nothing valid differs.
+// Under a page state that no read could leave, only the first two are checked.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QPair>
 #include <QString>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
+#include "board_limits.h"
 #include "field_validation.h"
 #include "fuzz_support.h"
 #include "global_variables.h"
+#include "sensor_ranges.h"
+#include "value_codecs.h"
 
 namespace {
 
@@ -23,77 +32,68 @@ QString describe(const QString& text) {
     return QStringLiteral("text '") + text + QStringLiteral("'");
 }
 
-// What the mask should give: the first `places` characters that match the one-character filter.
-QString expectedMasked(const QString& text, int places, const QString& filter) {
-    static QHash<QString, QRegularExpression> compiled;  // the few filters, compiled once
-    auto found = compiled.find(filter);
-    if (found == compiled.end()) {
-        found = compiled.insert(
-            filter, QRegularExpression(QStringLiteral("^(?:") + filter + QStringLiteral(")$")));
+double someReal(FuzzedDataProvider& input) {
+    switch (input.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            return static_cast<double>(input.ConsumeIntegralInRange(-2000, 130000));
+        case 1:
+            return input.ConsumeIntegralInRange(-200000, 200000) / 100.0;
+        case 2:
+            return std::nan("");
+        default:
+            return input.ConsumeFloatingPoint<double>();
     }
-    const QRegularExpression& oneCharacter = *found;
-    QString kept;
-    for (const QChar c : text) {
-        if (kept.size() < places && oneCharacter.match(QString(c)).hasMatch()) {
-            kept += c;
-        }
-    }
-    return kept;
 }
 
-// An optional sign, digits with at most one point, digits on at least one side of it.
-std::optional<double> parseTypedReal(QString text) {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    int position = 0;
-    if (position < text.size() &&
-        (text[position] == QLatin1Char('+') || text[position] == QLatin1Char('-'))) {
-        ++position;
-    }
-    int digits = 0;
-    int points = 0;
-    for (; position < text.size(); ++position) {
-        const QChar c = text[position];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            ++digits;
-        } else if (c == QLatin1Char('.') && points == 0) {
-            ++points;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0) {
-        return std::nullopt;
-    }
-    return std::strtod(text.toLatin1().constData(), nullptr);  // the C locale: point only
-}
-
-void randomisePageState(FuzzedDataProvider& input) {
-    auto& state = deviceState();
-    const auto someReal = [&input] {
-        switch (input.ConsumeIntegralInRange(0, 3)) {
-            case 0:
-                return static_cast<double>(input.ConsumeIntegralInRange(-2000, 130000));
-            case 1:
-                return input.ConsumeIntegralInRange(-200000, 200000) / 100.0;
-            case 2:
-                return std::nan("");
-            default:
-                return input.ConsumeFloatingPoint<double>();
-        }
+// A board configuration that a read accepted, copied into the edited values, with the page's
+// limits those of the board's sensor.
+void configuredPage(FuzzedDataProvider& input) {
+    auto& s = deviceState();
+    s.tipoDeEntradaPLACA = input.ConsumeIntegralInRange<integer>(0, 18);
+    s.tipoDeSaidaPLACA = input.ConsumeIntegralInRange<integer>(0, 7);
+    s.sinalDeErroPLACA = input.ConsumeIntegralInRange<integer>(0, 1);
+    s.tempoDeAmostragemPLACA =
+        input.ConsumeIntegralInRange<integer>(qlx::kLowestSamplingTime, qlx::kHighestSamplingTime);
+    const qlx::SensorInfo sensor = qlx::sensorInfo(s.tipoDeEntradaPLACA);
+    const auto inLimits = [&] {
+        return static_cast<double>(
+                   input.ConsumeIntegralInRange<integer>(sensor.lowest * 10, sensor.highest * 10)) /
+               10.0;
     };
+    s.offsetPLACA = input.ConsumeIntegralInRange(-10000, 10000) / 10.0;
+    s.faixaMinimaPLACA = inLimits();
+    s.faixaMaximaPLACA = inLimits();
+    if (!(s.faixaMinimaPLACA < s.faixaMaximaPLACA)) {
+        s.faixaMinimaPLACA = static_cast<double>(sensor.lowest);
+        s.faixaMaximaPLACA = static_cast<double>(sensor.highest);
+    }
+    s.tipoDeEntradaEditado = s.tipoDeEntradaPLACA;
+    s.tipoDeSaidaEditado = s.tipoDeSaidaPLACA;
+    s.sinalDeErroEditado = s.sinalDeErroPLACA;
+    s.tempoDeAmostragemEditado = s.tempoDeAmostragemPLACA;
+    s.offsetEditado = s.offsetPLACA;
+    s.faixaMinimaEditada = s.faixaMinimaPLACA;
+    s.faixaMaximaEditada = s.faixaMaximaPLACA;
+    s.nomeAmigavelEditado = s.nomeAmigavelPLACA.value();
+    qlx::updateIndicationOutputMaxMin(false);
+}
+
+// Whatever a broken page might hold.
+void brokenPage(FuzzedDataProvider& input) {
+    auto& state = deviceState();
     state.faixaMinimaPossivel = input.ConsumeIntegralInRange<integer>(-1000, 1000);
     state.faixaMaximaPossivel = input.ConsumeIntegralInRange<integer>(-1000, 130000);
-    state.offsetEditado = someReal();
-    state.faixaMinimaEditada = someReal();
-    state.faixaMaximaEditada = someReal();
+    state.offsetEditado = someReal(input);
+    state.faixaMinimaEditada = someReal(input);
+    state.faixaMaximaEditada = someReal(input);
     state.tempoDeAmostragemEditado = input.ConsumeIntegralInRange<integer>(-5, 100);
     state.offsetValido = input.ConsumeBool();
     state.faixaMinimaValida = input.ConsumeBool();
     state.faixaMaximaValida = input.ConsumeBool();
     state.tempoDeAmostragemValido = input.ConsumeBool();
-    state.offsetPLACA = input.ConsumeBool() ? state.offsetEditado : someReal();
-    state.faixaMinimaPLACA = input.ConsumeBool() ? state.faixaMinimaEditada : someReal();
-    state.faixaMaximaPLACA = input.ConsumeBool() ? state.faixaMaximaEditada : someReal();
+    state.offsetPLACA = input.ConsumeBool() ? state.offsetEditado : someReal(input);
+    state.faixaMinimaPLACA = input.ConsumeBool() ? state.faixaMinimaEditada : someReal(input);
+    state.faixaMaximaPLACA = input.ConsumeBool() ? state.faixaMaximaEditada : someReal(input);
     state.tempoDeAmostragemPLACA =
         input.ConsumeBool() ? state.tempoDeAmostragemEditado : input.ConsumeIntegral<int8_t>();
 }
@@ -119,119 +119,194 @@ bool unchanged(const EditedValues& before) {
            sameReal(before.maximum, now.maximum) && before.sampling == now.sampling;
 }
 
-void checkRealField(const QString& rawText, TextFieldOptions option, bool throughMask) {
+// A real as the board keeps it (single precision) and a configuration read decodes it again.
+double afterBoardRoundTrip(double value, integer decimals) {
+    return qlx::hexStrToDoubleConversion(qlx::doubleToHexStrConversion(value), decimals);
+}
+
+// The edited configuration once the board has taken it and a read has brought it back.
+std::optional<QString> implausibleAfterRead() {
+    const auto& s = deviceState();
+    const integer decimals = qlx::sensorInfo(s.tipoDeEntradaEditado).decimals;
+    return qlx::implausibleValueLine({s.tipoDeEntradaEditado, s.tipoDeSaidaEditado,
+                                      afterBoardRoundTrip(s.offsetEditado, decimals),
+                                      afterBoardRoundTrip(s.faixaMinimaEditada, decimals),
+                                      afterBoardRoundTrip(s.faixaMaximaEditada, decimals),
+                                      s.sinalDeErroEditado, s.tempoDeAmostragemEditado});
+}
+
+// The number a real field's text stands for: a comma is a decimal point.
+std::optional<double> typedNumber(const QString& text) {
+    QString normalised = text;
+    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
+    return qlx::parsePlainDecimal(normalised);
+}
+
+// Whether `mask` lets `c` through on its own; remembered, since the mask compiles its filter at
+// every call. Only for the masks that live as long as the program.
+bool passesAlone(const qlx::InputMask& mask, QChar c) {
+    static QHash<QPair<const qlx::InputMask*, char16_t>, bool> known;
+    const auto key = qMakePair(&mask, c.unicode());
+    auto found = known.find(key);
+    if (found == known.end()) {
+        found = known.insert(key, !mask.apply(QString(c)).isEmpty());
+    }
+    return *found;
+}
+
+// The masks keep, in order, the first characters (up to their places) of the field's set, and
+// their filter lets a character through exactly when it belongs to that set.
+void checkMask(const qlx::InputMask& mask, int places, const QString& allowed, const QString& text,
+               bool probeAlone) {
+    FUZZ_CHECK(mask.places() == places, describe(text));
+    QString expected;
+    for (const QChar c : text) {
+        if (probeAlone) {
+            FUZZ_CHECK(passesAlone(mask, c) == allowed.contains(c), describe(QString(c)));
+        }
+        if (allowed.contains(c) && expected.size() < places) {
+            expected += c;
+        }
+    }
+    const QString masked = mask.apply(text);
+    FUZZ_CHECK(masked == expected, describe(text) + QStringLiteral(" masked to ") + masked);
+}
+
+void checkMasks(const QString& text, int places) {
+    const QString realCharacters = QStringLiteral("0123456789.,+-");
+    checkMask(qlx::maskFormatterOFFSET(), 7, realCharacters, text, true);
+    checkMask(qlx::maskFormatterFMIN(), 7, realCharacters, text, true);
+    checkMask(qlx::maskFormatterFMAX(), 7, realCharacters, text, true);
+    checkMask(qlx::maskFormatterTXATT(), 2, QStringLiteral("0123456789"), text, true);
+    const qlx::InputMask custom(places, QStringLiteral("[0-9]|[.]|[,]|[+]|[-]"));
+    checkMask(custom, places, realCharacters, text, false);
+}
+
+void checkRealField(const QString& text, TextFieldOptions option, bool configured) {
     const auto& state = deviceState();
-    const QString text = throughMask ? qlx::maskFormatterOFFSET().apply(rawText) : rawText;
     const EditedValues before = editedNow();
     const bool valid = qlx::validateFloat(text, option);
-    const std::optional<double> typed = parseTypedReal(text);
-
     if (!valid) {
         FUZZ_CHECK(unchanged(before), describe(text) + QStringLiteral(" changed a value"));
     }
-    if (!throughMask) {
-        return;  // the page never passes unmasked text; only robustness matters there
+    if (!configured) {
+        return;
     }
+    const std::optional<double> typed = typedNumber(text);
     if (!typed) {
         FUZZ_CHECK(!valid, describe(text) + QStringLiteral(" accepted"));
         return;
     }
     const double x = *typed;
-    bool expected = true;
+    // The wrapper answers as the plain rule does and keeps the page's flag in step.
+    bool rule = false;
     switch (option) {
         case TextFieldOptions::offset:
-            // Only an offset that a later configuration read accepts (-1000 to 1000) may be
-            // stored; a board holding any other would refuse every connection afterwards.
-            expected = x >= -1000.0 && x <= 1000.0;
+            rule = x >= qlx::kLowestOffset && x <= qlx::kHighestOffset;
             break;
         case TextFieldOptions::minRng:
-            expected = static_cast<double>(state.faixaMinimaPossivel) <= x && x < before.maximum;
+            rule = qlx::minimumRangeAccepted(x, state.faixaMinimaPossivel, before.maximum);
             FUZZ_CHECK(state.faixaMinimaValida == valid, describe(text));
             break;
         case TextFieldOptions::maxRng:
-            expected = before.minimum < x && x <= static_cast<double>(state.faixaMaximaPossivel);
+            rule = qlx::maximumRangeAccepted(x, before.minimum, state.faixaMaximaPossivel);
             FUZZ_CHECK(state.faixaMaximaValida == valid, describe(text));
             break;
     }
-    FUZZ_CHECK(valid == expected,
-               describe(text) + QStringLiteral(" gave %1 for option %2; limits [%3, %4], edited "
-                                               "range [%5, %6]")
-                                    .arg(static_cast<int>(valid))
-                                    .arg(static_cast<int>(option))
-                                    .arg(state.faixaMinimaPossivel)
-                                    .arg(state.faixaMaximaPossivel)
-                                    .arg(before.minimum, 0, 'g', 17)
-                                    .arg(before.maximum, 0, 'g', 17));
-    if (valid) {
-        const double stored = option == TextFieldOptions::offset   ? state.offsetEditado
-                              : option == TextFieldOptions::minRng ? state.faixaMinimaEditada
-                                                                   : state.faixaMaximaEditada;
-        FUZZ_CHECK(stored == x,
-                   describe(text) + QStringLiteral(" stored ") + QString::number(stored, 'g', 17));
+    FUZZ_CHECK(valid == rule, describe(text) + QStringLiteral(" gave %1 for option %2")
+                                                   .arg(static_cast<int>(valid))
+                                                   .arg(static_cast<int>(option)));
+    if (!valid) {
+        return;
     }
+    const double stored = option == TextFieldOptions::offset   ? state.offsetEditado
+                          : option == TextFieldOptions::minRng ? state.faixaMinimaEditada
+                                                               : state.faixaMaximaEditada;
+    FUZZ_CHECK(stored == x,
+               describe(text) + QStringLiteral(" stored ") + QString::number(stored, 'g', 17));
+    const std::optional<QString> refused = implausibleAfterRead();
+    FUZZ_CHECK(!refused, describe(text) + QStringLiteral(" accepted, then read back: ") +
+                             refused.value_or(QString()));
 }
 
-void checkNaturalField(const QString& rawText, bool throughMask) {
-    const QString text = throughMask ? qlx::maskFormatterTXATT().apply(rawText) : rawText;
+void checkNaturalField(const QString& text, bool configured) {
     const EditedValues before = editedNow();
     const bool valid = qlx::validateNatural(text);
-    const integer stored = deviceState().tempoDeAmostragemEditado;
     if (!valid) {
         FUZZ_CHECK(unchanged(before), describe(text) + QStringLiteral(" changed a value"));
-    } else {
-        FUZZ_CHECK(stored >= 1 && stored <= 60, describe(text));
     }
-    if (throughMask) {
-        bool parses = false;
-        const int n = text.toInt(&parses);
-        const bool expected = parses && n >= 1 && n <= 60;
-        FUZZ_CHECK(valid == expected, describe(text));
-        if (valid) {
-            FUZZ_CHECK(stored == n, describe(text));
+    if (!configured) {
+        return;
+    }
+    // Through the mask the text is at most two ASCII digits.
+    bool parses = false;
+    const int n = text.toInt(&parses);
+    if (parses && n >= qlx::kLowestSamplingTime && n <= qlx::kHighestSamplingTime) {
+        FUZZ_CHECK(valid, describe(text));
+    }
+    if (valid) {
+        FUZZ_CHECK(deviceState().tempoDeAmostragemEditado == n, describe(text));
+        const std::optional<QString> refused = implausibleAfterRead();
+        FUZZ_CHECK(!refused, describe(text) + QStringLiteral(" accepted, then read back: ") +
+                                 refused.value_or(QString()));
+    }
+}
+
+// Change tracking, by what it must answer rather than how: with every field valid, nothing to
+// send exactly while the edited values equal the board's; with a field invalid, never anything.
+void checkChangeTracking(int field, std::size_t invalidFlag) {
+    auto& s = deviceState();
+    s.offsetValido = s.faixaMinimaValida = s.faixaMaximaValida = s.tempoDeAmostragemValido = true;
+    FUZZ_CHECK(qlx::validateChanges(), QStringLiteral("a fresh read has something to send"));
+    FUZZ_CHECK(qlx::setProgramButtomColor(false) == qlx::ButtonColour::green,
+               QStringLiteral("colour with nothing to send"));
+
+    const auto change = [&](bool apart) {
+        const double realStep = apart ? 1.5 : 0.0;
+        const integer step = apart ? 1 : 0;
+        switch (field) {
+            case 0:
+                s.tipoDeEntradaEditado = s.tipoDeEntradaPLACA + step;
+                break;
+            case 1:
+                s.tipoDeSaidaEditado = s.tipoDeSaidaPLACA + step;
+                break;
+            case 2:
+                s.offsetEditado = s.offsetPLACA + realStep;
+                break;
+            case 3:
+                s.faixaMinimaEditada = s.faixaMinimaPLACA + realStep;
+                break;
+            case 4:
+                s.faixaMaximaEditada = s.faixaMaximaPLACA + realStep;
+                break;
+            case 5:
+                s.sinalDeErroEditado = s.sinalDeErroPLACA + step;
+                break;
+            case 6:
+                s.nomeAmigavelEditado =
+                    s.nomeAmigavelPLACA.value() + (apart ? QStringLiteral("x") : QString());
+                break;
+            default:
+                s.tempoDeAmostragemEditado = s.tempoDeAmostragemPLACA + step;
+                break;
         }
-    }
-}
-
-void checkMasks(const QString& text, int places) {
-    static const QString kRealFilter = QStringLiteral("[0-9]|[.]|[,]|[+]|[-]");
-    static const QString kDigitFilter = QStringLiteral("[0-9]");
-    const struct {
-        const qlx::InputMask& mask;
-        int places;
-        const QString& filter;
-    } fixedMasks[] = {
-        {qlx::maskFormatterOFFSET(), 7, kRealFilter},
-        {qlx::maskFormatterFMIN(), 7, kRealFilter},
-        {qlx::maskFormatterFMAX(), 7, kRealFilter},
-        {qlx::maskFormatterTXATT(), 2, kDigitFilter},
     };
-    for (const auto& fixed : fixedMasks) {
-        FUZZ_CHECK(fixed.mask.places() == fixed.places, describe(text));
-        FUZZ_CHECK(fixed.mask.apply(text) == expectedMasked(text, fixed.places, fixed.filter),
-                   describe(text) + QStringLiteral(" masked to ") + fixed.mask.apply(text));
-    }
-    const qlx::InputMask custom(places, kRealFilter);
-    FUZZ_CHECK(custom.apply(text) == expectedMasked(text, places, kRealFilter), describe(text));
-}
+    const QString detail = QStringLiteral("field %1").arg(field);
+    change(true);
+    FUZZ_CHECK(!qlx::validateChanges(), detail + QStringLiteral(": a valid change not seen"));
+    FUZZ_CHECK(qlx::setProgramButtomColor(false) == qlx::ButtonColour::orangeAccent, detail);
+    FUZZ_CHECK(qlx::setProgramButtomColor(true) == qlx::ButtonColour::red, detail);
 
-void checkChangeTracking() {
-    const auto& s = deviceState();
-    const bool nothingToSend = qlx::validateChanges();
-    const bool allValid =
-        s.offsetValido && s.faixaMinimaValida && s.faixaMaximaValida && s.tempoDeAmostragemValido;
-    const bool allEqual =
-        s.tipoDeEntradaEditado == s.tipoDeEntradaPLACA &&
-        s.tipoDeSaidaEditado == s.tipoDeSaidaPLACA && s.offsetEditado == s.offsetPLACA &&
-        s.faixaMinimaEditada == s.faixaMinimaPLACA && s.faixaMaximaEditada == s.faixaMaximaPLACA &&
-        s.sinalDeErroEditado == s.sinalDeErroPLACA &&
-        s.nomeAmigavelEditado == s.nomeAmigavelPLACA.value() &&
-        s.tempoDeAmostragemEditado == s.tempoDeAmostragemPLACA;
-    FUZZ_CHECK(nothingToSend == (allEqual || !allValid), QStringLiteral("validateChanges"));
-    FUZZ_CHECK(qlx::setProgramButtomColor(true) == qlx::ButtonColour::red,
-               QStringLiteral("colour with a failed send"));
-    FUZZ_CHECK(qlx::setProgramButtomColor(false) ==
-                   (nothingToSend ? qlx::ButtonColour::green : qlx::ButtonColour::orangeAccent),
-               QStringLiteral("colour without a failed send"));
+    bool* const flags[] = {&s.offsetValido, &s.faixaMinimaValida, &s.faixaMaximaValida,
+                           &s.tempoDeAmostragemValido};
+    bool* invalid = flags[invalidFlag % std::size(flags)];
+    *invalid = false;
+    FUZZ_CHECK(qlx::validateChanges(), detail + QStringLiteral(": sent with an invalid field"));
+    *invalid = true;
+
+    change(false);
+    FUZZ_CHECK(qlx::validateChanges(), detail + QStringLiteral(": changed back, still to send"));
 }
 
 }  // namespace
@@ -244,19 +319,33 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     qlx::resetDeviceState();
-    randomisePageState(input);
+    const bool configured = input.ConsumeIntegralInRange(0, 3) != 0;
+    if (configured) {
+        configuredPage(input);
+    } else {
+        brokenPage(input);
+    }
     const int places = input.ConsumeIntegralInRange(0, 12);
+    // The page passes every field's text through its mask; unmasked text tests robustness.
     const bool throughMask = input.ConsumeBool();
     const auto option = static_cast<TextFieldOptions>(input.ConsumeIntegralInRange(0, 3));
+    const bool tracking = configured && input.ConsumeIntegralInRange(0, 3) == 0;
+    const int trackedField = input.ConsumeIntegralInRange(0, 7);
+    const auto invalidFlag = input.ConsumeIntegralInRange<std::size_t>(0, 3);
     const std::string bytes = input.ConsumeRemainingBytesAsString();
     const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 
     checkMasks(text, places);
-    if (static_cast<int>(option) <= 2) {
-        checkRealField(text, option, throughMask);
-    } else {
-        checkNaturalField(text, throughMask);
+    if (tracking) {
+        checkChangeTracking(trackedField, invalidFlag);
+        return 0;
     }
-    checkChangeTracking();
+    if (static_cast<int>(option) <= 2) {
+        const QString typed = throughMask ? qlx::maskFormatterOFFSET().apply(text) : text;
+        checkRealField(typed, option, configured && throughMask);
+    } else {
+        const QString typed = throughMask ? qlx::maskFormatterTXATT().apply(text) : text;
+        checkNaturalField(typed, configured && throughMask);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "board_limits.h"
 #include "fuzz_support.h"
 #include "global_variables.h"
 #include "scripted_line.h"
@@ -23,26 +24,9 @@ using qlx::deviceState;
 using qlx::integer;
 using qlx::fuzz::LineLog;
 
-constexpr ComandosUART kAllCommands[] = {
-    ComandosUART::defineTipoDeEntrada,        ComandosUART::defineTipoDeSaida,
-    ComandosUART::defineTipoDeSinalDeErro,    ComandosUART::defineOffset,
-    ComandosUART::defineFaixaMinima,          ComandosUART::defineFaixaMaxima,
-    ComandosUART::defineTempoDeAmostragem,    ComandosUART::defineNomeDaPlaca,
-    ComandosUART::requisitaTipoDeEntrada,     ComandosUART::requisitaTipoDeSaida,
-    ComandosUART::requisitaTipoDeSinalDeErro, ComandosUART::requisitaOffset,
-    ComandosUART::requisitaFaixaMinima,       ComandosUART::requisitaFaixaMaxima,
-    ComandosUART::requisitaTempoDeAmostragem, ComandosUART::requisitaNomeDaPlaca,
-    ComandosUART::requsitaValorDaSaida,       ComandosUART::requisitaVersaoDeHardware,
-    ComandosUART::requisitaVersaoDeFirmware,  ComandosUART::requisitaNumeroSerial,
-};
-
 int replyLengthOf(char letter) {
-    for (const ComandosUART command : kAllCommands) {
-        if (qlx::commandSpec(command).letter == letter) {
-            return qlx::commandSpec(command).replyLength;
-        }
-    }
-    return 0;
+    const std::optional<qlx::CommandEntry> entry = qlx::commandEntryForLetter(letter);
+    return entry ? entry->replyLength : 0;
 }
 
 QByteArray wireBytes(const QString& text) {
@@ -78,9 +62,9 @@ QList<Exchange> exchangesOf(const LineLog& log) {
 
 // What sendCommand must have returned for `exchange`, checking its retries on the way.
 QString expectedResult(const Exchange& exchange, ComandosUART command) {
-    const qlx::CommandSpec entry = qlx::commandSpec(command);
+    const qlx::CommandEntry entry = *qlx::commandEntry(command);
     const int n = entry.replyLength;
-    QString reply = QStringLiteral("ERROR");
+    QString reply = qlx::kCommandError;
     qsizetype attemptsNeeded = qlx::kCommandAttempts;
     for (qsizetype attempt = 0; attempt < exchange.replies.size(); ++attempt) {
         const auto& bytes = exchange.replies[attempt];
@@ -99,14 +83,13 @@ QString expectedResult(const Exchange& exchange, ComandosUART command) {
                    QStringLiteral(" sent %1 times, expected %2")
                        .arg(exchange.replies.size())
                        .arg(attemptsNeeded));
-    if (reply == QStringLiteral("ERROR") || reply.at(1) != QLatin1Char(entry.letter)) {
-        return QStringLiteral("ERROR");
+    if (reply == qlx::kCommandError || reply.at(1) != QLatin1Char(entry.letter)) {
+        return qlx::kCommandError;
     }
-    if (entry.writes) {
-        return reply.at(2) == QLatin1Char('+') ? QStringLiteral("Success")
-                                               : QStringLiteral("ERROR");
+    if (entry.writes()) {
+        return reply.at(2) == QLatin1Char('+') ? qlx::kCommandSuccess : qlx::kCommandError;
     }
-    return reply.mid(2, n - 3);
+    return reply.mid(2, entry.dataLength());
 }
 
 // A payload holding a bracket once on the wire could end the frame early and smuggle in a
@@ -117,7 +100,7 @@ bool unsafePayload(const QString& payload) {
 }
 
 QByteArray frameOf(ComandosUART command, const QString& payload) {
-    return QByteArray(1, '(') + qlx::commandSpec(command).letter + wireBytes(payload) + ')';
+    return QByteArray(1, '(') + qlx::commandEntry(command)->letter + wireBytes(payload) + ')';
 }
 
 struct Link {
@@ -136,7 +119,7 @@ void connect(Link& link, FuzzedDataProvider& input) {
 }
 
 void fuzzOneCommand(FuzzedDataProvider& input) {
-    const ComandosUART command = input.PickValueInArray(kAllCommands);
+    const ComandosUART command = input.PickValueInArray(qlx::kCommandTable).command;
     const std::string payloadBytes = input.ConsumeRandomLengthString(30);
     const QString payload =
         input.ConsumeBool()
@@ -146,12 +129,12 @@ void fuzzOneCommand(FuzzedDataProvider& input) {
     connect(link, input);
     const QString result = link.management->sendCommand(command, payload);
     if (!link.opened) {
-        FUZZ_CHECK(result == QStringLiteral("ERROR"), QStringLiteral("closed port gave ") + result);
+        FUZZ_CHECK(result == qlx::kCommandError, QStringLiteral("closed port gave ") + result);
         return;
     }
     const QList<Exchange> exchanges = exchangesOf(link.log);
     if (unsafePayload(payload)) {
-        FUZZ_CHECK(result == QStringLiteral("ERROR") && exchanges.isEmpty(),
+        FUZZ_CHECK(result == qlx::kCommandError && exchanges.isEmpty(),
                    QStringLiteral("payload with a bracket went out: ") + payload);
         return;
     }
@@ -167,14 +150,8 @@ void fuzzOneCommand(FuzzedDataProvider& input) {
 
 bool sameReal(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-double expectedInterval() {
-    const auto& s = deviceState();
-    const double f = s.tipoDeSaidaPLACA > 1 ? 0.2 : 0.4;
-    return f * (s.faixaMaximaPLACA - s.faixaMinimaPLACA) /
-           (s.saidaMaximaRetransmissao - s.saidaMinimaRetransmissao);
-}
-
-bool inRange(double value, double low, double high) { return !(value < low) && !(value > high); }
+// The interval of the board's scaling as the state now holds it.
+double expectedInterval() { return qlx::retransmissionChartInterval(qlx::boardOutputScaling()); }
 
 void fuzzConfigurationRead(FuzzedDataProvider& input) {
     static const ComandosUART kReadOrder[] = {
@@ -209,9 +186,11 @@ void fuzzConfigurationRead(FuzzedDataProvider& input) {
     const double offset = qlx::hexStrToDoubleConversion(data[2], decimals);
     const double minimum = qlx::hexStrToDoubleConversion(data[3], decimals);
     const double maximum = qlx::hexStrToDoubleConversion(data[4], decimals);
-    const integer errorSignal = data[5] == QStringLiteral("H")   ? 1
-                                : data[5] == QStringLiteral("L") ? 0
-                                                                 : 500;
+    const integer errorSignal = data[5] == QStringLiteral("H")
+                                    ? enumIndex(qlx::ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+                                : data[5] == QStringLiteral("L")
+                                    ? enumIndex(qlx::ListaIndicesDeSinalDeErro::erroComoFaixaMinima)
+                                    : 500;
     QString name = data[6];
     name.remove(QChar(u'\0'));
 
@@ -219,8 +198,7 @@ void fuzzConfigurationRead(FuzzedDataProvider& input) {
     FUZZ_CHECK(s.tipoDeEntradaPLACA == input0, detail);
     FUZZ_CHECK(s.casasDecimais == decimals, detail);
     FUZZ_CHECK(s.tipoDeSaidaPLACA == output, detail);
-    FUZZ_CHECK(s.unidadeRetransmissao == (output > 1 ? QStringLiteral("V") : QStringLiteral("mA")),
-               detail);
+    FUZZ_CHECK(s.unidadeRetransmissao == qlx::retransmissionUnit(output), detail);
     FUZZ_CHECK(sameReal(s.offsetPLACA, offset), detail);
     FUZZ_CHECK(sameReal(s.faixaMinimaPLACA, minimum), detail);
     FUZZ_CHECK(sameReal(s.faixaMaximaPLACA, maximum), detail);
@@ -235,18 +213,13 @@ void fuzzConfigurationRead(FuzzedDataProvider& input) {
                            sampling[0].unicode() < 128 && sampling[1].unicode() < 128;
     if (twoDigits) {
         FUZZ_CHECK(s.tempoDeAmostragemPLACA == sampling.toInt(), detail);
-    } else if (sampling == QStringLiteral("ERROR") ||
+    } else if (sampling == qlx::kCommandError ||
                !sampling.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
         FUZZ_CHECK(s.tempoDeAmostragemPLACA == 9999, detail);
     }
 
-    const bool plausible = inRange(static_cast<double>(s.tipoDeEntradaPLACA), 0, 18) &&
-                           inRange(static_cast<double>(s.tipoDeSaidaPLACA), 0, 7) &&
-                           inRange(s.offsetPLACA, -1000, 1000) &&
-                           inRange(s.faixaMinimaPLACA, -1000, 120000) &&
-                           inRange(s.faixaMaximaPLACA, -1000, 120000) &&
-                           inRange(static_cast<double>(s.sinalDeErroPLACA), 0, 1) &&
-                           inRange(static_cast<double>(s.tempoDeAmostragemPLACA), 1, 60);
+    // The read answers as the plausibility rule does for the values it stored.
+    const bool plausible = !qlx::implausibleValueLine(qlx::boardValues());
     FUZZ_CHECK(read == plausible, detail);
     if (read) {
         FUZZ_CHECK(s.tipoDeEntradaEditado == s.tipoDeEntradaPLACA &&
@@ -299,13 +272,15 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
     s.sinalDeErroEditado =
         maybeSame(s.sinalDeErroPLACA, input.ConsumeIntegralInRange<integer>(0, 1));
     s.nomeAmigavelPLACA.set(QStringLiteral("QLX Demo"));
-    const std::string name = input.ConsumeRandomLengthString(25);
+    const std::string name = input.ConsumeRandomLengthString(qlx::kFriendlyNameLength);
     s.nomeAmigavelEditado =
         maybeSame(s.nomeAmigavelPLACA.value(),
                   QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    s.tempoDeAmostragemPLACA = input.ConsumeIntegralInRange<integer>(1, 60);
-    s.tempoDeAmostragemEditado =
-        maybeSame(s.tempoDeAmostragemPLACA, input.ConsumeIntegralInRange<integer>(1, 60));
+    s.tempoDeAmostragemPLACA =
+        input.ConsumeIntegralInRange<integer>(qlx::kLowestSamplingTime, qlx::kHighestSamplingTime);
+    s.tempoDeAmostragemEditado = maybeSame(
+        s.tempoDeAmostragemPLACA,
+        input.ConsumeIntegralInRange<integer>(qlx::kLowestSamplingTime, qlx::kHighestSamplingTime));
 
     struct Field {
         ComandosUART command;
@@ -324,7 +299,9 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
         {ComandosUART::defineFaixaMaxima, !(s.faixaMaximaEditada == s.faixaMaximaPLACA),
          qlx::doubleToHexStrConversion(s.faixaMaximaEditada)},
         {ComandosUART::defineTipoDeSinalDeErro, s.sinalDeErroEditado != s.sinalDeErroPLACA,
-         s.sinalDeErroEditado == 1 ? QStringLiteral("H") : QStringLiteral("L")},
+         s.sinalDeErroEditado == enumIndex(qlx::ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+             ? QStringLiteral("H")
+             : QStringLiteral("L")},
         {ComandosUART::defineNomeDaPlaca, s.nomeAmigavelEditado != s.nomeAmigavelPLACA.value(),
          s.nomeAmigavelEditado},
         {ComandosUART::defineTempoDeAmostragem,
@@ -356,12 +333,11 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
             FUZZ_CHECK(exchanges[next].frame == frameOf(field.command, field.payload),
                        QString::fromLatin1(exchanges[next].frame) + QStringLiteral(" expected ") +
                            QString::fromLatin1(frameOf(field.command, field.payload)));
-            acknowledged =
-                expectedResult(exchanges[next], field.command) == QStringLiteral("Success");
+            acknowledged = expectedResult(exchanges[next], field.command) == qlx::kCommandSuccess;
             ++next;
         }
         const QString detail =
-            QStringLiteral("field ") + QChar::fromLatin1(qlx::commandSpec(field.command).letter) +
+            QStringLiteral("field ") + QChar::fromLatin1(qlx::commandEntry(field.command)->letter) +
             (acknowledged ? QStringLiteral(" acknowledged") : QStringLiteral(" not acknowledged"));
         switch (field.command) {
             case ComandosUART::defineTipoDeEntrada:

@@ -1,11 +1,14 @@
 // Number codec: decoding arbitrary wire text, encoding arbitrary doubles, the round trip
-// through the 8-digit form, and the text shown for a measured value.
+// through the 8-digit form (encode then decode is the identity within the decimals asked for),
+// and the text shown for a measured value.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "decimal_oracle.h"
@@ -111,6 +114,46 @@ void fuzzRoundTrip(FuzzedDataProvider& input) {
     checkDecodeOfPattern(encoded.toLower(), pattern, decimals);
 }
 
+// A value with `decimals` decimals that single precision holds to better than half a unit of
+// the last decimal comes back exactly; any other value comes back within the single's rounding
+// plus half a unit of the last decimal.
+void fuzzIdentityWithinDecimals(FuzzedDataProvider& input) {
+    const integer decimals = input.ConsumeIntegralInRange<integer>(0, 6);
+    const double unit = std::pow(10.0, -static_cast<double>(decimals));
+    if (input.ConsumeBool()) {
+        // |value| below 2^22 units keeps the single's error under a quarter of a unit.
+        constexpr std::int64_t kMostUnits = (std::int64_t{1} << 22) - 1;
+        const std::int64_t units = input.ConsumeIntegralInRange(-kMostUnits, kMostUnits);
+        QString text = QString::number(std::llabs(units))
+                           .rightJustified(static_cast<int>(decimals) + 1, QLatin1Char('0'));
+        if (decimals > 0) {
+            text.insert(text.size() - decimals, QLatin1Char('.'));
+        }
+        if (units < 0) {
+            text.prepend(QLatin1Char('-'));
+        }
+        const double value = text.toDouble();
+        const double decoded =
+            qlx::hexStrToDoubleConversion(qlx::doubleToHexStrConversion(value), decimals);
+        FUZZ_CHECK(decoded == value,
+                   text + QStringLiteral(" came back as ") + QString::number(decoded, 'g', 17));
+        return;
+    }
+    const double value = input.ConsumeFloatingPoint<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        return;  // no single holds it
+    }
+    const double decoded =
+        qlx::hexStrToDoubleConversion(qlx::doubleToHexStrConversion(value), decimals);
+    const double singleError =
+        std::max(std::fabs(value) * std::ldexp(1.0, -24), std::ldexp(1.0, -149));
+    const double bound = singleError + unit / 2 + std::fabs(value) * std::ldexp(1.0, -50);
+    FUZZ_CHECK(std::fabs(decoded - value) <= bound,
+               QString::number(value, 'g', 17) + QStringLiteral(" decimals ") +
+                   QString::number(decimals) + QStringLiteral(" came back as ") +
+                   QString::number(decoded, 'g', 17));
+}
+
 void fuzzShownText(FuzzedDataProvider& input) {
     const integer decimals = input.ConsumeIntegralInRange<integer>(0, 15);
     double value = 0.0;
@@ -150,12 +193,15 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    switch (input.ConsumeIntegralInRange(0, 2)) {
+    switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0:
             fuzzDecodeArbitraryText(input);
             break;
         case 1:
             fuzzRoundTrip(input);
+            break;
+        case 2:
+            fuzzIdentityWithinDecimals(input);
             break;
         default:
             fuzzShownText(input);

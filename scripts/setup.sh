@@ -2,8 +2,9 @@
 # One-step set-up for Debian 12:
 #   scripts/setup.sh run [program options]   install what is missing, build, start qlx4200-toolkit
 #   scripts/setup.sh test                    install what is missing, then build and run every test:
-#                                            normal build, sanitizer build, ThreadSanitizer build of the
-#                                            link and UI tests, bounded fuzzing
+#                                            normal build (warnings as errors) and clang-tidy,
+#                                            sanitizer build, ThreadSanitizer build of the link and
+#                                            UI tests, bounded fuzzing
 # Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
 set -euo pipefail
 
@@ -17,6 +18,7 @@ packages=(
   libserialport-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer
+  clang-tidy               # scripts/run_clang_tidy.sh
   xvfb xauth imagemagick   # headless runs and screenshots
   xdotool                  # the GUI acceptance test's clicks and keys
   appstream desktop-file-utils dpkg-dev file util-linux # packaging checks
@@ -68,6 +70,7 @@ run_tests() {
 
   build_preset default
   ctest --preset default
+  bash scripts/run_clang_tidy.sh "$root/build/default"
 
   build_preset sanitize
   ctest --preset sanitize

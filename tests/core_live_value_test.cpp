@@ -48,6 +48,16 @@ constexpr integer kMa20_4 = 1;
 constexpr integer kV0_5 = 2;
 constexpr integer kV5_0 = 3;
 
+// The plain form reads nothing but its rules: the device state's defaults do not matter.
+TEST_F(LiveValueTest, RulesGivenExplicitlyDecideAlone) {
+    const LiveValueRules volts{0, {kV0_5, 0.0, 10.0, 0.0, 5.0}, 200, 1820};
+    EXPECT_EQ(liveValueTexts(QStringLiteral("3F800000"), volts), (QStringList{"1", "0.500"}));
+    // 10.5 gives 5.25 V, beyond the 0.2 V tolerance, and lies below the sensor: an error.
+    EXPECT_EQ(liveValueTexts(QStringLiteral("41280000"), volts),
+              (QStringList{"Erro Sensor", "Erro Sensor"}));
+    EXPECT_EQ(s.casasDecimais, 1);
+}
+
 TEST_F(LiveValueTest, DecodesIndicationAndWorksOutTheOutput) {
     const LiveCase cases[] = {
         {"mid range", kTipoK, kMa4_20, 0, 100, "42480000", "50.0", "12.000"},

@@ -134,6 +134,31 @@ TEST_F(SensorRangesTest, MinimumIsValidFromLowerLimitUpToBelowEditedMaximum) {
     }
 }
 
+// The plain forms need no device state: everything they use comes in as arguments.
+TEST(SensorRulesTest, MaximumAndChartIntervalFromTheirInputsAlone) {
+    const std::pair<double, bool> maxima[] = {
+        {20.0, true}, {20.01, false}, {0.0, false}, {0.01, true}, {kNaN, false}};
+    for (const auto& [x, accepted] : maxima) {
+        EXPECT_EQ(maximumRangeAccepted(x, 0.0, 20), accepted) << x;
+    }
+    const struct {
+        integer output;
+        double interval;
+    } intervals[] = {{0, 2.5}, {6, 2.0}, {1, -2.5}};
+    for (const auto& c : intervals) {
+        const OutputEndpoints ends = *outputEndpoints(c.output);
+        EXPECT_DOUBLE_EQ(
+            retransmissionChartInterval({c.output, 0.0, 100.0, ends.first, ends.second}),
+            c.interval)
+            << c.output;
+    }
+    const BoardValues plausible{3, 0, 0.0, 0.0, 100.0, 0, 1};
+    EXPECT_EQ(implausibleValueLine(plausible), std::nullopt);
+    BoardValues slow = plausible;
+    slow.samplingTime = 61;
+    EXPECT_EQ(implausibleValueLine(slow), "Could not validate Sampling Rate - Received: 61");
+}
+
 struct AdjustCase {
     integer newInput;
     double min;

@@ -3,41 +3,56 @@
 namespace qlx {
 namespace {
 
-TEST(CommandTableTest, LettersKindsAndReplyLengths) {
-    struct Row {
-        ComandosUART command;
-        int replyLength;
-        char letter;
-        bool writes;
-    };
-    const Row table[] = {
-        {ComandosUART::defineTipoDeEntrada, 4, 'A', true},
-        {ComandosUART::defineTipoDeSaida, 4, 'B', true},
-        {ComandosUART::defineTipoDeSinalDeErro, 4, 'C', true},
-        {ComandosUART::defineOffset, 4, 'D', true},
-        {ComandosUART::defineFaixaMinima, 4, 'E', true},
-        {ComandosUART::defineFaixaMaxima, 4, 'F', true},
-        {ComandosUART::defineTempoDeAmostragem, 4, 'G', true},
-        {ComandosUART::defineNomeDaPlaca, 4, 'H', true},
-        {ComandosUART::requisitaTipoDeEntrada, 4, 'a', false},
-        {ComandosUART::requisitaTipoDeSaida, 4, 'b', false},
-        {ComandosUART::requisitaTipoDeSinalDeErro, 4, 'c', false},
-        {ComandosUART::requisitaOffset, 11, 'd', false},
-        {ComandosUART::requisitaFaixaMinima, 11, 'e', false},
-        {ComandosUART::requisitaFaixaMaxima, 11, 'f', false},
-        {ComandosUART::requisitaTempoDeAmostragem, 5, 'g', false},
-        {ComandosUART::requisitaNomeDaPlaca, 28, 'h', false},
-        {ComandosUART::requsitaValorDaSaida, 11, 'i', false},
-        {ComandosUART::requisitaVersaoDeHardware, 8, 'j', false},
-        {ComandosUART::requisitaVersaoDeFirmware, 8, 'k', false},
-        {ComandosUART::requisitaNumeroSerial, 17, 'l', false},
-    };
-    for (const Row& row : table) {
-        const CommandSpec entry = commandSpec(row.command);
-        EXPECT_EQ(entry.letter, row.letter);
-        EXPECT_EQ(entry.replyLength, row.replyLength) << row.letter;
-        EXPECT_EQ(entry.writes, row.writes) << row.letter;
+// A payload each writing command's rule lets the simulated board take.
+QString acceptedPayload(PayloadRule rule) {
+    switch (rule) {
+        case PayloadRule::sensorLetter:
+            return QStringLiteral("D");
+        case PayloadRule::outputLetter:
+            return QStringLiteral("B");
+        case PayloadRule::errorSignal:
+            return QStringLiteral("H");
+        case PayloadRule::hexReal:
+            return QStringLiteral("3F800000");
+        case PayloadRule::seconds:
+            return QStringLiteral("5");
+        case PayloadRule::friendlyName:
+            return QStringLiteral("Forno");
+        case PayloadRule::text:
+            break;
     }
+    return {};
+}
+
+// Every row of the table, through the link to the simulated board: one frame each, writes
+// acknowledged, reads answered with data of the row's length.
+TEST_F(LinkTest, EveryCommandOfTheTableIsAnswered) {
+    connect();
+    for (const CommandEntry& entry : kCommandTable) {
+        SCOPED_TRACE(entry.letter);
+        EXPECT_EQ(commandEntry(entry.command)->letter, entry.letter);
+        EXPECT_EQ(commandEntryForLetter(entry.letter)->command, entry.command);
+        board->clearReceivedFrames();
+        const QString payload = entry.writes() ? acceptedPayload(entry.payload) : QString();
+        QString result;
+        consoleLinesOf([&] { result = link.sendCommand(entry.command, payload); });
+        EXPECT_EQ(framesSent(), QStringList{QStringLiteral("(") + QLatin1Char(entry.letter) +
+                                            payload + QStringLiteral(")")});
+        if (entry.writes()) {
+            EXPECT_EQ(result, kCommandSuccess);
+        } else {
+            EXPECT_EQ(result.size(), entry.dataLength()) << result.toStdString();
+        }
+    }
+}
+
+TEST_F(LinkTest, ACommandOutsideTheTableIsRefusedUnsent) {
+    connect();
+    QString result;
+    EXPECT_EQ(consoleLinesOf([&] { result = link.sendCommand(static_cast<ComandosUART>(8)); }),
+              QStringList{"Unknown command: 8"});
+    EXPECT_EQ(result, kCommandError);
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 
 // How one command fares against one injected fault: its result and how often the frame went out.

@@ -3,29 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "global_variables.h"
 #include "in_process_backend.h"
 #include "serial_management.h"
 #include "simulated_board.h"
+#include "test_helpers.h"
 
 namespace qlx {
 
 // Short enough to keep the suite fast; the in-process backend never really waits anyway.
 inline constexpr int kTestReplyTimeoutMs = 20;
-
-// The console lines that `action` writes.
-inline QStringList consoleLinesOf(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
-    if (text.endsWith(QLatin1Char('\n'))) {
-        text.chop(1);
-    }
-    return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
-}
 
 // A simulated board on the in-process backend, and a link to it.
 class LinkTest : public ::testing::Test {

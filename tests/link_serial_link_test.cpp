@@ -1,7 +1,6 @@
 // The link's own thread: one request at a time in the order asked, answers on the owner thread,
 // requests of a gone page dropped, and nothing written once the link is stopped.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "link_fixture.h"
 #include "read_gate.h"
 #include "serial_link.h"
+#include "test_helpers.h"
 
 namespace qlx {
 namespace {
@@ -35,15 +35,6 @@ class SerialLinkTest : public ::testing::Test {
         gate->open();
         link.reset();
         testing::internal::GetCapturedStdout();
-    }
-
-    static bool runUntil(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return done();
     }
 
     [[nodiscard]] QStringList framesSent() const {
@@ -99,7 +90,7 @@ TEST_F(SerialLinkTest, RequestsRunOneAtATimeInOrderAndAnswerOnTheOwnerThread) {
     EXPECT_EQ(framesSent(), QStringList{"(a)"});  // the second waits behind the first
 
     gate->open();
-    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers, (std::vector<QString>{"D", "A"}));
     EXPECT_EQ(framesSent(), (QStringList{"(a)", "(b)"}));
     EXPECT_FALSE(link->busy());
@@ -124,7 +115,7 @@ TEST_F(SerialLinkTest, RequestsOfAGonePageAreNeitherRunNorAnswered) {
     waiting.reset();
     gate->open();
 
-    ASSERT_TRUE(runUntil([&] { return !link->busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !link->busy(); }));
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(framesSent(), QStringList{"(d)"});
 }
@@ -149,7 +140,7 @@ TEST_F(SerialLinkTest, ProgressAndOwnerCallsComeBeforeTheAnswerOnTheOwnerThread)
         },
         [&](int done) { events.push_back(QString::number(done)); });
 
-    ASSERT_TRUE(runUntil([&] { return !link->busy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !link->busy(); }));
     EXPECT_EQ(events, (std::vector<QString>{"1", "2", "done"}));
     EXPECT_EQ(deviceState().estadoDaConexao, 7);
 }

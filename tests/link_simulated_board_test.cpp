@@ -14,20 +14,14 @@ float liveValueOf(const QByteArray& reply) {
 }
 
 TEST(SimulatedBoardTest, EveryReadHasTheTableLengthAndEcho) {
-    const ComandosUART reads[] = {
-        ComandosUART::requisitaTipoDeEntrada,     ComandosUART::requisitaTipoDeSaida,
-        ComandosUART::requisitaTipoDeSinalDeErro, ComandosUART::requisitaOffset,
-        ComandosUART::requisitaFaixaMinima,       ComandosUART::requisitaFaixaMaxima,
-        ComandosUART::requisitaTempoDeAmostragem, ComandosUART::requisitaNomeDaPlaca,
-        ComandosUART::requsitaValorDaSaida,       ComandosUART::requisitaVersaoDeHardware,
-        ComandosUART::requisitaVersaoDeFirmware,  ComandosUART::requisitaNumeroSerial,
-    };
     BoardConfig config;
     config.name = "a name longer than twenty-five";  // cut, never longer than the frame
     config.firmwareVersion = "1.2";                  // padded
     SimulatedBoard board(config);
-    for (const ComandosUART command : reads) {
-        const CommandSpec entry = commandSpec(command);
+    for (const CommandEntry& entry : kCommandTable) {
+        if (entry.writes()) {
+            continue;
+        }
         const QByteArray reply =
             board.handleFrame(QByteArray("(") + entry.letter + QByteArray(")")).bytes;
         EXPECT_EQ(reply.size(), entry.replyLength) << entry.letter;

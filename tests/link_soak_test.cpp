@@ -26,6 +26,7 @@
 #include "recording_journal.h"
 #include "serial_management.h"
 #include "simulated_board.h"
+#include "test_helpers.h"
 
 // Sanitizers hold freed memory back (quarantine) or keep shadow and history memory per
 // access, so resident memory says nothing about leaks under them.
@@ -56,17 +57,6 @@ long residentKiB() {
     }
     return -1;
 }
-
-// Keeps the run's console lines out of the test log, and releases the capture on any exit.
-class QuietStdout {
-  public:
-    QuietStdout() { testing::internal::CaptureStdout(); }
-    ~QuietStdout() { testing::internal::GetCapturedStdout(); }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-    QuietStdout(QuietStdout&&) = delete;
-    QuietStdout& operator=(QuietStdout&&) = delete;
-};
 
 class LinkSoak : public ::testing::Test {
   protected:
@@ -144,7 +134,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     int lost = 0;
     int reconnects = 0;
     std::map<Fault, int> currentAfterFault;  // faults on the live value followed by a clean sample
-    long residentAfterWarmUp = -1;
+    [[maybe_unused]] long residentAfterWarmUp = -1;  // unread under the sanitizers
     bool connected = true;
     int ticks = 0;
     for (int step = 0; ticks < kTicks; ++step) {
@@ -192,7 +182,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
             residentAfterWarmUp = residentKiB();
         }
     }
-    const long residentAtEnd = residentKiB();
+    [[maybe_unused]] const long residentAtEnd = residentKiB();
     quiet.reset();
 
     RecordProperty("processed", processed);

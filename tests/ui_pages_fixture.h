@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "in_process_backend.h"
 #include "serial_link.h"
 #include "simulated_board.h"
+#include "test_helpers.h"
 
 namespace qlx::ui::testing_support {
 
@@ -44,7 +44,7 @@ class ConnectedBoardTest : public ::testing::Test {
         return letters;
     }
 
-    static char letterOf(ComandosUART command) { return commandSpec(command).letter; }
+    static char letterOf(ComandosUART command) { return commandEntry(command)->letter; }
 
     // Replaces the field's text as a user would: select all, delete, type.
     static void retype(QLineEdit* field, const QString& text) {
@@ -61,14 +61,6 @@ class ConnectedBoardTest : public ::testing::Test {
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
                               QString(character));
             QCoreApplication::sendEvent(widget, &release);
-        }
-    }
-
-    static void processEventsUntil(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -21,31 +19,14 @@
 #include "my_app.h"
 #include "navigator.h"
 #include "simulated_board.h"
+#include "test_helpers.h"
 
 namespace qlx::ui::shell_testing {
-
-// Processes events until `done` holds (at most two seconds); returns `done()`.
-inline bool processEventsUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
 
 // Lets pages scheduled for deletion go.
 inline void flushDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-}
-
-// The console lines that `action` writes.
-inline QStringList consoleLinesDuring(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    const QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 enum class BoardCondition { absent, silent, answering };

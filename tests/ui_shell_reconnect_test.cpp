@@ -72,7 +72,7 @@ TEST_F(ReconnectTest, NewConfigurationPageShowsNoStaleErrorOrRedUnderline) {
     ASSERT_NE(page, nullptr);
 
     // A save whose offset the board refuses leaves the button red.
-    board->setFault(commandSpec(ComandosUART::defineOffset).letter, Fault::refuse, 1);
+    board->setFault(commandEntry(ComandosUART::defineOffset)->letter, Fault::refuse, 1);
     retype(field(page, "offsetField"), "2");
     testing::internal::CaptureStdout();
     QTest::mouseClick(saveButton(page), Qt::LeftButton);

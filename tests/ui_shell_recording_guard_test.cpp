@@ -185,7 +185,7 @@ TEST_F(RecordingGuardTest, AFailedWriteSaysWhyAndWhereAndTheDialogComesBackWithT
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         const std::size_t asked = questions.size();
-        consoleLinesDuring([&] { pendingSaves.back()(failure.chosen); });
+        consoleLinesOf([&] { pendingSaves.back()(failure.chosen); });
         ASSERT_EQ(questions.size(), asked + 1);
         const Question& message = questions.back().question;
         EXPECT_TRUE(message.warning);
@@ -278,7 +278,7 @@ TEST_F(RecordingGuardTest,
     for (int recording = 0; recording < 2; ++recording) {
         SCOPED_TRACE(recording);
         const QStringList lines =
-            consoleLinesDuring([&] { home->topMenu()->recordButton()->click(); });
+            consoleLinesOf([&] { home->topMenu()->recordButton()->click(); });
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Recording journal off: ")))
             << lines[0].toStdString();
@@ -301,7 +301,7 @@ class LeftoverJournalTest : public RecordingGuardTest {
     // Shows the window and waits for the first question of the start-up.
     void startWithLeftovers() {
         app = std::make_unique<MyApp>(config());
-        startupConsole = consoleLinesDuring([this] {
+        startupConsole = consoleLinesOf([this] {
             app->show();
             processEventsUntil([this] { return !questions.empty(); });
         });

@@ -74,7 +74,7 @@ TEST(ShellSaveTest, FailedWriteIsReportedAndLeavesTheOldFile) {
     QTemporaryDir folder;
     const CsvTable table{{"Placa", "Tempo", "Indicacao", "Retransmissao"}};
     bool written = true;
-    const QStringList lines = consoleLinesDuring([&] {
+    const QStringList lines = consoleLinesOf([&] {
         written = writeChartRecord(folder.filePath(QStringLiteral("missing/dados.csv")), table);
     });
     EXPECT_FALSE(written);

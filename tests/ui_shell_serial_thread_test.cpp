@@ -13,6 +13,7 @@
 #include "read_gate.h"
 #include "read_progress_bar.h"
 #include "ui_shell_fixture.h"
+#include "test_helpers.h"
 
 namespace qlx::ui::shell_testing {
 namespace {
@@ -27,17 +28,6 @@ QStringList unansweredCommandLines(const QString& frame) {
             QStringLiteral("command: ") + frame + QStringLiteral(" | Received: ERROR"),
             QStringLiteral("Error String: ERROR")};
 }
-
-// Keeps the console lines out of the test log until it goes, whatever way the test ends.
-class QuietStdout {
-  public:
-    QuietStdout() { testing::internal::CaptureStdout(); }
-    ~QuietStdout() { testing::internal::GetCapturedStdout(); }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-    QuietStdout(QuietStdout&&) = delete;
-    QuietStdout& operator=(QuietStdout&&) = delete;
-};
 
 bool busyCursorShown() {
     const QCursor* cursor = QGuiApplication::overrideCursor();
@@ -102,7 +92,7 @@ class SerialThreadTest : public ShellTest {
 TEST_F(SerialThreadTest, StartUpAgainstASilentBoardSendsTheSameFramesAndLines) {
     setBoard(BoardCondition::silent);
     app = std::make_unique<MyApp>(config());
-    const QStringList lines = consoleLinesDuring([this] {
+    const QStringList lines = consoleLinesOf([this] {
         app->show();
         processEventsUntil([this] { return shown<PaginaDeFalhaNaConexao>() != nullptr; });
     });
@@ -163,7 +153,7 @@ TEST_F(SerialThreadTest, ALostTickSendsTheSameFramesAndLines) {
     auto* timer = shown<HomePage>()->timerFunction();
     QObject::connect(timer, &TimerFunction::tickFinished,
                      [&outcome](TickOutcome done) { outcome = done; });
-    const QStringList lines = consoleLinesDuring([&] {
+    const QStringList lines = consoleLinesOf([&] {
         EXPECT_TRUE(timer->tick());
         processEventsUntil([&] { return outcome.has_value(); });
     });
@@ -180,7 +170,7 @@ TEST_F(SerialThreadTest, ASaveWithARefusedCommandSendsTheSameFramesAndLines) {
     retype("nameField", QStringLiteral("Linha 4"));
     board->setFault('D', Fault::refuse, 1);
     board->clearReceivedFrames();
-    const QStringList lines = consoleLinesDuring([this] {
+    const QStringList lines = consoleLinesOf([this] {
         saveButton()->click();
         processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
     });

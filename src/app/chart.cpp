@@ -33,7 +33,9 @@ QFont boldLabelFont() {
 
 QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais) {
     const int decimals =
-        graficoSelecionado == 1 ? 3 : static_cast<int>(std::max<qint64>(0, casasDecimais));
+        graficoSelecionado == enumIndex(ListaIndiceTiposDeGrafico::graficoRetransmissao)
+            ? 3
+            : static_cast<int>(std::max<qint64>(0, casasDecimais));
     return QStringLiteral("x: ") + QString::number(spot.x(), 'f', 0) + QStringLiteral(" \ny: ") +
            QString::number(spot.y(), 'f', decimals);
 }

@@ -34,9 +34,6 @@ class SignalChart : public QChartView {
     void pointAt(int index);
     [[nodiscard]] QString shownTooltip() const;
 
-    [[nodiscard]] QLineSeries* lineSeries() const { return line_; }
-    [[nodiscard]] QValueAxis* valueAxis() const { return axisY_; }
-
   protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -75,17 +75,8 @@ void connect(const AppServicesPtr& services, QObject* context, std::function<voi
 }
 
 void navigateToPage(QWidget* page, QWidget* caller) {
-    if (Navigator* navigator = Navigator::of(caller)) {
-        navigator->replaceAll(page);
-        return;
-    }
-    // Not in a navigator (a page on its own): the new page takes its place as a window.
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-    if (caller != nullptr) {
-        caller->window()->hide();
-        caller->window()->deleteLater();
-    }
+    // Every page lives in the window's navigator.
+    Navigator::of(caller)->replaceAll(page);
 }
 
 bool isShownPage(const QWidget* page) {
@@ -155,7 +146,7 @@ ConnectionButton::ConnectionButton(const QString& idleLabel, QWidget* parent)
 void ConnectionButton::setConexaoEmAndamento(bool running) {
     running_ = running;
     setText(running ? QStringLiteral("Aguarde") : idleLabel_);
-    const QString background = running ? QStringLiteral("orange") : QStringLiteral("#2196F3");
+    const QString background = running ? QStringLiteral("orange") : kPrimaryBlueName;
     setProperty("backgroundColour", background);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: %2px;"
                                  " border: none; border-radius: 18px; padding: 8px 24px; }")

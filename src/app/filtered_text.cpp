@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "board_limits.h"
+
 namespace qlx::ui {
 
 namespace {

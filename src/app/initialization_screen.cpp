@@ -80,9 +80,9 @@ void InitializationScreen::startConnecting() {
 
 QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServicesPtr& services) {
     switch (estadoDaConexao) {
-        case 2:
+        case enumIndex(ListaEstadosDaConexao::conectada):
             return new HomePage(services);
-        case 1:
+        case enumIndex(ListaEstadosDaConexao::falhaNaConexao):
             return new PaginaDeFalhaNaConexao(homePageFactory(services), services);
         default:
             return new PaginaDePlacaDesconectada(homePageFactory(services), services);
@@ -90,12 +90,7 @@ QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServices
 }
 
 void InitializationScreen::connected() {
-    QWidget* page = pageFor(deviceState().estadoDaConexao, services_);
-    if (Navigator* navigator = Navigator::of(this)) {
-        navigator->replaceTop(page);
-    } else {
-        navigateToPage(page, this);
-    }
+    Navigator::of(this)->replaceTop(pageFor(deviceState().estadoDaConexao, services_));
 }
 
 }  // namespace qlx::ui

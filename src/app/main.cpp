@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "demo_board.h"
 #include "global_variables.h"
 #include "home_page.h"
-#include "in_process_backend.h"
 #include "info_and_warranty_page.h"
 #include "menu_widgets.h"
 #include "my_app.h"
 #include "navigator.h"
+#include "qlx_version.h"
 #include "serial_management.h"
-#include "simulated_board.h"
 
 namespace {
 
@@ -63,10 +63,7 @@ int main(int argc, char** argv) {
     qlx::ui::AppConfig config;
     int demoPage = 0;
     if (parser.isSet(demo)) {
-        auto board = std::make_shared<qlx::SimulatedBoard>();
-        config.backend = qlx::makeInProcessBackend(board);
-        // The simulated measurement moves on with every poll.
-        config.beforeTick = [board] { board->advanceSeconds(1.0); };
+        qlx::ui::useDemoBoard(config);
         // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
         // opens that tab, 3 the warranty page over the home page.
         if (qEnvironmentVariableIntValue("QLX_DEMO_DARK") == 1) {

@@ -21,6 +21,11 @@ constexpr int kChartGap = 15;
 constexpr int kRecordingTimeHeight = 20;
 constexpr int kMenuItemHeight = 48;
 
+bool retransmissionChosen() {
+    return deviceState().graficoSelecionado ==
+           enumIndex(ListaIndiceTiposDeGrafico::graficoRetransmissao);
+}
+
 }  // namespace
 
 // --- TimerFunction ---
@@ -111,8 +116,8 @@ void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& st
 
 void TimerFunction::updateChart() {
     const auto& state = deviceState();
-    chart_->setSpots(state.graficoSelecionado == 1 ? state.chartSpotsRetransmission
-                                                   : state.chartSpotsIndication);
+    chart_->setSpots(retransmissionChosen() ? state.chartSpotsRetransmission
+                                            : state.chartSpotsIndication);
 }
 
 QString TimerFunction::recordingTimeText() const { return recordingTime_->text(); }
@@ -141,7 +146,7 @@ BotaoRegistroDeValores::BotaoRegistroDeValores(std::function<void()> action, QWi
 void BotaoRegistroDeValores::refresh() {
     const bool recording = deviceState().registroEmAndamento.value();
     setText(recording ? QStringLiteral("Parar Registro") : QStringLiteral("Iniciar Registro"));
-    const QString outline = recording ? QStringLiteral("red") : QStringLiteral("#2196F3");
+    const QString outline = recording ? QStringLiteral("red") : kPrimaryBlueName;
     setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; padding: 6px 16px;"
                        " background: transparent; %2 }")
@@ -185,10 +190,11 @@ void MenuItemTipoDeGrafico::choose(int index) {
 }
 
 void MenuItemTipoDeGrafico::refresh() {
-    const QStringList& names = listaGraficoMenu();
-    const auto selected = deviceState().graficoSelecionado;
     // Any kind other than the retransmission shows the indication.
-    setText(names.value(selected == 1 ? 1 : 0));
+    const ListaIndiceTiposDeGrafico shown = retransmissionChosen()
+                                                ? ListaIndiceTiposDeGrafico::graficoRetransmissao
+                                                : ListaIndiceTiposDeGrafico::graficoIndicacao;
+    setText(listaGraficoMenu().value(static_cast<int>(shown)));
 }
 
 // --- Top menu ---

@@ -37,7 +37,6 @@ class TimerFunction : public QWidget {
     // Redraws the chart with the series of the selected kind.
     void updateChart();
 
-    [[nodiscard]] const QString& ellapsedTime() const { return ellapsedTime_; }
     [[nodiscard]] QString recordingTimeText() const;
     [[nodiscard]] SignalChart* chart() const { return chart_; }
     [[nodiscard]] bool timerActive() const;

@@ -19,7 +19,6 @@ namespace qlx::ui {
 
 namespace {
 
-const QColor kPrimaryBlue(0x21, 0x96, 0xF3);
 const QColor kLightBlueAccent(0x40, 0xC4, 0xFF);
 
 }  // namespace
@@ -100,9 +99,7 @@ void MyApp::configure(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("qlx4200-toolkit"));
     // No display name: on X11 Qt appends it to every window title ("… — QLX-4200 Toolkit").
-#ifdef QLX_VERSION
     QApplication::setApplicationVersion(QStringLiteral(QLX_VERSION));
-#endif
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The standard dialogs speak Portuguese like the rest of the tool; without the file, English.
     installQtTranslations();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_services.h"
+#include "qlx_version.h"
 
 class QApplication;
 
@@ -13,7 +14,7 @@ namespace qlx::ui {
 
 class Navigator;
 
-inline const QString kWindowTitle = QStringLiteral("QLX-4200 Toolkit V1.2.3");
+inline const QString kWindowTitle = QStringLiteral("QLX-4200 Toolkit V" QLX_VERSION);
 
 // The two colour schemes, both with blue as primary colour.
 QPalette lightPalette();

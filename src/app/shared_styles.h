@@ -13,6 +13,10 @@ class QLineEdit;
 
 namespace qlx::ui {
 
+// The primary colour of both palettes and of the blue buttons.
+inline const QString kPrimaryBlueName = QStringLiteral("#2196F3");
+inline const QColor kPrimaryBlue{kPrimaryBlueName};
+
 // "QLX-4200", the board's friendly name (live) or an empty box, and the small logo 35 high.
 class DefaultAppBar : public QWidget {
     Q_OBJECT

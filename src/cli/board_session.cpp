@@ -82,7 +82,7 @@ QString connectBoard(SerialManagement& link, const QString& port) {
         return QStringLiteral(
                    "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "
                    "enviou valores fora da faixa")
-            .arg(port, implausibleBoardValue().value_or(QStringLiteral("?")));
+            .arg(port, implausibleValueLine(boardValues()).value_or(QStringLiteral("?")));
     }
     return {};
 }

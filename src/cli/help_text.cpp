@@ -1,5 +1,7 @@
 #include "help_text.h"
 
+#include "qlx_version.h"
+
 namespace qlx::cli {
 
 namespace {

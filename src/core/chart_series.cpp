@@ -15,17 +15,21 @@ namespace {
 
 bool isErrorWord(const QString& text) { return text == kErroSensor || text == kForaDaFaixa; }
 
+bool errorAtRangeMinimum(const DeviceState& s) {
+    return s.sinalDeErroPLACA == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
+}
+
 // Where an error sample is drawn: just beyond the range end the board drives the output to.
 double indicationErrorValue(const DeviceState& s) {
     const double interval = std::fabs(s.intervaloGraficoRetransmissao);
-    return s.sinalDeErroPLACA == 0 ? s.faixaMinimaPLACA - interval : s.faixaMaximaPLACA + interval;
+    return errorAtRangeMinimum(s) ? s.faixaMinimaPLACA - interval : s.faixaMaximaPLACA + interval;
 }
 
 double retransmissionErrorValue(const DeviceState& s) {
     constexpr double kMargin = 0.5;
     const double low = std::min(s.saidaMinimaRetransmissao, s.saidaMaximaRetransmissao);
     const double high = std::max(s.saidaMinimaRetransmissao, s.saidaMaximaRetransmissao);
-    return s.sinalDeErroPLACA == 0 ? low - kMargin : high + kMargin;
+    return errorAtRangeMinimum(s) ? low - kMargin : high + kMargin;
 }
 
 void shiftIn(QList<QPointF>& series, double newest) {

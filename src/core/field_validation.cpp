@@ -5,14 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "board_limits.h"
 #include "sensor_ranges.h"
 #include "value_codecs.h"
 
 namespace qlx {
 namespace {
-
-constexpr double kLowestOffset = -1000.0;
-constexpr double kHighestOffset = 1000.0;
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -103,8 +101,8 @@ bool validateFloat(const QString& text, TextFieldOptions option) {
             checkMinimumRange(*number);
             return s.faixaMinimaValida;
         case TextFieldOptions::maxRng: {
-            const bool valid = s.faixaMinimaEditada < *number &&
-                               *number <= static_cast<double>(s.faixaMaximaPossivel);
+            const bool valid =
+                maximumRangeAccepted(*number, s.faixaMinimaEditada, s.faixaMaximaPossivel);
             s.faixaMaximaValida = valid;
             if (valid) {
                 s.faixaMaximaEditada = *number;
@@ -117,7 +115,7 @@ bool validateFloat(const QString& text, TextFieldOptions option) {
 
 bool validateNatural(const QString& text) {
     const std::optional<integer> number = parseDigits(text);
-    if (!number || *number < 1 || *number > 60) {
+    if (!number || *number < kLowestSamplingTime || *number > kHighestSamplingTime) {
         return false;
     }
     deviceState().tempoDeAmostragemEditado = *number;

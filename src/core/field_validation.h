@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "board_limits.h"
 #include "global_variables.h"
 
 namespace qlx {
@@ -27,9 +28,8 @@ const InputMask& maskFormatterOFFSET();
 const InputMask& maskFormatterFMIN();
 const InputMask& maskFormatterFMAX();
 
-// The friendly name: at most this many characters, each one that goes out on the wire as itself
+// A friendly-name character (at most kFriendlyNameLength of them) goes out on the wire as itself
 // and cannot end a frame: printable Latin-1 other than "(" and ")".
-inline constexpr int kFriendlyNameLength = 25;
 bool friendlyNameCharacterAccepted(QChar character);
 
 enum class ButtonColour { red, green, orangeAccent };

@@ -46,6 +46,16 @@ enum class ListaIndiceTiposDeGrafico : int { graficoIndicacao, graficoRetransmis
 
 enum class TextFieldOptions : int { offset, minRng, maxRng };
 
+// Outcome of the first connection attempt, as estadoDaConexao stores it: no board port, the
+// board's port found but its configuration not read or not plausible, connected.
+enum class ListaEstadosDaConexao : int { placaDesconectada, falhaNaConexao, conectada };
+
+// The integer the device state stores for an enumeration value.
+template <typename Enum>
+constexpr integer enumIndex(Enum value) {
+    return static_cast<integer>(value);
+}
+
 // Text form of an enumeration value, e.g. "ListaIndicesDeEntrada.tipoB".
 QString enumText(ListaIndicesDeEntrada value);
 QString enumText(ListaIndicesDeSaida value);

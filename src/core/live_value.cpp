@@ -3,6 +3,7 @@
 #include <QTime>
 #include <algorithm>
 
+#include "board_limits.h"
 #include "global_variables.h"
 #include "value_codecs.h"
 
@@ -16,29 +17,35 @@ QString twoDigitsAtLeast(qint64 value) {
 
 }  // namespace
 
-QStringList updateValuesFromStringReceived(const QString& data) {
+LiveValueRules boardLiveValueRules() {
     const DeviceState& s = deviceState();
-    const double a = hexStrToDoubleConversion(data, s.casasDecimais);
-    const QString indication = doubleToStringConversion(a, s.casasDecimais);
+    return {s.casasDecimais, boardOutputScaling(), s.faixaMinimaPossivelPLACA,
+            s.faixaMaximaPossivelPLACA};
+}
+
+QStringList liveValueTexts(const QString& data, const LiveValueRules& rules) {
+    const double a = hexStrToDoubleConversion(data, rules.decimals);
+    const QString indication = doubleToStringConversion(a, rules.decimals);
     if (indication == kErroSensor) {
         return {kErroSensor, kErroSensor};
     }
-    const double tolerance = s.tipoDeSaidaPLACA == 0 || s.tipoDeSaidaPLACA == 1 ? 0.4 : 0.2;
-    const double outMin = s.saidaMinimaRetransmissao;
-    const double outMax = s.saidaMaximaRetransmissao;
-    const double e =
-        (outMax - outMin) * (a - s.faixaMinimaPLACA) / (s.faixaMaximaPLACA - s.faixaMinimaPLACA) +
-        outMin;
-    const double low = std::min(outMin, outMax);
-    const double high = std::max(outMin, outMax);
+    const OutputScaling& scaling = rules.scaling;
+    const double tolerance = outputTolerance(scaling.outputIndex);
+    const double e = retransmittedValue(a, scaling);
+    const double low = std::min(scaling.outputAtMinimum, scaling.outputAtMaximum);
+    const double high = std::max(scaling.outputAtMinimum, scaling.outputAtMaximum);
     // Written as "not outside" so that a NaN output counts as within the band.
     if (!(e < low - tolerance) && !(e > high + tolerance)) {
         return {indication, doubleToStringConversion(e, 3)};
     }
-    const bool beyondSensor = a < static_cast<double>(s.faixaMinimaPossivelPLACA) ||
-                              a > static_cast<double>(s.faixaMaximaPossivelPLACA);
+    const bool beyondSensor =
+        a < static_cast<double>(rules.sensorLowest) || a > static_cast<double>(rules.sensorHighest);
     const QString word = beyondSensor ? kErroSensor : kForaDaFaixa;
     return {word, word};
+}
+
+QStringList updateValuesFromStringReceived(const QString& data) {
+    return liveValueTexts(data, boardLiveValueRules());
 }
 
 QString calcTimeDifference(const QDateTime& later, const QDateTime& earlier) {

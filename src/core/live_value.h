@@ -4,12 +4,28 @@
 #include <QString>
 #include <QStringList>
 
+#include "sensor_ranges.h"
+
 namespace qlx {
 
 inline const QString kErroSensor = QStringLiteral("Erro Sensor");
 inline const QString kForaDaFaixa = QStringLiteral("Fora da faixa");
 
-// Indication text and retransmission text of one live-value reply's data.
+// What decoding a live-value reply reads of the board's configuration.
+struct LiveValueRules {
+    integer decimals;       // casasDecimais
+    OutputScaling scaling;  // range and output endpoints
+    integer sensorLowest;   // faixaMinimaPossivelPLACA
+    integer sensorHighest;  // faixaMaximaPossivelPLACA
+};
+
+// The rules of the board as the device state holds them.
+LiveValueRules boardLiveValueRules();
+
+// Indication text and retransmission text of one live-value reply's data under `rules`.
+QStringList liveValueTexts(const QString& data, const LiveValueRules& rules);
+
+// liveValueTexts under the board's rules.
 QStringList updateValuesFromStringReceived(const QString& data);
 
 // HH:MM:SS from `earlier` to `later` (hours above 99 take more digits; negative parts keep their

@@ -74,8 +74,6 @@ class Observable {
         });
     }
 
-    [[nodiscard]] std::size_t listenerCount() const { return listeners_->items.size(); }
-
   private:
     struct Listeners {
         std::vector<std::pair<int, std::function<void()>>> items;

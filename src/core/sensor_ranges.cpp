@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "board_limits.h"
 #include "console.h"
 #include "value_codecs.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr integer kInputCount = 19;
 constexpr integer kOutputCount = 8;
+
+// What a configuration read accepts for either end of the range.
+constexpr double kLowestRangeValue = -1000.0;
+constexpr double kHighestRangeValue = 120000.0;
 
 struct SensorRow {
     const char16_t* unit;
@@ -53,9 +58,8 @@ constexpr std::array<OutputEndpoints, kOutputCount> kOutputs{{
     {10.0, 0.0},  // v10_0
 }};
 
-bool isCurrentOutput(integer outputIndex) { return outputIndex <= 1; }
-
-// The line for a value outside its limits; NaN passes because every comparison with it is false.
+// The message and value of an implausible value, or nullopt when it lies within its limits. A
+// NaN passes because every comparison with it is false.
 std::optional<QString> outside(integer value, integer lowest, integer highest,
                                const char* message) {
     if (value < lowest || value > highest) {
@@ -88,6 +92,86 @@ QString retransmissionUnit(integer outputIndex) {
     return isCurrentOutput(outputIndex) ? QStringLiteral("mA") : QStringLiteral("V");
 }
 
+std::optional<OutputEndpoints> outputEndpoints(integer outputIndex) {
+    if (outputIndex < 0 || outputIndex >= kOutputCount) {
+        return std::nullopt;
+    }
+    return kOutputs.at(static_cast<std::size_t>(outputIndex));
+}
+
+bool minimumRangeAccepted(double x, integer lowest, double editedMaximum) {
+    return static_cast<double>(lowest) <= x && x < editedMaximum;
+}
+
+bool maximumRangeAccepted(double x, double editedMinimum, integer highest) {
+    return editedMinimum < x && x <= static_cast<double>(highest);
+}
+
+EditedRange rangeWithinLimits(EditedRange range, integer lowest, integer highest) {
+    const auto low = static_cast<double>(lowest);
+    const auto high = static_cast<double>(highest);
+    if (range.minimum < low || range.minimum >= high) {
+        range.minimum = low;
+    }
+    if (range.maximum > high || range.maximum <= low) {
+        range.maximum = high;
+    }
+    if (range.minimum >= range.maximum) {
+        range = {low, high};
+    }
+    return range;
+}
+
+std::optional<QString> implausibleValueLine(const BoardValues& values) {
+    // Checked in this order; only the first implausible value is named.
+    const std::optional<QString> lines[] = {
+        outside(values.inputType, 0, kInputCount - 1, "Could not validate INPUT TYPE - Received: "),
+        outside(values.outputType, 0, kOutputCount - 1,
+                "Could not validate OUTPUT TYPE - Received: "),
+        outside(values.offset, kLowestOffset, kHighestOffset,
+                "Could not validate OFFSET - Received: "),
+        outside(values.rangeMinimum, kLowestRangeValue, kHighestRangeValue,
+                "Could not validate MinRng - Received: "),
+        outside(values.rangeMaximum, kLowestRangeValue, kHighestRangeValue,
+                "Could not validate MaxRng - Received: "),
+        outside(values.errorSignal, enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima),
+                enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima),
+                "Could not validate Error Signal - Received: "),
+        outside(values.samplingTime, kLowestSamplingTime, kHighestSamplingTime,
+                "Could not validate Sampling Rate - Received: "),
+    };
+    for (const std::optional<QString>& line : lines) {
+        if (line) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+double retransmittedValue(double value, const OutputScaling& scaling) {
+    // In this order: the output's span times the offset into the range, over the range's span.
+    return (scaling.outputAtMaximum - scaling.outputAtMinimum) * (value - scaling.rangeMinimum) /
+               (scaling.rangeMaximum - scaling.rangeMinimum) +
+           scaling.outputAtMinimum;
+}
+
+double retransmissionChartInterval(const OutputScaling& scaling) {
+    return outputTolerance(scaling.outputIndex) * (scaling.rangeMaximum - scaling.rangeMinimum) /
+           (scaling.outputAtMaximum - scaling.outputAtMinimum);
+}
+
+OutputScaling boardOutputScaling() {
+    const DeviceState& s = deviceState();
+    return {s.tipoDeSaidaPLACA, s.faixaMinimaPLACA, s.faixaMaximaPLACA, s.saidaMinimaRetransmissao,
+            s.saidaMaximaRetransmissao};
+}
+
+BoardValues boardValues() {
+    const DeviceState& s = deviceState();
+    return {s.tipoDeEntradaPLACA, s.tipoDeSaidaPLACA, s.offsetPLACA,           s.faixaMinimaPLACA,
+            s.faixaMaximaPLACA,   s.sinalDeErroPLACA, s.tempoDeAmostragemPLACA};
+}
+
 void setIndicationUnity() {
     DeviceState& s = deviceState();
     const SensorInfo info = sensorInfo(s.tipoDeEntradaPLACA);
@@ -110,17 +194,16 @@ void updateIndicationOutputMaxMin(bool paraPlaca) {
 
 void updateRetransmissionOutputMaxMin() {
     DeviceState& s = deviceState();
-    if (s.tipoDeSaidaPLACA < 0 || s.tipoDeSaidaPLACA >= kOutputCount) {
-        return;
+    // Any other output index leaves both endpoints as they were.
+    if (const std::optional<OutputEndpoints> endpoints = outputEndpoints(s.tipoDeSaidaPLACA)) {
+        s.saidaMinimaRetransmissao = endpoints->first;
+        s.saidaMaximaRetransmissao = endpoints->second;
     }
-    const OutputEndpoints& endpoints = kOutputs.at(static_cast<std::size_t>(s.tipoDeSaidaPLACA));
-    s.saidaMinimaRetransmissao = endpoints.first;
-    s.saidaMaximaRetransmissao = endpoints.second;
 }
 
 void checkMinimumRange(double x) {
     DeviceState& s = deviceState();
-    const bool valid = static_cast<double>(s.faixaMinimaPossivel) <= x && x < s.faixaMaximaEditada;
+    const bool valid = minimumRangeAccepted(x, s.faixaMinimaPossivel, s.faixaMaximaEditada);
     s.faixaMinimaValida = valid;
     if (valid) {
         s.faixaMinimaEditada = x;
@@ -129,57 +212,24 @@ void checkMinimumRange(double x) {
 
 void adjustMinimumAndMaximumRanges() {
     DeviceState& s = deviceState();
-    const auto lowest = static_cast<double>(s.faixaMinimaPossivel);
-    const auto highest = static_cast<double>(s.faixaMaximaPossivel);
-    if (s.faixaMinimaEditada < lowest || s.faixaMinimaEditada >= highest) {
-        s.faixaMinimaEditada = lowest;
-    }
-    if (s.faixaMaximaEditada > highest || s.faixaMaximaEditada <= lowest) {
-        s.faixaMaximaEditada = highest;
-    }
-    if (s.faixaMinimaEditada >= s.faixaMaximaEditada) {
-        s.faixaMinimaEditada = lowest;
-        s.faixaMaximaEditada = highest;
-    }
+    const EditedRange range = rangeWithinLimits({s.faixaMinimaEditada, s.faixaMaximaEditada},
+                                                s.faixaMinimaPossivel, s.faixaMaximaPossivel);
+    s.faixaMinimaEditada = range.minimum;
+    s.faixaMaximaEditada = range.maximum;
     s.faixaMinimaValida = true;
     s.faixaMaximaValida = true;
 }
 
-std::optional<QString> implausibleBoardValue() {
-    const DeviceState& s = deviceState();
-    const std::optional<QString> lines[] = {
-        outside(s.tipoDeEntradaPLACA, 0, kInputCount - 1,
-                "Could not validate INPUT TYPE - Received: "),
-        outside(s.tipoDeSaidaPLACA, 0, kOutputCount - 1,
-                "Could not validate OUTPUT TYPE - Received: "),
-        outside(s.offsetPLACA, -1000.0, 1000.0, "Could not validate OFFSET - Received: "),
-        outside(s.faixaMinimaPLACA, -1000.0, 120000.0, "Could not validate MinRng - Received: "),
-        outside(s.faixaMaximaPLACA, -1000.0, 120000.0, "Could not validate MaxRng - Received: "),
-        outside(s.sinalDeErroPLACA, 0, 1, "Could not validate Error Signal - Received: "),
-        outside(s.tempoDeAmostragemPLACA, 1, 60, "Could not validate Sampling Rate - Received: "),
-    };
-    for (const std::optional<QString>& line : lines) {
-        if (line) {
-            return line;
-        }
-    }
-    return std::nullopt;
-}
-
 bool validateValues() {
-    const std::optional<QString> line = implausibleBoardValue();
+    const std::optional<QString> line = implausibleValueLine(boardValues());
     if (line) {
         consoleLine(*line);
-        return false;
     }
-    return true;
+    return !line;
 }
 
 void updateIntervaloGraficoRetransmissao() {
-    DeviceState& s = deviceState();
-    const double tolerance = isCurrentOutput(s.tipoDeSaidaPLACA) ? 0.4 : 0.2;
-    s.intervaloGraficoRetransmissao = tolerance * (s.faixaMaximaPLACA - s.faixaMinimaPLACA) /
-                                      (s.saidaMaximaRetransmissao - s.saidaMinimaRetransmissao);
+    deviceState().intervaloGraficoRetransmissao = retransmissionChartInterval(boardOutputScaling());
 }
 
 }  // namespace qlx

@@ -9,7 +9,8 @@ QString shownVersion(const QString& version) {
 }
 
 QString shownErrorSignal(integer sinalDeErro) {
-    return sinalDeErro == 1 ? QStringLiteral("Faixa máxima") : QStringLiteral("Faixa mínima");
+    return sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+               ? QStringLiteral("Faixa máxima") : QStringLiteral("Faixa mínima");
 }
 
 LiveValueText liveValueText(const QString& value, const QString& unit) {

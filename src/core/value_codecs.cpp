@@ -277,13 +277,13 @@ integer updateIndicationSnsrNumber(const QString& letter) {
 }
 
 QString updateIndicationSnsrIdentifier(integer index) {
-    if (index <= 13) {
+    if (index <= enumIndex(ListaIndicesDeEntrada::mv)) {
         return mapNumberChar(index);
     }
-    if (index == 14) {
+    if (index == enumIndex(ListaIndicesDeEntrada::volts)) {
         return QStringLiteral("Q");
     }
-    if (index == 15) {
+    if (index == enumIndex(ListaIndicesDeEntrada::ma)) {
         return QStringLiteral("S");
     }
     return mapNumberChar(index + 3);

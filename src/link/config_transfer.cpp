@@ -16,10 +16,6 @@ namespace {
 constexpr integer kUnreadableErrorSignal = 500;
 constexpr integer kUnreadableSamplingTime = 9999;
 
-QString outputUnit(integer outputIndex) {
-    return outputIndex > 1 ? QStringLiteral("V") : QStringLiteral("mA");
-}
-
 // NaN on either side counts as a change, so a NaN never silently stays unsent.
 bool realsDiffer(double edited, double board) { return !(edited == board); }
 
@@ -71,7 +67,7 @@ bool applyConfigReplies(const ConfigReadReplies& replies) {
     updateIndicationOutputMaxMin(true);
 
     state.tipoDeSaidaPLACA = mapCharNumber(replies.tipoDeSaida);
-    state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
+    state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
     updateRetransmissionOutputMaxMin();
 
     state.offsetPLACA = hexStrToDoubleConversion(replies.offset, state.casasDecimais);
@@ -79,9 +75,9 @@ bool applyConfigReplies(const ConfigReadReplies& replies) {
     state.faixaMaximaPLACA = hexStrToDoubleConversion(replies.faixaMaxima, state.casasDecimais);
 
     if (replies.sinalDeErro == QStringLiteral("H")) {
-        state.sinalDeErroPLACA = 1;
+        state.sinalDeErroPLACA = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     } else if (replies.sinalDeErro == QStringLiteral("L")) {
-        state.sinalDeErroPLACA = 0;
+        state.sinalDeErroPLACA = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
     } else {
         state.sinalDeErroPLACA = kUnreadableErrorSignal;
     }
@@ -156,7 +152,7 @@ ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan
     // Each payload is made right before its command, so the lines of the real conversions stay
     // next to their command's line.
     const auto acknowledged = [&link](ComandosUART command, const QString& payload) {
-        return link.sendCommand(command, payload) == QStringLiteral("Success");
+        return link.sendCommand(command, payload) == kCommandSuccess;
     };
     ConfigSendAcks acks;
     acks.tipoDeEntrada =
@@ -175,7 +171,8 @@ ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan
     acks.sinalDeErro =
         plan.sinalDeErro &&
         acknowledged(ComandosUART::defineTipoDeSinalDeErro,
-                     *plan.sinalDeErro == 1 ? QStringLiteral("H") : QStringLiteral("L"));
+                     *plan.sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+                         ? QStringLiteral("H") : QStringLiteral("L"));
     acks.nomeAmigavel =
         plan.nomeAmigavel && acknowledged(ComandosUART::defineNomeDaPlaca, *plan.nomeAmigavel);
     acks.tempoDeAmostragem =
@@ -193,7 +190,7 @@ void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks) {
     }
     if (acks.tipoDeSaida) {
         state.tipoDeSaidaPLACA = *plan.tipoDeSaida;
-        state.unidadeRetransmissao = outputUnit(state.tipoDeSaidaPLACA);
+        state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
         updateRetransmissionOutputMaxMin();
     }
     if (acks.offset) {

@@ -8,13 +8,13 @@ namespace qlx {
 integer estadoDaConexaoFor(ConnectionOutcome outcome) {
     switch (outcome) {
         case ConnectionOutcome::noBoard:
-            return 0;
+            return enumIndex(ListaEstadosDaConexao::placaDesconectada);
         case ConnectionOutcome::configReadFailed:
-            return 1;
+            return enumIndex(ListaEstadosDaConexao::falhaNaConexao);
         case ConnectionOutcome::connected:
-            return 2;
+            return enumIndex(ListaEstadosDaConexao::conectada);
     }
-    return 0;
+    return enumIndex(ListaEstadosDaConexao::placaDesconectada);
 }
 
 ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionSteps& steps) {

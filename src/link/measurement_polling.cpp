@@ -8,19 +8,13 @@
 
 namespace qlx {
 
-namespace {
-
-const QString kError = QStringLiteral("ERROR");
-
-}  // namespace
-
 TickOutcome runPollingTick(SerialManagement& link, const QDateTime& now) {
     return applyLiveValue(pollLiveValue(link), now);
 }
 
 QString pollLiveValue(SerialManagement& link) {
     QString reply = link.sendCommand(ComandosUART::requsitaValorDaSaida);
-    if (reply == kError) {
+    if (reply == kCommandError) {
         link.closePort();
     }
     return reply;
@@ -28,7 +22,7 @@ QString pollLiveValue(SerialManagement& link) {
 
 TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
     DeviceState& state = deviceState();
-    if (reply == kError) {
+    if (reply == kCommandError) {
         return TickOutcome::connectionLost;
     }
     if (state.contadorDeAmostragem < state.tempoDeAmostragemPLACA - 1) {

@@ -108,17 +108,16 @@ void SerialManagement::sendText(const QString& text) {
 }
 
 QString SerialManagement::receiveText(int expectedLength, const QString& frame) {
-    static const QString kError = QStringLiteral("ERROR");
     if (!port_) {
         consoleLine(QStringLiteral("Error catched: ") + describe(noPortError()));
-        return kError;
+        return kCommandError;
     }
     discardWaitingInput();
     sendText(frame);
     QByteArray bytes;
     if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
         consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
-        return kError;
+        return kCommandError;
     }
     QString text = QString::fromLatin1(bytes);
     const bool accepted = expectedLength >= 2 && text.size() >= expectedLength &&
@@ -126,7 +125,7 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
                           text.mid(expectedLength - 1) == QStringLiteral(")");
     if (!accepted) {
         consoleLine(QStringLiteral("ERROR - String = '") + text + QStringLiteral("'"));
-        return kError;
+        return kCommandError;
     }
     return text;
 }

@@ -5,41 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "command_table.h"
 #include "serial_port_seam.h"
 
 namespace qlx {
-
-// The board's command table. 8 and 9 are not used.
-enum class ComandosUART : int {
-    defineTipoDeEntrada = 0,
-    defineTipoDeSaida = 1,
-    defineTipoDeSinalDeErro = 2,
-    defineOffset = 3,
-    defineFaixaMinima = 4,
-    defineFaixaMaxima = 5,
-    defineTempoDeAmostragem = 6,
-    defineNomeDaPlaca = 7,
-    requisitaTipoDeEntrada = 10,
-    requisitaTipoDeSaida = 11,
-    requisitaTipoDeSinalDeErro = 12,
-    requisitaOffset = 13,
-    requisitaFaixaMinima = 14,
-    requisitaFaixaMaxima = 15,
-    requisitaTempoDeAmostragem = 16,
-    requisitaNomeDaPlaca = 17,
-    requsitaValorDaSaida = 18,
-    requisitaVersaoDeHardware = 19,
-    requisitaVersaoDeFirmware = 20,
-    requisitaNumeroSerial = 21,
-};
-
-struct CommandSpec {
-    char letter;
-    int replyLength;
-    bool writes;
-};
-
-CommandSpec commandSpec(ComandosUART command);
 
 inline const QString kBoardManufacturer = QStringLiteral("KORVAN - KVQLX4200");
 inline constexpr int kDefaultReplyTimeoutMs = 5000;
@@ -47,6 +16,9 @@ inline constexpr int kCommandAttempts = 3;
 
 // Whether a port's USB manufacturer string is exactly the board's.
 bool isBoardPort(const UsbDescriptors& usb);
+// What sendCommand answers for a failed command and for an acknowledged write.
+inline const QString kCommandError = QStringLiteral("ERROR");
+inline const QString kCommandSuccess = QStringLiteral("Success");
 
 // The serial link to the board and its protocol operations.
 class SerialManagement {

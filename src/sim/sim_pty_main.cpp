@@ -9,6 +9,7 @@
 
 #include "frame_log.h"
 #include "pty_server.h"
+#include "qlx_version.h"
 #include "sim_options.h"
 #include "simulated_board.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "board_limits.h"
 #include "sensor_ranges.h"
 #include "value_codecs.h"
 
@@ -14,9 +15,6 @@ namespace qlx {
 
 namespace {
 
-constexpr int kNameLength = 25;
-constexpr int kVersionLength = 5;
-constexpr int kSerialNumberLength = 14;
 constexpr double kSignalPeriodSeconds = 120.0;
 
 QByteArray hexOf(float value) {
@@ -52,7 +50,7 @@ std::optional<int> samplingTimeOf(const QByteArray& payload) {
         return std::nullopt;
     }
     const int seconds = payload.toInt();
-    if (seconds < 1 || seconds > 60) {
+    if (seconds < kLowestSamplingTime || seconds > kHighestSamplingTime) {
         return std::nullopt;
     }
     return seconds;
@@ -145,20 +143,18 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
         return {};
     }
 
-    const bool writes = letter >= 'A' && letter <= 'H';
+    // A letter the board does not know goes unanswered.
+    const std::optional<CommandEntry> entry = commandEntryForLetter(letter);
+    if (!entry) {
+        return {};
+    }
     QByteArray reply;
-    if (writes) {
-        const bool accepted = rule.fault != Fault::refuse && applyWrite(letter, payload);
+    if (entry->writes()) {
+        const bool accepted = rule.fault != Fault::refuse && applyWrite(*entry, payload);
         reply = frameOf(letter, accepted ? "+" : "-");
     } else {
-        const std::optional<QByteArray> data = readData(letter);
-        if (!data) {
-            return {};
-        }
-        reply = frameOf(letter, *data);
-        if (rule.fault == Fault::nonHex) {
-            reply = frameOf(letter, QByteArray(data->size(), 'Z'));
-        }
+        const QByteArray data = readData(*entry);
+        reply = frameOf(letter, rule.fault == Fault::nonHex ? QByteArray(data.size(), 'Z') : data);
     }
 
     BoardReply answer{reply, 0};
@@ -184,72 +180,76 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
     return answer;
 }
 
-std::optional<QByteArray> SimulatedBoard::readData(char letter) const {
-    switch (letter) {
-        case 'a':
+QByteArray SimulatedBoard::readData(const CommandEntry& entry) const {
+    // Text fields are cut or padded to the table's data length.
+    const int length = entry.dataLength();
+    switch (entry.command) {
+        case ComandosUART::requisitaTipoDeEntrada:
             return QByteArray(1, config_.inputLetter);
-        case 'b':
+        case ComandosUART::requisitaTipoDeSaida:
             return QByteArray(1, config_.outputLetter);
-        case 'c':
+        case ComandosUART::requisitaTipoDeSinalDeErro:
             return QByteArray(1, config_.errorLetter);
-        case 'd':
+        case ComandosUART::requisitaOffset:
             return hexOf(config_.offset);
-        case 'e':
+        case ComandosUART::requisitaFaixaMinima:
             return hexOf(config_.rangeMin);
-        case 'f':
+        case ComandosUART::requisitaFaixaMaxima:
             return hexOf(config_.rangeMax);
-        case 'g':
-            return QByteArray::number(config_.samplingTime).rightJustified(2, '0').right(2);
-        case 'h':
-            return fixedLength(config_.name, kNameLength, '\0');
-        case 'i':
+        case ComandosUART::requisitaTempoDeAmostragem:
+            return QByteArray::number(config_.samplingTime)
+                .rightJustified(length, '0')
+                .right(length);
+        case ComandosUART::requisitaNomeDaPlaca:
+            return fixedLength(config_.name, length, '\0');
+        case ComandosUART::requsitaValorDaSaida:
             return hexOf(currentLiveValue());
-        case 'j':
-            return fixedLength(config_.hardwareVersion, kVersionLength, ' ');
-        case 'k':
-            return fixedLength(config_.firmwareVersion, kVersionLength, ' ');
-        case 'l':
-            return fixedLength(config_.serialNumber, kSerialNumberLength, ' ');
+        case ComandosUART::requisitaVersaoDeHardware:
+            return fixedLength(config_.hardwareVersion, length, ' ');
+        case ComandosUART::requisitaVersaoDeFirmware:
+            return fixedLength(config_.firmwareVersion, length, ' ');
+        case ComandosUART::requisitaNumeroSerial:
+            return fixedLength(config_.serialNumber, length, ' ');
         default:
-            return std::nullopt;
+            return {};
     }
 }
 
-bool SimulatedBoard::applyWrite(char letter, const QByteArray& payload) {
+bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& payload) {
     const bool oneLetter = payload.size() == 1;
-    switch (letter) {
-        case 'A':
+    switch (entry.command) {
+        case ComandosUART::defineTipoDeEntrada:
             if (!oneLetter || !isSensorLetter(payload.at(0))) {
                 return false;
             }
             config_.inputLetter = payload.at(0);
             return true;
-        case 'B':
+        case ComandosUART::defineTipoDeSaida:
             if (!oneLetter || !isOutputLetter(payload.at(0))) {
                 return false;
             }
             config_.outputLetter = payload.at(0);
             return true;
-        case 'C':
+        case ComandosUART::defineTipoDeSinalDeErro:
             if (payload != "H" && payload != "L") {
                 return false;
             }
             config_.errorLetter = payload.at(0);
             return true;
-        case 'D':
-        case 'E':
-        case 'F': {
+        case ComandosUART::defineOffset:
+        case ComandosUART::defineFaixaMinima:
+        case ComandosUART::defineFaixaMaxima: {
             const std::optional<float> value = floatOf(payload);
             if (!value) {
                 return false;
             }
-            float& field = letter == 'D'   ? config_.offset
-                           : letter == 'E' ? config_.rangeMin
-                                           : config_.rangeMax;
+            float& field = entry.command == ComandosUART::defineOffset        ? config_.offset
+                           : entry.command == ComandosUART::defineFaixaMinima ? config_.rangeMin
+                                                                              : config_.rangeMax;
             field = *value;
             return true;
         }
-        case 'G': {
+        case ComandosUART::defineTempoDeAmostragem: {
             const std::optional<int> seconds = samplingTimeOf(payload);
             if (!seconds) {
                 return false;
@@ -257,8 +257,8 @@ bool SimulatedBoard::applyWrite(char letter, const QByteArray& payload) {
             config_.samplingTime = *seconds;
             return true;
         }
-        case 'H':
-            if (payload.size() > kNameLength) {
+        case ComandosUART::defineNomeDaPlaca:
+            if (payload.size() > kFriendlyNameLength) {
                 return false;
             }
             config_.name = payload;

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "command_table.h"
+
 namespace qlx {
 
 // What the simulated board stores, in wire form.
@@ -99,8 +101,8 @@ class SimulatedBoard {
     void clearReceivedFrames() { frames_.clear(); }
 
   private:
-    [[nodiscard]] std::optional<QByteArray> readData(char letter) const;
-    bool applyWrite(char letter, const QByteArray& payload);
+    [[nodiscard]] QByteArray readData(const CommandEntry& entry) const;
+    bool applyWrite(const CommandEntry& entry, const QByteArray& payload);
 
     BoardConfig config_;
     std::map<char, FaultRule> faults_;

@@ -13,17 +13,10 @@
 #include "global_variables.h"
 #include "measurement_polling.h"
 #include "serial_management.h"
+#include "test_helpers.h"
 
 namespace qlx {
 namespace {
-
-// The console lines that `action` writes.
-QStringList consoleLinesOf(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    const QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 class EndToEndTest : public ::testing::Test {
   protected:

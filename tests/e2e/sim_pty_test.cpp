@@ -32,7 +32,7 @@ TEST(FrameSplitterTest, CutsFramesOutOfTheByteStream) {
     EXPECT_EQ(splitter.next(), std::nullopt);
 }
 
-TEST(SimOptionsTest, FaultSpecs) {
+TEST(SimOptionsTest, FaultPlanTexts) {
     struct Case {
         const char* text;
         bool valid;

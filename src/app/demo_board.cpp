@@ -1,0 +1,16 @@
+#include "demo_board.h"
+
+#include <memory>
+
+#include "in_process_backend.h"
+#include "simulated_board.h"
+
+namespace qlx::ui {
+
+void useDemoBoard(AppConfig& config) {
+    auto board = std::make_shared<SimulatedBoard>();
+    config.backend = makeInProcessBackend(board);
+    config.beforeTick = [board] { board->advanceSeconds(1.0); };
+}
+
+}  // namespace qlx::ui
