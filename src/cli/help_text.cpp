@@ -1,5 +1,6 @@
 #include "help_text.h"
 
+#include "board_limits.h"
 #include "qlx_version.h"
 
 namespace qlx::cli {
@@ -68,12 +69,12 @@ confirmado ou recusado. Se algum valor for inválido, diz por quê e não envia 
                   letra ou nome do valor, p. ex. "Termopar tipo K", "termorresistencia pt-100",
                   D, pt100
   --output NOME   tipo de saída, p. ex. "Corrente (4...20 mA)", A, ma4_20
-  --offset X      offset, de -1000 a 1000
+  --offset X      offset, de %1 a %2
   --min X         faixa mínima, a partir do limite inferior do tipo de entrada, abaixo da máxima
   --max X         faixa máxima, acima da mínima, até o limite superior do tipo de entrada
   --error min|max a extremidade da faixa para onde a saída vai em caso de erro no sensor
-  --name TEXTO    nome amigável, no máximo 25 caracteres Latin-1 imprimíveis, sem "(" nem ")"
-  --rate N        taxa de atualização, de 1 a 60 segundos
+  --name TEXTO    nome amigável, no máximo %3 caracteres Latin-1 imprimíveis, sem "(" nem ")"
+  --rate N        taxa de atualização, de %4 a %5 segundos
   --dry-run       verifica e mostra o que seria enviado, sem enviar nada
   --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
   --all           cada placa QLX-4200, uma após a outra
@@ -118,7 +119,13 @@ QString helpText(Command command) {
         case Command::none:
             break;
     }
-    return QString::fromUtf8(body) + QString::fromUtf8(kExitCodes);
+    QString text = QString::fromUtf8(body);
+    if (command == Command::write) {
+        text = text.arg(QString::number(kLowestOffset), QString::number(kHighestOffset),
+                        QString::number(kFriendlyNameLength), QString::number(kLowestSamplingTime),
+                        QString::number(kHighestSamplingTime));
+    }
+    return text + QString::fromUtf8(kExitCodes);
 }
 
 QString versionText() { return QStringLiteral("qlx4200-cli " QLX_VERSION); }

@@ -63,7 +63,9 @@ QString withUnit(double value, const QString& unit) {
 }
 
 QString errorSignalWord(integer sinalDeErro) {
-    return sinalDeErro == 1 ? QStringLiteral("max") : QStringLiteral("min");
+    return sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+               ? QStringLiteral("max")
+               : QStringLiteral("min");
 }
 
 QJsonValue catalogueName(const QStringList& names, integer index) {

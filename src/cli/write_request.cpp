@@ -1,5 +1,6 @@
 #include "write_request.h"
 
+#include "board_limits.h"
 #include "field_validation.h"
 #include "sensor_ranges.h"
 #include "type_names.h"
@@ -212,7 +213,9 @@ QStringList applyToEditedValues(const WriteRequest& request) {
             problems.append(
                 QStringLiteral("--offset %1: %2")
                     .arg(*request.offset, typedNumber(*request.offset)
-                                              ? QStringLiteral("fora de -1000.0 a 1000.0")
+                                              ? QStringLiteral("fora de %1 a %2")
+                                                    .arg(QString::number(kLowestOffset, 'f', 1),
+                                                         QString::number(kHighestOffset, 'f', 1))
                                               : QStringLiteral("não é um número")));
         }
     }
@@ -223,8 +226,9 @@ QStringList applyToEditedValues(const WriteRequest& request) {
     if (request.rate) {
         s.tempoDeAmostragemValido = validateNatural(*request.rate);
         if (!s.tempoDeAmostragemValido) {
-            problems.append(QStringLiteral("--rate %1: a taxa de atualização é de 1 a 60 segundos")
-                                .arg(*request.rate));
+            problems.append(QStringLiteral("--rate %1: a taxa de atualização é de %2 a %3 segundos")
+                                .arg(*request.rate, QString::number(kLowestSamplingTime),
+                                     QString::number(kHighestSamplingTime)));
         }
     }
     return problems;

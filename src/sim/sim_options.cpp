@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "board_limits.h"
+
 namespace qlx {
 
 namespace {
@@ -111,9 +113,14 @@ void addSimOptions(QCommandLineParser& parser) {
          QString::number(defaults.rangeMin)},
         {kRangeMax, QStringLiteral("Range maximum (default 100)."), QStringLiteral("number"),
          QString::number(defaults.rangeMax)},
-        {kName, QStringLiteral("Friendly name, at most 25 bytes (default \"QLX Demo\")."),
+        {kName,
+         QStringLiteral("Friendly name, at most %1 bytes (default \"QLX Demo\").")
+             .arg(kFriendlyNameLength),
          QStringLiteral("text"), QString::fromLatin1(defaults.name)},
-        {kSamplingTime, QStringLiteral("Sampling time in seconds, 1 to 60 (default 1)."),
+        {kSamplingTime,
+         QStringLiteral("Sampling time in seconds, %1 to %2 (default 1).")
+             .arg(kLowestSamplingTime)
+             .arg(kHighestSamplingTime),
          QStringLiteral("seconds"), QString::number(defaults.samplingTime)},
         {kSerialNumber, QStringLiteral("Serial number, 14 characters (default KV420012345678)."),
          QStringLiteral("text"), QString::fromLatin1(defaults.serialNumber)},
