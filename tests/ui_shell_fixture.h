@@ -16,6 +16,7 @@
 #include "in_process_backend.h"
 #include "initialization_screen.h"
 #include "menu_widgets.h"
+#include "timer_function.h"
 #include "my_app.h"
 #include "navigator.h"
 #include "simulated_board.h"

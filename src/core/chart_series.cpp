@@ -1,3 +1,4 @@
+// Moves the indication and retransmission chart series on by one sample; tells which is shown.
 #include "chart_series.h"
 
 #include <QPointF>
@@ -64,6 +65,13 @@ void cleanChartSpots() {
     DeviceState& s = deviceState();
     s.chartSpotsIndication = geradorDePontosParaGrafico();
     s.chartSpotsRetransmission = geradorDePontosParaGrafico();
+}
+
+ListaIndiceTiposDeGrafico shownChartKind() {
+    return deviceState().graficoSelecionado ==
+                   enumIndex(ListaIndiceTiposDeGrafico::graficoRetransmissao)
+               ? ListaIndiceTiposDeGrafico::graficoRetransmissao
+               : ListaIndiceTiposDeGrafico::graficoIndicacao;
 }
 
 }  // namespace qlx

@@ -1,12 +1,19 @@
+// Declares the updates of the two 60-point chart series and which of them is on show.
 #pragma once
 
 #include <QString>
+
+#include "global_variables.h"
 
 namespace qlx {
 
 // Moves both chart series on by one sample; logs "Failed to add new spot: " and leaves them
 // unchanged when a text is neither a number nor one of the two error words.
 void atualizaValoresGrafico(const QString& indicationText, const QString& retransmissionText);
+
+// The chart kind on show: any graficoSelecionado other than the retransmission shows the
+// indication.
+ListaIndiceTiposDeGrafico shownChartKind();
 
 // Replaces both chart series by fresh lists of 60 zero points.
 void cleanChartSpots();

@@ -13,6 +13,7 @@
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
+#include "timer_function.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {

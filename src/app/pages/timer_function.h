@@ -1,10 +1,10 @@
+// The home page's polling timer and its view: the chart of the selected kind and the recording
+// time.
 #pragma once
 
 #include <QDateTime>
-#include <QPushButton>
-#include <QToolButton>
+#include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "app_services.h"
 #include "measurement_polling.h"
@@ -60,54 +60,6 @@ class TimerFunction : public QWidget {
     QString ellapsedTime_ = QStringLiteral("--:--:--");
     bool connectionLost_ = false;
     Subscription recordingSubscription_;
-};
-
-// The record button: "Iniciar Registro" with a blue outline, "Parar Registro" in red while a
-// recording runs. Runs `action` when pressed.
-class BotaoRegistroDeValores : public QPushButton {
-    Q_OBJECT
-  public:
-    explicit BotaoRegistroDeValores(std::function<void()> action, QWidget* parent = nullptr);
-
-  private:
-    void refresh();
-    Subscription recordingSubscription_;
-};
-
-QPushButton* botaoRegistroDeValores(std::function<void()> action, QWidget* parent = nullptr);
-
-// The chart-kind menu: its face names the kind shown; choosing an item sets graficoSelecionado.
-class MenuItemTipoDeGrafico : public QToolButton {
-    Q_OBJECT
-  public:
-    explicit MenuItemTipoDeGrafico(QWidget* parent = nullptr);
-    void choose(int index);
-
-  signals:
-    void chosen(int index);
-
-  private:
-    void refresh();
-};
-
-// "Gráfico: " with the chart-kind menu on the left, the record button on the right, after a
-// lead space that keeps them clear of the live-value panel.
-class TopMenu : public QWidget {
-    Q_OBJECT
-  public:
-    explicit TopMenu(AppServicesPtr services, QWidget* parent = nullptr);
-    void applyWindowHeight(int windowHeight);
-    // Starts or stops a recording; a stopped recording is offered for saving.
-    void updateRegisteringButtonState();
-
-    [[nodiscard]] QPushButton* recordButton() const { return recordButton_; }
-    [[nodiscard]] MenuItemTipoDeGrafico* chartKindMenu() const { return chartKindMenu_; }
-
-  private:
-    AppServicesPtr services_;
-    QWidget* lead_ = nullptr;
-    MenuItemTipoDeGrafico* chartKindMenu_ = nullptr;
-    QPushButton* recordButton_ = nullptr;
 };
 
 }  // namespace qlx::ui

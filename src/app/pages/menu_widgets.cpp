@@ -1,0 +1,115 @@
+// The home page's top menu: the chart-kind menu and the record button.
+#include "menu_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+
+#include "chart_series.h"
+#include "global_variables.h"
+#include "recording_guard.h"
+#include "shared_styles.h"
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kMenuItemHeight = 48;
+
+}  // namespace
+
+// --- Record button ---
+
+BotaoRegistroDeValores::BotaoRegistroDeValores(std::function<void()> action, QWidget* parent)
+    : QPushButton(parent) {
+    setObjectName(QStringLiteral("recordButton"));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action) {
+            action();
+        }
+    });
+    recordingSubscription_ = deviceState().registroEmAndamento.listen([this] { refresh(); });
+    refresh();
+}
+
+void BotaoRegistroDeValores::refresh() {
+    const bool recording = deviceState().registroEmAndamento.value();
+    setText(recording ? QStringLiteral("Parar Registro") : QStringLiteral("Iniciar Registro"));
+    const QString outline = recording ? QStringLiteral("red") : kPrimaryBlueName;
+    setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; padding: 6px 16px;"
+                       " background: transparent; %2 }")
+            .arg(outline, recording ? mainTextStyleSheet(QColor(Qt::red)) : mainTextStyleSheet()));
+    setProperty("outlineColour", outline);
+}
+
+QPushButton* botaoRegistroDeValores(std::function<void()> action, QWidget* parent) {
+    return new BotaoRegistroDeValores(std::move(action), parent);
+}
+
+// --- Chart-kind menu ---
+
+MenuItemTipoDeGrafico::MenuItemTipoDeGrafico(QWidget* parent) : QToolButton(parent) {
+    setObjectName(QStringLiteral("chartKindMenu"));
+    setToolTip(QString());
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { font-size: 16px; border: 1px solid palette(mid); border-radius: 6px;"
+        " padding: 4px 12px; }"
+        " QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(this);
+    menu->setToolTipsVisible(false);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0px 24px; font-size: 16px; }")
+            .arg(kMenuItemHeight));
+    const QStringList& names = listaGraficoMenu();
+    for (int index = 0; index < names.size(); ++index) {
+        QAction* item = menu->addAction(names[index]);
+        connect(item, &QAction::triggered, this, [this, index] { choose(index); });
+    }
+    setMenu(menu);
+    refresh();
+}
+
+void MenuItemTipoDeGrafico::choose(int index) {
+    deviceState().graficoSelecionado = index;
+    refresh();
+    emit chosen(index);
+}
+
+void MenuItemTipoDeGrafico::refresh() {
+    setText(listaGraficoMenu().value(static_cast<int>(shownChartKind())));
+}
+
+// --- Top menu ---
+
+TopMenu::TopMenu(AppServicesPtr services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    lead_ = new QWidget(this);
+    row->addWidget(lead_);
+
+    auto* label = new QLabel(QStringLiteral("Gráfico: "), this);
+    label->setFont(mainTextFont());
+    row->addWidget(label);
+    chartKindMenu_ = new MenuItemTipoDeGrafico(this);
+    row->addWidget(chartKindMenu_);
+    row->addStretch(1);
+    recordButton_ = botaoRegistroDeValores([this] { updateRegisteringButtonState(); }, this);
+    row->addWidget(recordButton_);
+}
+
+void TopMenu::applyWindowHeight(int windowHeight) {
+    setFixedHeight(static_cast<int>(0.07 * windowHeight));
+    lead_->setFixedWidth(static_cast<int>(20 + 0.4 * windowHeight));
+}
+
+void TopMenu::updateRegisteringButtonState() {
+    services_->recordingGuard->updateRegisteringButtonState(this);
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,125 @@
+// The home page's polling timer: one live-value command per tick, its outcome applied to the
+// state, the chart redrawn, and the failure page shown when the board stops answering.
+#include "timer_function.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "chart.h"
+#include "chart_series.h"
+#include "connection_state_widgets.h"
+#include "global_variables.h"
+#include "live_value.h"
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kChartGap = 15;
+constexpr int kRecordingTimeHeight = 20;
+
+}  // namespace
+
+TimerFunction::TimerFunction(AppServicesPtr services, PageFactory homePage, int width, int height,
+                             QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), homePage_(std::move(homePage)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    chart_ = new SignalChart(this);
+    gap_ = new QWidget(this);
+    recordingTime_ = new QLabel(this);
+    recordingTime_->setObjectName(QStringLiteral("recordingTime"));
+    recordingTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(chart_, 0, Qt::AlignRight);
+    column->addWidget(gap_);
+    column->addWidget(recordingTime_);
+    applySize(width, height);
+
+    recordingSubscription_ = deviceState().registroEmAndamento.listen([this] {
+        // A recording that starts now has run for no time yet.
+        if (deviceState().registroEmAndamento.value()) {
+            ellapsedTime_ = QStringLiteral("00:00:00");
+        }
+        refreshRecordingTime();
+    });
+    updateChart();
+    refreshRecordingTime();
+}
+
+void TimerFunction::applySize(int width, int height) {
+    const int chartHeight = std::max(0, height - kChartGap - kRecordingTimeHeight);
+    chart_->setFixedSize(std::max(0, width), chartHeight);
+    gap_->setFixedHeight(kChartGap);
+    recordingTime_->setFixedHeight(kRecordingTimeHeight);
+    setFixedSize(std::max(0, width), std::max(0, height));
+}
+
+void TimerFunction::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (timer_ == nullptr && !connectionLost_) {
+        timer_ = new QTimer(this);
+        timer_->setInterval(services_->timings.tickPeriodMs);
+        connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_->start();
+    }
+}
+
+bool TimerFunction::timerActive() const { return timer_ != nullptr && timer_->isActive(); }
+
+bool TimerFunction::tick() {
+    SerialLink& link = *services_->link;
+    // Ticks never overlap, and none runs beside a configuration transfer.
+    if (connectionLost_ || link.busy() || link.stopped()) {
+        return false;
+    }
+    if (services_->beforeTick) {
+        services_->beforeTick();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    updateEllapsedTime(now, deviceState().initDateTime);
+    return link.requestIfIdle(
+        this, [](LinkJob& job) { return pollLiveValue(job.link()); },
+        [this, now](const QString& reply) { finishTick(reply, now); });
+}
+
+void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
+    const TickOutcome outcome = applyLiveValue(reply, now);
+    if (outcome == TickOutcome::connectionLost) {
+        connectionLost_ = true;
+        if (timer_ != nullptr) {
+            timer_->stop();
+        }
+        // Whatever the replaced pages still asked of the link goes with them.
+        services_->link->dropWaiting();
+        navigateToPage(new PaginaDeFalhaNaConexao(homePage_, services_), this);
+    } else if (outcome == TickOutcome::processed) {
+        updateChart();
+    }
+    emit tickFinished(outcome);
+}
+
+void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& start) {
+    ellapsedTime_ = calcTimeDifference(now, start);
+    refreshRecordingTime();
+}
+
+void TimerFunction::updateChart() {
+    const auto& state = deviceState();
+    chart_->setSpots(shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
+                         ? state.chartSpotsRetransmission
+                         : state.chartSpotsIndication);
+}
+
+QString TimerFunction::recordingTimeText() const { return recordingTime_->text(); }
+
+void TimerFunction::refreshRecordingTime() {
+    recordingTime_->setText(deviceState().registroEmAndamento.value()
+                                ? QStringLiteral("Tempo de Registro: ") + ellapsedTime_
+                                : QStringLiteral(" "));
+}
+
+}  // namespace qlx::ui
