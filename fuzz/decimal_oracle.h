@@ -1,3 +1,4 @@
+// Rounds doubles on their exact decimal expansion, so the fuzzers can check the codecs.
 #pragma once
 
 #include <QByteArray>

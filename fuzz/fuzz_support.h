@@ -1,3 +1,4 @@
+// Gives every fuzzer a quiet standard output and a loud stop when a property fails.
 #pragma once
 
 #include <fcntl.h>

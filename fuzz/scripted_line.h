@@ -1,3 +1,4 @@
+// Simulates a serial line whose replies the fuzzer makes up, and logs what the link did.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>

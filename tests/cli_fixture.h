@@ -1,3 +1,4 @@
+// Runs qlx4200-cli command lines in-process against simulated boards for the CLI tests.
 #pragma once
 
 #include <QTextStream>

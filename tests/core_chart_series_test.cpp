@@ -1,3 +1,4 @@
+// Tests the chart series: samples entering, leaving, error samples and bad texts.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests the CSV text of a table and the start and stop of a recording.
 #include <gtest/gtest.h>
 
 #include <QDateTime>

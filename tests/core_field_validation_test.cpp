@@ -1,3 +1,4 @@
+// Tests the field checks, the input masks and the tracking of changed fields.
 #include <gtest/gtest.h>
 
 #include <limits>

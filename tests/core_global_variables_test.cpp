@@ -1,3 +1,4 @@
+// Tests the device state: initial values, listeners, reset and the catalogues.
 #include <gtest/gtest.h>
 
 #include "global_variables.h"

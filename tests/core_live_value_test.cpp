@@ -1,3 +1,4 @@
+// Tests the decoding of live values and the time texts of recorded samples.
 #include <gtest/gtest.h>
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Tests the sensor limits, output scaling, range checks and plausibility of a read.
 #include <gtest/gtest.h>
 
 #include <cmath>

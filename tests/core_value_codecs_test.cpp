@@ -1,3 +1,4 @@
+// Tests the number and letter codecs, including rounding and the user's locale.
 #include <gtest/gtest.h>
 
 #include <QLocale>

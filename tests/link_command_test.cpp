@@ -1,3 +1,4 @@
+// Tests sendCommand against the simulated board: every command, faults, retries and logs.
 #include "link_fixture.h"
 
 namespace qlx {

@@ -1,3 +1,4 @@
+// Tests the configuration read and save against the simulated board.
 #include <cmath>
 #include <limits>
 

@@ -1,3 +1,4 @@
+// Tests finding the board's port, opening and closing it, and its device name.
 #include <cerrno>
 
 #include "link_fixture.h"

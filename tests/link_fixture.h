@@ -1,3 +1,4 @@
+// Provides the fixture that links a SerialManagement to one simulated board.
 #pragma once
 
 #include <gtest/gtest.h>

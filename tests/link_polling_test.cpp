@@ -1,3 +1,4 @@
+// Tests the polling tick: sampling time, panel, recording, lost board and recovery.
 #include "link_fixture.h"
 #include "measurement_polling.h"
 

@@ -1,3 +1,4 @@
+// Tests the simulated board's replies, stored configuration, faults and live value.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Tests the wire bytes of text, frame characters, integers and USB strings.
 #include <gtest/gtest.h>
 
 #include "wire_text.h"

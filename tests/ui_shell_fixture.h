@@ -16,11 +16,11 @@
 #include "in_process_backend.h"
 #include "initialization_screen.h"
 #include "menu_widgets.h"
-#include "timer_function.h"
 #include "my_app.h"
 #include "navigator.h"
 #include "simulated_board.h"
 #include "test_helpers.h"
+#include "timer_function.h"
 
 namespace qlx::ui::shell_testing {
 

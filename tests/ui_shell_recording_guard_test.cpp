@@ -277,8 +277,7 @@ TEST_F(RecordingGuardTest,
 
     for (int recording = 0; recording < 2; ++recording) {
         SCOPED_TRACE(recording);
-        const QStringList lines =
-            consoleLinesOf([&] { home->topMenu()->recordButton()->click(); });
+        const QStringList lines = consoleLinesOf([&] { home->topMenu()->recordButton()->click(); });
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Recording journal off: ")))
             << lines[0].toStdString();

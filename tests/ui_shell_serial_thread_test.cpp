@@ -12,8 +12,8 @@
 #include "fitted_widgets.h"
 #include "read_gate.h"
 #include "read_progress_bar.h"
-#include "ui_shell_fixture.h"
 #include "test_helpers.h"
+#include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
 namespace {

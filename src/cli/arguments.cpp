@@ -1,3 +1,4 @@
+// Parses and checks the command-line arguments of qlx4200-cli.
 #include "arguments.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Declares the commands and options of qlx4200-cli and the parsed command line.
 #pragma once
 
 #include <QMap>

@@ -1,3 +1,4 @@
+// Chooses the boards a command works on and connects to them as the desktop tool does.
 #include "board_session.h"
 
 #include <QFileInfo>

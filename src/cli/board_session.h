@@ -1,3 +1,4 @@
+// Declares how a command chooses its boards, connects to them and explains a refused port.
 #pragma once
 
 #include <QString>

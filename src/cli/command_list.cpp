@@ -1,3 +1,4 @@
+// Lists the serial ports and marks those that carry a QLX-4200 board.
 #include <QJsonArray>
 
 #include "commands.h"

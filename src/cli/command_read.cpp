@@ -1,3 +1,4 @@
+// Reads and prints the configuration of one board or of every board found.
 #include <QJsonArray>
 
 #include "board_session.h"

@@ -1,3 +1,4 @@
+// Polls one board every second, prints each sample and optionally records them to CSV.
 #include <QDateTime>
 #include <QFile>
 

@@ -1,3 +1,4 @@
+// Checks the requested changes like the configuration page and saves them to the boards.
 #include "board_session.h"
 #include "commands.h"
 #include "config_fields.h"

@@ -1,3 +1,4 @@
+// Declares the commands of qlx4200-cli and what each one works with.
 #pragma once
 
 #include "arguments.h"

@@ -1,3 +1,4 @@
+// Compares and shows the configuration fields that a write can change.
 #include "config_fields.h"
 
 #include "global_variables.h"

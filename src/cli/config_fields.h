@@ -1,3 +1,4 @@
+// Declares the configuration fields a write can change and how they are shown.
 #pragma once
 
 #include <QList>

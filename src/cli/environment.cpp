@@ -1,3 +1,4 @@
+// Builds the serial link of a run: a simulated board or the computer's real ports.
 #include "environment.h"
 
 #include "in_process_backend.h"

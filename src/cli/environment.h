@@ -1,3 +1,4 @@
+// Declares what qlx4200-cli takes from the world, so tests can run it in-process.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Defines the exit codes of qlx4200-cli and how several boards combine them.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Holds the Portuguese help texts of qlx4200-cli and its version line.
 #include "help_text.h"
 
 #include "board_limits.h"

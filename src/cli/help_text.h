@@ -1,3 +1,4 @@
+// Declares the help and version texts of qlx4200-cli.
 #pragma once
 
 #include <QString>

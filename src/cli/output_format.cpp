@@ -1,3 +1,4 @@
+// Formats ports, configurations and samples as text lines and as JSON.
 #include "output_format.h"
 
 #include <QJsonArray>

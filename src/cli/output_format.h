@@ -1,3 +1,4 @@
+// Declares how qlx4200-cli shows ports, configurations and samples as text or JSON.
 #pragma once
 
 #include <QJsonObject>

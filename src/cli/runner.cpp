@@ -1,3 +1,4 @@
+// Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
 #include "arguments.h"

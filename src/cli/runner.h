@@ -1,3 +1,4 @@
+// Declares the entry that runs one qlx4200-cli command line and returns its exit code.
 #pragma once
 
 #include <QStringList>

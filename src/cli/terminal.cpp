@@ -1,3 +1,4 @@
+// Writes results to standard output and messages to standard error, flushing each line.
 #include "terminal.h"
 
 namespace qlx::cli {

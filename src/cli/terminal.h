@@ -1,3 +1,4 @@
+// Declares where qlx4200-cli writes its results and its own messages.
 #pragma once
 
 #include <QString>

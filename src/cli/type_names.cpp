@@ -1,3 +1,4 @@
+// Matches input and output types by name or letter, and names them for the terminal.
 #include "type_names.h"
 
 #include <QStringList>

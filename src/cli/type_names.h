@@ -1,3 +1,4 @@
+// Declares how input and output types are found by what a technician types, and shown.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Checks the options of write and puts the requested values into the edited values.
 #include "write_request.h"
 
 #include "board_limits.h"

@@ -1,3 +1,4 @@
+// Declares what write was asked to change and how those options are checked and applied.
 #pragma once
 
 #include <QString>

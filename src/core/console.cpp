@@ -1,3 +1,4 @@
+// Writes diagnostic lines to standard output, one whole line per write.
 #include "console.h"
 
 #include <cstdio>

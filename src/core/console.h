@@ -1,3 +1,4 @@
+// Declares the diagnostic console line written to standard output.
 #pragma once
 
 #include <QString>

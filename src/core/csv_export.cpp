@@ -1,3 +1,4 @@
+// Writes recorded tables as CSV text, quoting fields where needed.
 #include "csv_export.h"
 
 namespace qlx {

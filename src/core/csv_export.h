@@ -1,3 +1,4 @@
+// Declares the CSV form of a recorded table: header row, rows, text and file path.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Checks the typed configuration fields and tracks which edited values differ from the board.
 #include "field_validation.h"
 
 #include <QRegularExpression>

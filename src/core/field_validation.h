@@ -1,3 +1,4 @@
+// Declares the input masks and checks of the configuration page's fields.
 #pragma once
 
 #include <QString>

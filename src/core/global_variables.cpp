@@ -1,3 +1,4 @@
+// Holds the one device state, its reset and the catalogues of display texts.
 #include "global_variables.h"
 
 #include <memory>

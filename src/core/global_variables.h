@@ -1,3 +1,4 @@
+// Declares the device state shared by every layer, its enumerations and their display texts.
 #pragma once
 
 #include <QDateTime>

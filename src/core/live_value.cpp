@@ -1,3 +1,4 @@
+// Decodes live-value replies into indication and retransmission texts, and formats times.
 #include "live_value.h"
 
 #include <QTime>

@@ -1,3 +1,4 @@
+// Declares the decoding of live-value replies and the time texts of a recording.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Provides observable values whose listeners hear each real change until unsubscribed.
 #pragma once
 
 #include <functional>

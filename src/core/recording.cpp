@@ -1,3 +1,4 @@
+// Starts and stops a recording and appends its sample rows.
 #include "recording.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Declares how a recording starts, stops and takes its sample rows.
 #pragma once
 
 #include <QDateTime>

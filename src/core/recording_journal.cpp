@@ -1,3 +1,4 @@
+// Keeps a running recording's rows on disk as they come and reads a journal back.
 #include "recording_journal.h"
 
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// Declares the on-disk journal of a running recording and how it is read back.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Holds the sensor and output tables and the range rules derived from them.
 #include "sensor_ranges.h"
 
 #include <array>

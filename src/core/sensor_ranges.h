@@ -1,3 +1,4 @@
+// Declares the sensor limits, output scaling and range checks of a configuration.
 #pragma once
 
 #include <QString>

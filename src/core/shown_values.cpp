@@ -1,3 +1,4 @@
+// Turns board values into the texts the pages show.
 #include "shown_values.h"
 
 #include "live_value.h"
@@ -10,7 +11,8 @@ QString shownVersion(const QString& version) {
 
 QString shownErrorSignal(integer sinalDeErro) {
     return sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
-               ? QStringLiteral("Faixa máxima") : QStringLiteral("Faixa mínima");
+               ? QStringLiteral("Faixa máxima")
+               : QStringLiteral("Faixa mínima");
 }
 
 LiveValueText liveValueText(const QString& value, const QString& unit) {

@@ -1,3 +1,4 @@
+// Declares how versions, the error signal and live values are shown to the user.
 #pragma once
 
 #include <QString>

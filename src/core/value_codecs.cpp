@@ -1,3 +1,4 @@
+// Converts numbers to and from their wire and display texts, independent of the locale.
 #include "value_codecs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Declares the conversions of numbers and sensor letters to and from their texts.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Frames one command, retries it and checks the board's reply.
 #include "console.h"
 #include "serial_management.h"
 #include "wire_text.h"

@@ -1,3 +1,4 @@
+// Reads the whole configuration from the board and saves the changed fields back.
 #include "config_transfer.h"
 
 #include <cmath>
@@ -172,7 +173,8 @@ ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan
         plan.sinalDeErro &&
         acknowledged(ComandosUART::defineTipoDeSinalDeErro,
                      *plan.sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
-                         ? QStringLiteral("H") : QStringLiteral("L"));
+                         ? QStringLiteral("H")
+                         : QStringLiteral("L"));
     acks.nomeAmigavel =
         plan.nomeAmigavel && acknowledged(ComandosUART::defineNomeDaPlaca, *plan.nomeAmigavel);
     acks.tempoDeAmostragem =

@@ -1,3 +1,4 @@
+// Declares the configuration read and save, each split into a wire half and a state half.
 #pragma once
 
 #include <QString>

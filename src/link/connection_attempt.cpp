@@ -1,3 +1,4 @@
+// Runs one connection attempt: finds the board's port, opens it and reads the configuration.
 #include "connection_attempt.h"
 
 #include "serial_link.h"

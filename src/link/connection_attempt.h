@@ -1,3 +1,4 @@
+// Declares one attempt to find, open and read a board, and its outcome.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Implements the serial port seam on libserialport for the computer's real ports.
 #include <libserialport.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Runs the polling tick: asks for the live value and updates panel, chart and recording.
 #include "measurement_polling.h"
 
 #include "chart_series.h"

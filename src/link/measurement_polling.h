@@ -1,3 +1,4 @@
+// Declares the polling tick that asks the board for its live value every second.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Runs the serial link's jobs one at a time on a thread of their own.
 #include "serial_link.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Declares the link that owns the serial port and runs its work on a thread of its own.
 #pragma once
 
 #include <QObject>

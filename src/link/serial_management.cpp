@@ -1,3 +1,4 @@
+// Finds, opens and closes the board's port and exchanges raw text with the board.
 #include "serial_management.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Declares the serial link to the board and its protocol and configuration operations.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Declares the seam between the link and a serial port library, real or simulated.
 #pragma once
 
 #include <QByteArray>

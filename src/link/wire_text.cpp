@@ -1,3 +1,4 @@
+// Converts text to wire bytes and reads decimal integers and USB descriptor strings.
 #include "wire_text.h"
 
 #include <QStringDecoder>

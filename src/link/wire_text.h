@@ -1,3 +1,4 @@
+// Declares the conversions between text and the bytes on the wire or in USB descriptors.
 #pragma once
 
 #include <QByteArray>

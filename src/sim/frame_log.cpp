@@ -1,3 +1,4 @@
+// Writes the frames the simulated board receives to a file, one escaped line each.
 #include "frame_log.h"
 
 #include <cerrno>

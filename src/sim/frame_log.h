@@ -1,3 +1,4 @@
+// Declares the log of frames the simulated board receives, one line per frame.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Serves simulated boards through the serial port seam inside the process, on their own clock.
 #include "in_process_backend.h"
 
 #include <algorithm>

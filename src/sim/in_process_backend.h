@@ -1,3 +1,4 @@
+// Declares the in-process serial backend that wires simulated boards to fake USB ports.
 #pragma once
 
 #include <QList>

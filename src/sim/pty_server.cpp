@@ -1,3 +1,4 @@
+// Serves a simulated board on a pseudo-terminal, with replies sent at their due time.
 #include "pty_server.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Declares the frame splitter and the pseudo-terminal server of qlx4200-sim.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Parses the command-line options of qlx4200-sim and applies them to the board.
 #include "sim_options.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Declares the command-line options of qlx4200-sim: board configuration and faults.
 #pragma once
 
 #include <QCommandLineParser>

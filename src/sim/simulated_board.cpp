@@ -1,3 +1,4 @@
+// Answers every command like the QLX-4200 does, with the injected faults.
 #include "simulated_board.h"
 
 #include <QtMath>

@@ -1,3 +1,4 @@
+// Declares the simulated QLX-4200 board, its stored configuration and its faults.
 #pragma once
 
 #include <QByteArray>

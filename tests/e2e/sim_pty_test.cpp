@@ -1,3 +1,4 @@
+// Tests qlx4200-sim: frame splitting, options, frame log and serving on a pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>

@@ -1,3 +1,4 @@
+// The configuration tab: edits the board's configuration and sends what differs.
 #include "board_config_page.h"
 
 #include <QGridLayout>

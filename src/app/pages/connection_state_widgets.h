@@ -1,3 +1,4 @@
+// The connection attempt and the pages shown when no board is found or it does not answer.
 #pragma once
 
 #include <QPushButton>

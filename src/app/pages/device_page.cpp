@@ -1,3 +1,4 @@
+// The device tab: the board's identity and its configuration as last read.
 #include "device_page.h"
 
 #include <QHBoxLayout>

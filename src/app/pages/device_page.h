@@ -1,3 +1,4 @@
+// The device tab: the board's identity and its configuration as last read.
 #pragma once
 
 #include <QString>

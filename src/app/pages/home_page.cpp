@@ -1,3 +1,4 @@
+// The home page: app bar, top menu, live values, chart, three tabs and bottom navigation.
 #include "home_page.h"
 
 #include <QEvent>
@@ -13,8 +14,8 @@
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
-#include "timer_function.h"
 #include "shared_styles.h"
+#include "timer_function.h"
 
 namespace qlx::ui {
 

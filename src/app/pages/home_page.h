@@ -1,3 +1,4 @@
+// The home page: app bar, top menu, live values, chart, three tabs and bottom navigation.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The information tab and the warranty page it opens.
 #include "info_and_warranty_page.h"
 
 #include <QEvent>

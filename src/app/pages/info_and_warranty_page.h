@@ -1,3 +1,4 @@
+// The information tab and the warranty page it opens.
 #pragma once
 
 #include <QWidget>

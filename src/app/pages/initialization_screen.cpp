@@ -1,3 +1,4 @@
+// The start-up screen: logo and "Aguarde!" while the first connection attempt runs.
 #include "initialization_screen.h"
 
 #include <QEvent>

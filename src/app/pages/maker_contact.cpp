@@ -1,3 +1,4 @@
+// The maker's contact data, shared by the information and connection-failure pages.
 #include "maker_contact.h"
 
 namespace qlx::ui {

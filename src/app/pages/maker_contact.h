@@ -1,3 +1,4 @@
+// The maker's contact data, shared by the information and connection-failure pages.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The advice shown to a user who may not open the board's port.
 #include "permission_hint.h"
 
 #ifdef Q_OS_UNIX

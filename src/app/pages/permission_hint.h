@@ -1,3 +1,4 @@
+// The advice shown to a user who may not open the board's port.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,4 @@
-// The home page's polling timer: one live-value command per tick, its outcome applied to the
-// state, the chart redrawn, and the failure page shown when the board stops answering.
+// The home page's polling timer, with the chart and recording time it keeps up to date.
 #include "timer_function.h"
 
 #include <QDateTime>

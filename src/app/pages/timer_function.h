@@ -1,5 +1,4 @@
-// The home page's polling timer and its view: the chart of the selected kind and the recording
-// time.
+// The home page's polling timer, with the chart and recording time it keeps up to date.
 #pragma once
 
 #include <QDateTime>

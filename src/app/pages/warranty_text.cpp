@@ -1,3 +1,4 @@
+// The warranty terms as a formatted text document.
 #include "warranty_text.h"
 
 #include <QTextBlockFormat>

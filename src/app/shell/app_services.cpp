@@ -1,3 +1,4 @@
+// What the pages share: the serial link, the waits, the dialogs and the recording guard.
 #include "app_services.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// What the pages share: the serial link, the waits, the dialogs and the recording guard.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The simulated board behind --demo and the start-up probe.
 #include "demo_board.h"
 
 #include <memory>

@@ -1,5 +1,4 @@
-// The simulated board that --demo runs against, set up once for the program and the start-up
-// probe.
+// The simulated board behind --demo and the start-up probe.
 #pragma once
 
 #include "app_services.h"

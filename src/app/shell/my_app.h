@@ -1,3 +1,4 @@
+// The application: palettes that follow the system, the window and its first page.
 #pragma once
 
 #include <QObject>

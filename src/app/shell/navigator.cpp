@@ -1,3 +1,4 @@
+// The window's stack of pages, of which the top one is shown.
 #include "navigator.h"
 
 namespace qlx::ui {

@@ -1,3 +1,4 @@
+// Brazilian Portuguese for Qt's own dialogs and buttons.
 #include "qt_translations.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Keeps every recording until the user has saved or discarded it.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// The save step of a recording: the file dialog and the CSV file written safely.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Colours, fonts, icons, asset lookup and the app bar that every page shares.
 #include "shared_styles.h"
 
 #include <QCoreApplication>

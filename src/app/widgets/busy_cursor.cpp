@@ -1,3 +1,4 @@
+// The busy pointer shown while serial work runs.
 #include "busy_cursor.h"
 
 #include <QCursor>

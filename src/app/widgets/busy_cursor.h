@@ -1,3 +1,4 @@
+// The busy pointer shown while serial work runs.
 #pragma once
 
 namespace qlx::ui {

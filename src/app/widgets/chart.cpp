@@ -1,3 +1,4 @@
+// The live-value chart: a line over an area, with value labels and point tooltips.
 #include "chart.h"
 
 #include <QAreaSeries>

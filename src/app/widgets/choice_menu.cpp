@@ -1,3 +1,4 @@
+// The drop-down menus of the configuration tab.
 #include "choice_menu.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// The drop-down menus of the configuration tab.
 #pragma once
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// A one-line label that shortens its text with "…" when narrow.
 #pragma once
 
 #include <QLabel>

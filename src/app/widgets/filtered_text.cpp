@@ -1,3 +1,4 @@
+// Input filters that drop the characters a field does not take.
 #include "filtered_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Texts and images scaled to fill their box.
 #include "fitted_widgets.h"
 
 #include <QFileInfo>

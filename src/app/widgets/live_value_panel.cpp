@@ -1,3 +1,4 @@
+// The indication and retransmission panel beside the chart.
 #include "live_value_panel.h"
 
 #include <QVBoxLayout>

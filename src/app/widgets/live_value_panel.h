@@ -1,3 +1,4 @@
+// The indication and retransmission panel beside the chart.
 #pragma once
 
 #include <QString>

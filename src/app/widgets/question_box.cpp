@@ -1,3 +1,4 @@
+// Questions put to the user in a message box that keeps the window usable.
 #include "question_box.h"
 
 #include <QAbstractButton>

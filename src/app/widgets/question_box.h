@@ -1,3 +1,4 @@
+// Questions put to the user in a message box that keeps the window usable.
 #pragma once
 
 #include "app_services.h"

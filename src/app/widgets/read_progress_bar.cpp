@@ -1,3 +1,4 @@
+// The thin bar that advances with each command of a configuration read.
 #include "read_progress_bar.h"
 
 #include "config_transfer.h"

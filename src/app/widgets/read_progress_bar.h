@@ -1,3 +1,4 @@
+// The thin bar that advances with each command of a configuration read.
 #pragma once
 
 #include <QProgressBar>
