@@ -195,9 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                            t.backend = makeInProcessBackend(QList<FakePort>{port});
                        },
                        {},
-                       "Sem permissão para abrir /dev/ttyACM0: adicione seu usuário ao grupo "
-                       "\"dialout\" com \"sudo usermod -aG dialout $USER\" e entre novamente "
-                       "na sessão."}),
+                       // The rest is the desktop tool's advice for the device node's owner.
+                       "Sem permissão para abrir /dev/ttyACM0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, ANameThatFailsToReadStillReads) {

@@ -6,39 +6,10 @@
 
 #include "exit_codes.h"
 #include "global_variables.h"
+#include "permission_hint.h"
 #include "sensor_ranges.h"
 
-#ifdef Q_OS_UNIX
-#include <grp.h>
-#include <sys/stat.h>
-#endif
-
 namespace qlx::cli {
-
-namespace {
-
-// The group that owns the device file; "dialout" when it cannot be told.
-QString owningGroup(const QString& port) {
-    QString group = QStringLiteral("dialout");
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (!port.isEmpty() && ::stat(port.toLocal8Bit().constData(), &info) == 0) {
-        if (const struct group* owner = ::getgrgid(info.st_gid)) {
-            group = QString::fromLocal8Bit(owner->gr_name);
-        }
-    }
-#endif
-    return group;
-}
-
-}  // namespace
-
-QString permissionHint(const QString& port) {
-    return QStringLiteral(
-               "Sem permissão para abrir %1: adicione seu usuário ao grupo \"%2\" com "
-               "\"sudo usermod -aG %2 $USER\" e entre novamente na sessão.")
-        .arg(port, owningGroup(port));
-}
 
 std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation& invocation,
                                         Terminal& terminal) {
@@ -68,7 +39,7 @@ QString connectBoard(SerialManagement& link, const QString& port) {
     if (const std::optional<PortError>& error = link.lastOpenError()) {
         link.closePort();
         if (error->permissionDenied) {
-            return permissionHint(port);
+            return permissionHintText(port);
         }
 #ifdef Q_OS_UNIX
         // libserialport only says "Invalid arguments" for a device file that is not there.

@@ -21,7 +21,4 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
 // is then closed, and the exit code is kLinkFailure).
 QString connectBoard(SerialManagement& link, const QString& port);
 
-// The English form of the desktop tool's hint for a port the user may not open.
-QString permissionHint(const QString& port);
-
 }  // namespace qlx::cli

@@ -346,8 +346,4 @@ void PaginaDeFalhaNaConexao::refreshPermissionHint() {
     permissionHint_->setVisible(denied);
 }
 
-QString permissionHintText(const QString& devicePath) {
-    return permissionHintText(devicePath, deviceAccess(devicePath));
-}
-
 }  // namespace qlx::ui

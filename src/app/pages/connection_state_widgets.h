@@ -113,7 +113,4 @@ class PaginaDeFalhaNaConexao : public ConnectionPage {
     QLabel* permissionHint_ = nullptr;
 };
 
-// The line that tells how to get access to `devicePath`, from the device node's owner and mode.
-QString permissionHintText(const QString& devicePath);
-
 }  // namespace qlx::ui

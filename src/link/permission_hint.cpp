@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace qlx::ui {
+namespace qlx {
 
 PermissionAdvice permissionAdvice(const std::optional<DeviceAccess>& access) {
     const bool usefulGroup = access.has_value() && access->groupId != 0 &&
@@ -32,6 +32,10 @@ QString permissionHintText(const QString& devicePath, const std::optional<Device
         .arg(devicePath);
 }
 
+QString permissionHintText(const QString& devicePath) {
+    return permissionHintText(devicePath, deviceAccess(devicePath));
+}
+
 std::optional<DeviceAccess> deviceAccess(const QString& devicePath) {
 #ifdef Q_OS_UNIX
     struct stat info {};
@@ -52,4 +56,4 @@ std::optional<DeviceAccess> deviceAccess(const QString& devicePath) {
 #endif
 }
 
-}  // namespace qlx::ui
+}  // namespace qlx

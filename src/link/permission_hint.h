@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace qlx::ui {
+namespace qlx {
 
 // Who may use a device node: its owning group and the group's permission bits.
 struct DeviceAccess {
@@ -27,10 +27,13 @@ enum class PermissionAdvice {
 // write the device; everything else, an unknown owner included, points to the udev rule.
 PermissionAdvice permissionAdvice(const std::optional<DeviceAccess>& access);
 
-// The Portuguese line shown on the connection-failure page for `devicePath`.
+// The Portuguese line shown to a user who may not open `devicePath`, given who may use it.
 QString permissionHintText(const QString& devicePath, const std::optional<DeviceAccess>& access);
+
+// The same line for the device node as it is now.
+QString permissionHintText(const QString& devicePath);
 
 // The device node's group and group bits; nothing when it cannot be read (or off Unix).
 std::optional<DeviceAccess> deviceAccess(const QString& devicePath);
 
-}  // namespace qlx::ui
+}  // namespace qlx
