@@ -67,14 +67,7 @@ void configuredPage(FuzzedDataProvider& input) {
         s.faixaMinimaPLACA = static_cast<double>(sensor.lowest);
         s.faixaMaximaPLACA = static_cast<double>(sensor.highest);
     }
-    s.tipoDeEntradaEditado = s.tipoDeEntradaPLACA;
-    s.tipoDeSaidaEditado = s.tipoDeSaidaPLACA;
-    s.sinalDeErroEditado = s.sinalDeErroPLACA;
-    s.tempoDeAmostragemEditado = s.tempoDeAmostragemPLACA;
-    s.offsetEditado = s.offsetPLACA;
-    s.faixaMinimaEditada = s.faixaMinimaPLACA;
-    s.faixaMaximaEditada = s.faixaMaximaPLACA;
-    s.nomeAmigavelEditado = s.nomeAmigavelPLACA.value();
+    qlx::editBoardValues(s);
     qlx::updateIndicationOutputMaxMin(false);
 }
 

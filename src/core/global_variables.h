@@ -144,4 +144,7 @@ DeviceState& deviceState();
 // valid). For tests, and for qlx4200-cli before each board it connects to.
 void resetDeviceState();
 
+// Makes the board's values the edited ones, as a configuration read leaves them.
+void editBoardValues(DeviceState& state);
+
 }  // namespace qlx

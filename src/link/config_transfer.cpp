@@ -99,14 +99,7 @@ bool applyConfigReplies(const ConfigReadReplies& replies) {
         return false;
     }
 
-    state.tipoDeEntradaEditado = state.tipoDeEntradaPLACA;
-    state.tipoDeSaidaEditado = state.tipoDeSaidaPLACA;
-    state.offsetEditado = state.offsetPLACA;
-    state.faixaMinimaEditada = state.faixaMinimaPLACA;
-    state.faixaMaximaEditada = state.faixaMaximaPLACA;
-    state.sinalDeErroEditado = state.sinalDeErroPLACA;
-    state.nomeAmigavelEditado = state.nomeAmigavelPLACA.value();
-    state.tempoDeAmostragemEditado = state.tempoDeAmostragemPLACA;
+    editBoardValues(state);
     // The edited values are now the board's own: nothing is invalid and nothing failed to send,
     // whatever an earlier configuration page left behind.
     state.offsetValido = true;
