@@ -17,6 +17,7 @@ inline constexpr int kCommandAttempts = 3;
 
 // Whether a port's USB manufacturer string is exactly the board's.
 bool isBoardPort(const UsbDescriptors& usb);
+
 // What sendCommand answers for a failed command and for an acknowledged write.
 inline const QString kCommandError = QStringLiteral("ERROR");
 inline const QString kCommandSuccess = QStringLiteral("Success");
