@@ -32,17 +32,9 @@ QString describe(const QString& text) {
     return QStringLiteral("text '") + text + QStringLiteral("'");
 }
 
+// Reals somewhat beyond every sensor's limits.
 double someReal(FuzzedDataProvider& input) {
-    switch (input.ConsumeIntegralInRange(0, 3)) {
-        case 0:
-            return static_cast<double>(input.ConsumeIntegralInRange(-2000, 130000));
-        case 1:
-            return input.ConsumeIntegralInRange(-200000, 200000) / 100.0;
-        case 2:
-            return std::nan("");
-        default:
-            return input.ConsumeFloatingPoint<double>();
-    }
+    return qlx::fuzz::someReal(input, -2000, 130000, 200000);
 }
 
 // A board configuration that a read accepted, copied into the edited values, with the page's

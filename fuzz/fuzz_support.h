@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +26,21 @@ inline void silenceStdout() {
 [[noreturn]] inline void fail(const char* what, const QString& detail) {
     std::fprintf(stderr, "PROPERTY FAILED: %s\n  %s\n", what, detail.toUtf8().constData());
     std::abort();
+}
+
+// A real to try a rule with: a whole number in [lowest, highest], a number of hundredths within
+// ±hundredthsSpan, NaN, or any double the input spells.
+inline double someReal(FuzzedDataProvider& input, int lowest, int highest, int hundredthsSpan) {
+    switch (input.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            return static_cast<double>(input.ConsumeIntegralInRange(lowest, highest));
+        case 1:
+            return input.ConsumeIntegralInRange(-hundredthsSpan, hundredthsSpan) / 100.0;
+        case 2:
+            return std::nan("");
+        default:
+            return input.ConsumeFloatingPoint<double>();
+    }
 }
 
 }  // namespace qlx::fuzz

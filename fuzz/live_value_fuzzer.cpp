@@ -28,17 +28,9 @@ using qlx::LiveValueRules;
 constexpr double kLowestShown = -350.0;
 constexpr double kHighestShown = 150000.0;
 
+// Reals across every sensor's limits.
 double someReal(FuzzedDataProvider& input) {
-    switch (input.ConsumeIntegralInRange(0, 3)) {
-        case 0:
-            return static_cast<double>(input.ConsumeIntegralInRange(-1000, 120000));
-        case 1:
-            return input.ConsumeIntegralInRange(-100000, 100000) / 100.0;
-        case 2:
-            return std::nan("");
-        default:
-            return input.ConsumeFloatingPoint<double>();
-    }
+    return qlx::fuzz::someReal(input, -1000, 120000, 100000);
 }
 
 // The rules of a board whose configuration a read accepted: a real sensor and output, and a
