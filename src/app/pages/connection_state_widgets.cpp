@@ -41,10 +41,6 @@ QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* pa
     return entry;
 }
 
-}  // namespace
-
-namespace {
-
 // One connection attempt on the link's thread, its configuration applied on this thread; `done`
 // gets its outcome unless `context` is gone. The busy pointer shows until it ends.
 void requestAttempt(SerialLink& link, QObject* context, int waitBeforeOpenMs,
