@@ -7,21 +7,21 @@ namespace qlx::cli {
 
 namespace {
 
-struct OptionSpec {
+struct CommandOption {
     const char* name;
     bool takesValue;
 };
 
 // Options of every command; --port and --all choose the boards.
-const QList<OptionSpec>& optionsOf(Command command) {
-    static const QList<OptionSpec> list{{"json", false}};
-    static const QList<OptionSpec> read{{"port", true}, {"all", false}, {"json", false}};
-    static const QList<OptionSpec> write{{"port", true},   {"all", false},    {"input", true},
-                                         {"output", true}, {"offset", true},  {"min", true},
-                                         {"max", true},    {"error", true},   {"name", true},
-                                         {"rate", true},   {"dry-run", false}};
-    static const QList<OptionSpec> watch{{"port", true}, {"count", true}, {"csv", true}};
-    static const QList<OptionSpec> none;
+const QList<CommandOption>& optionsOf(Command command) {
+    static const QList<CommandOption> list{{"json", false}};
+    static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
+    static const QList<CommandOption> write{{"port", true},   {"all", false},    {"input", true},
+                                            {"output", true}, {"offset", true},  {"min", true},
+                                            {"max", true},    {"error", true},   {"name", true},
+                                            {"rate", true},   {"dry-run", false}};
+    static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
+    static const QList<CommandOption> none;
     switch (command) {
         case Command::list:
             return list;
@@ -46,10 +46,10 @@ std::optional<Command> commandNamed(const QString& word) {
     return std::nullopt;
 }
 
-std::optional<OptionSpec> specOf(Command command, const QString& name) {
-    for (const OptionSpec& spec : optionsOf(command)) {
-        if (name == QLatin1String(spec.name)) {
-            return spec;
+std::optional<CommandOption> optionOf(Command command, const QString& name) {
+    for (const CommandOption& option : optionsOf(command)) {
+        if (name == QLatin1String(option.name)) {
+            return option;
         }
     }
     return std::nullopt;
@@ -138,8 +138,8 @@ ParsedArguments parseArguments(const QStringList& arguments) {
 
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        const std::optional<OptionSpec> spec = specOf(invocation.command, name);
-        if (!spec) {
+        const std::optional<CommandOption> option = optionOf(invocation.command, name);
+        if (!option) {
             fail(invocation.command == Command::none
                      ? QStringLiteral("opção desconhecida --%1 (as opções vêm depois do comando)")
                            .arg(name)
@@ -151,7 +151,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             fail(QStringLiteral("--%1 dada duas vezes").arg(name));
             continue;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals >= 0) {
                 fail(QStringLiteral("--%1 não aceita valor").arg(name));
                 continue;
