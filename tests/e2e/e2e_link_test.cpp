@@ -18,6 +18,16 @@
 namespace qlx {
 namespace {
 
+// Finds the board by its manufacturer string, opens it and reads its configuration.
+void connectAndRead(SerialManagement& link) {
+    const QStringList boards = link.searchPorts();
+    ASSERT_EQ(boards, QStringList{"/dev/ttyACM0"});
+    link.setPort(boards.first());
+    link.openPort();
+    ASSERT_FALSE(link.lastOpenError().has_value()) << link.lastOpenError()->message.toStdString();
+    ASSERT_TRUE(link.receiveConfigFromDevice());
+}
+
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -27,24 +37,13 @@ class EndToEndTest : public ::testing::Test {
         resetDeviceState();
     }
 
-    // Finds the board by its manufacturer string, opens it and reads its configuration.
-    void connectAndRead() {
-        const QStringList boards = link.searchPorts();
-        ASSERT_EQ(boards, QStringList{"/dev/ttyACM0"});
-        link.setPort(boards.first());
-        link.openPort();
-        ASSERT_FALSE(link.lastOpenError().has_value())
-            << link.lastOpenError()->message.toStdString();
-        ASSERT_TRUE(link.receiveConfigFromDevice());
-    }
-
     SerialManagement link;  // the real backend with the real 5000 ms timeout
     DeviceState& state = deviceState();
 };
 
 // The values match the options run_e2e.sh starts qlx4200-sim with.
 TEST_F(EndToEndTest, ReadsTheWholeConfigurationAndSavesAChange) {
-    connectAndRead();
+    connectAndRead(link);
     EXPECT_EQ(link.getDeviceName(), "QLX-4200");
     EXPECT_EQ(state.tipoDeEntradaPLACA, 2);  // J thermocouple
     EXPECT_EQ(state.tipoDeSaidaPLACA, 6);    // 0...10 V
@@ -70,7 +69,7 @@ TEST_F(EndToEndTest, ReadsTheWholeConfigurationAndSavesAChange) {
     link.closePort();
     EXPECT_TRUE(link.portNameStr().isEmpty());
     resetDeviceState();
-    connectAndRead();
+    connectAndRead(link);
     EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Caldeira 2");
     EXPECT_EQ(state.tempoDeAmostragemPLACA, 10);
     EXPECT_EQ(state.faixaMaximaPLACA, 300.0);
@@ -130,17 +129,7 @@ class EndToEndRecoveryTest : public ::testing::Test {
             GTEST_SKIP() << "needs the namespace that tests/e2e/run_e2e.sh sets up";
         }
         resetDeviceState();
-        consoleLinesOf([this] { connectAndRead(); });
-    }
-
-    void connectAndRead() {
-        const QStringList boards = link.searchPorts();
-        ASSERT_EQ(boards, QStringList{"/dev/ttyACM0"});
-        link.setPort(boards.first());
-        link.openPort();
-        ASSERT_FALSE(link.lastOpenError().has_value())
-            << link.lastOpenError()->message.toStdString();
-        ASSERT_TRUE(link.receiveConfigFromDevice());
+        consoleLinesOf([this] { connectAndRead(link); });
     }
 
     // One polling tick after a pause; its console lines.
@@ -191,7 +180,7 @@ TEST_F(EndToEndRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAn
         << failing.join('\n').toStdString();
 
     resetDeviceState();
-    const QStringList reconnecting = consoleLinesOf([this] { connectAndRead(); });
+    const QStringList reconnecting = consoleLinesOf([this] { connectAndRead(link); });
     // The end of the last shifted reply was still waiting: dropped at the open, before any frame.
     const qsizetype discarded = reconnecting.indexOf("Discarded bytes waiting on the port: 2");
     EXPECT_GE(discarded, 0) << reconnecting.join('\n').toStdString();
