@@ -21,7 +21,8 @@ packages=(
   clang-tidy               # scripts/run_clang_tidy.sh
   xvfb xauth imagemagick   # headless runs and screenshots
   xdotool                  # the GUI acceptance test's clicks and keys
-  appstream desktop-file-utils dpkg-dev file util-linux # packaging checks
+  appstream desktop-file-utils dpkg-dev file util-linux lintian # packaging checks
+  help2man                 # the manual pages, made from the programs' help
 )
 
 log() { echo "setup: $*"; }

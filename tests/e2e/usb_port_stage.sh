@@ -14,8 +14,10 @@
 
 readonly SKIPPED=77
 
+# Under CI, which installs everything these stages need, a stage that cannot be set is a failure.
 skip() {
     echo "SKIPPED: $*"
+    [[ ${CI:-} != true ]] || exit 1
     exit "$SKIPPED"
 }
 

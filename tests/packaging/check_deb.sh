@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# check_deb.sh <build dir>: makes the Debian package with CPack and checks its metadata, its contents and that
-# the program it installs starts (demo mode, offscreen). Skipped (77) without the Debian packaging tools.
+# check_deb.sh <build dir>: makes the Debian package with CPack and checks its metadata, its contents, lintian's
+# verdict and that the program it installs starts (demo mode, offscreen). Skipped (77) without the Debian
+# packaging tools; under CI, which installs them, that is a failure.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool not installed; skipped"
+    [ "${CI:-}" = true ] && exit 1
     exit 77
   fi
 done
@@ -50,10 +52,23 @@ for path in ./usr/bin/qlx4200-toolkit ./usr/bin/qlx4200-cli ./usr/lib/udev/rules
   ./usr/share/icons/hicolor/scalable/apps/qlx4200-toolkit.svg \
   ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan.png \
   ./usr/share/qlx4200-toolkit/assets/logo_korvan/logo_korvan_branco.png \
-  ./usr/share/qlx4200-toolkit/assets/connection_malfunction_icon.png; do
+  ./usr/share/qlx4200-toolkit/assets/connection_malfunction_icon.png \
+  ./usr/share/doc/qlx4200-toolkit/copyright ./usr/share/doc/qlx4200-toolkit/changelog.gz \
+  ./usr/share/man/man1/qlx4200-toolkit.1.gz ./usr/share/man/man1/qlx4200-cli.1.gz; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
 dpkg-deb -I "$deb" postinst >/dev/null 2>&1 || fail "package has no postinst to apply the udev rule"
+dpkg-deb -I "$deb" postrm >/dev/null 2>&1 || fail "package has no postrm to undo the udev rule"
+# The changelog's newest entry is this version.
+changelog_version="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/qlx4200-toolkit/changelog.gz |
+  gzip -dc | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')"
+[ "$changelog_version" = "$version" ] || fail "changelog's newest entry is $changelog_version, not $version"
+
+# Debian's own checks: errors fail, warnings are shown.
+lintian_status=0
+lintian --fail-on error --display-level '>=warning' "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
 
 # The unpacked program finds its assets relative to itself (../share/qlx4200-toolkit/assets) and keeps running.
 dpkg-deb -x "$deb" "$scratch/root"

@@ -6,6 +6,7 @@ tool="$1"
 shift
 if ! command -v "$tool" >/dev/null 2>&1; then
   echo "$tool not installed; skipped"
+  [ "${CI:-}" = true ] && exit 1 # CI installs every validator
   exit 77
 fi
 output="$("$tool" "$@" 2>&1)"
