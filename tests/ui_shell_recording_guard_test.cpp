@@ -456,9 +456,10 @@ struct LeftJournals {
 LeftJournals writeLeftJournals(const QString& folder, int count, int damagedMinute) {
     LeftJournals left;
     for (int minute = 0; minute < count; ++minute) {
-        const QString stamp = QStringLiteral("20260504-%1%200")
+        const QString stamp = QStringLiteral("20260504-%1%2")
                                   .arg(10 + minute / 60)
-                                  .arg(minute % 60, 2, 10, QLatin1Char('0'));
+                                  .arg(minute % 60, 2, 10, QLatin1Char('0')) +
+                              QStringLiteral("00");
         CsvTable table{csvHeaderRow()};
         for (int sample = 0; sample <= minute % 3; ++sample) {
             table.append({QStringLiteral("Forno %1").arg(minute),
