@@ -618,7 +618,7 @@ bool RecordingJournal::remove() {
 
 QString RecordingJournal::setAside() {
     d_->stopWriter();
-    const QString aside = keepJournalAside(d_->path);
+    QString aside = keepJournalAside(d_->path);
     releaseLock();
     return aside;
 }
