@@ -2,6 +2,7 @@
 #include "recording_journal.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,20 +135,25 @@ std::optional<bool> nativeLockHeld(const QString& lockPath) {
 // Whether the program that took the lock at `lockPath` has ended, so that the lock stands only
 // because it could not be cleared.
 bool lockOwnerIsGone(const QLockFile& lock, const QString& lockPath) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool known = lock.getLockInfo(&pid, &host, &application);
+    const bool thisComputer = host.isEmpty() || host == QSysInfo::machineHostName();
+    if (known && thisComputer && pid == QCoreApplication::applicationPid()) {
+        return false;  // our own, and looking closer would let go of its native lock
+    }
 #if !defined(Q_OS_WIN)
     if (const std::optional<bool> held = nativeLockHeld(lockPath)) {
         return !*held;
     }
 #endif
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application)) {
+    if (!known) {
         const QFileInfo info(lockPath);
         return !info.exists() ||
                info.lastModified().msecsTo(QDateTime::currentDateTime()) > kAbandonedLockAgeMs;
     }
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+    if (!thisComputer) {
         return false;  // another computer's, in a shared folder: it cannot be asked
     }
     return !processRunning(pid);
