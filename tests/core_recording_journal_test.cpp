@@ -221,6 +221,19 @@ TEST_F(RecordingJournalFile, AJournalInUseIsNotTakenAndALeftOneIs) {
     EXPECT_EQ(RecordingJournal::adopt(path), nullptr);
     left->remove();
     EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A power cut can leave a lock file empty: with no program holding it, it keeps nothing.
+    auto cut = RecordingJournal::create(folder.path(), start);
+    ASSERT_NE(cut, nullptr);
+    const QString cutPath = cut->path();
+    cut.reset();
+    QFile emptyLock(cutPath + QStringLiteral(".lock"));
+    ASSERT_TRUE(emptyLock.open(QIODevice::WriteOnly));
+    emptyLock.close();
+    auto afterPowerCut = RecordingJournal::adopt(cutPath);
+    ASSERT_NE(afterPowerCut, nullptr);
+    EXPECT_EQ(RecordingJournal::adopt(cutPath), nullptr);
+    afterPowerCut->remove();
 }
 
 TEST_F(RecordingJournalFile, AFolderThatCannotBeMadeIsReportedAndAnUnreadableFileIsKeptAside) {
