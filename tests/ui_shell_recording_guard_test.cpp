@@ -1,11 +1,17 @@
 // A recording is kept until the user saves or discards it: closing the window, failed writes,
 // a cancelled save dialog, a lost connection, and journals left behind by an interrupted run.
+#include <sys/stat.h>
+
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "csv_export.h"
+#include "list_question_box.h"
 #include "recording_guard.h"
 #include "recording_journal.h"
 #include "save_record.h"
@@ -297,15 +303,61 @@ TEST_F(RecordingGuardTest,
 
 class LeftoverJournalTest : public RecordingGuardTest {
   protected:
-    // Shows the window and waits for the first question of the start-up.
+    // Shows the window and waits for the first question of the start-up: a message or the list.
     void startWithLeftovers() {
-        app = std::make_unique<MyApp>(config());
+        AppConfig withFolders = config();
+        withFolders.chooseFolder = [this](QWidget* /*parent*/,
+                                          std::function<void(const QString&)> onChosen) {
+            pendingFolders.push_back(std::move(onChosen));
+        };
+        app = std::make_unique<MyApp>(withFolders);
         startupConsole = consoleLinesOf([this] {
             app->show();
-            processEventsUntil([this] { return !questions.empty(); });
+            processEventsUntil([this] { return !questions.empty() || listBox() != nullptr; });
         });
     }
+
+    [[nodiscard]] QString journalPath(const char* stamp) const {
+        return QDir(folder()).filePath(QStringLiteral("registro-%1.csv").arg(stamp));
+    }
+
+    // The list of left recordings, while it is open.
+    [[nodiscard]] QDialog* listBox() const {
+        if (!app) {
+            return nullptr;
+        }
+        for (auto* box : app->window()->findChildren<QDialog*>(kListQuestionBoxName)) {
+            if (box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    // Presses the list's button that has `text`.
+    void answerList(const QString& text) {
+        QDialog* box = listBox();
+        ASSERT_NE(box, nullptr);
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                flushDeletions();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    // Waits for the home page, with the connection's console lines kept out of the output.
+    bool homePageShows() {
+        testing::internal::CaptureStdout();
+        const bool shows = processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+        testing::internal::GetCapturedStdout();
+        return shows;
+    }
+
     QStringList startupConsole;
+    std::vector<std::function<void(const QString&)>> pendingFolders;
 };
 
 TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedWithoutItsCutRow) {
@@ -321,7 +373,17 @@ TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedW
     writeFile(empty, "Placa,Tempo,Indicacao,Retransmissao\r\n");
 
     startWithLeftovers();
+    // The unreadable one is named in the window first.
     ASSERT_EQ(questions.size(), 1U);
+    const Question notice = questions.back().question;
+    EXPECT_TRUE(notice.warning);
+    EXPECT_TRUE(notice.locksWindow);
+    EXPECT_TRUE(notice.text.contains(broken)) << notice.text.toStdString();
+    EXPECT_TRUE(notice.text.contains(QStringLiteral("registro-20260503-100000.csv.ilegivel")))
+        << notice.text.toStdString();
+    answer(QStringLiteral("OK"));
+
+    ASSERT_EQ(questions.size(), 2U);
     const Question& offer = questions.back().question;
     EXPECT_TRUE(
         offer.text.contains(QStringLiteral("2 amostras, iniciado em 04/05/2026 às 22:15:00")))
@@ -347,6 +409,7 @@ TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedW
     answer(QStringLiteral("Voltar"));
     ASSERT_EQ(pendingSaves.size(), 2U);
     EXPECT_EQ(shown<HomePage>(), nullptr) << "the home page came before the record was settled";
+    EXPECT_EQ(questions.size(), 3U);
 
     const QString saved = output("recuperado");
     testing::internal::CaptureStdout();
@@ -359,7 +422,7 @@ TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedW
               "\"Forno 1, \"\"zona A\"\"\",22:15:2,Fora da faixa,Fora da faixa");
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_NE(shown<HomePage>(), nullptr);
-    EXPECT_EQ(questions.size(), 2U);
+    EXPECT_EQ(questions.size(), 3U);
 }
 
 TEST_F(LeftoverJournalTest, DiscardingALeftoverRemovesItAndOneInUseIsLeftAlone) {
@@ -381,6 +444,178 @@ TEST_F(LeftoverJournalTest, DiscardingALeftoverRemovesItAndOneInUseIsLeftAlone) 
     EXPECT_EQ(questions.size(), 1U);
     EXPECT_TRUE(pendingSaves.empty());
     EXPECT_EQ(journals(), QStringList{inUse->path()});
+}
+
+// Left journals, one for each minute from 10:00 on 04/05/2026, with 1 to 3 samples; the one of
+// `damagedMinute` ends with a row of five fields.
+struct LeftJournals {
+    QStringList paths;
+    std::vector<CsvTable> tables;
+};
+
+LeftJournals writeLeftJournals(const QString& folder, int count, int damagedMinute) {
+    LeftJournals left;
+    for (int minute = 0; minute < count; ++minute) {
+        const QString stamp = QStringLiteral("20260504-%1%2")
+                                  .arg(10 + minute / 60)
+                                  .arg(minute % 60, 2, 10, QLatin1Char('0')) +
+                              QStringLiteral("00");
+        CsvTable table{csvHeaderRow()};
+        for (int sample = 0; sample <= minute % 3; ++sample) {
+            table.append({QStringLiteral("Forno %1").arg(minute),
+                          QStringLiteral("10:%1:%2").arg(minute).arg(sample), "50.0", "12.000"});
+        }
+        QByteArray bytes = csvText(table) + "\r\n";
+        if (minute == damagedMinute) {
+            bytes += "Forno,10:0:9,50.0,12.000,x\r\nForno,10:0:10,50.0,12.000\r\n";
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("registro-%1.csv").arg(stamp));
+        writeFile(path, bytes);
+        left.paths.append(path);
+        left.tables.push_back(table);
+    }
+    return left;
+}
+
+QString savedName(const QString& journal) {
+    return QStringLiteral("Registro_Gráfico_") +
+           QFileInfo(journal).completeBaseName().mid(QStringLiteral("registro-").size()) +
+           QStringLiteral(".csv");
+}
+
+TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFolder) {
+    constexpr int kLeft = 50;
+    constexpr int kDamaged = 7;
+    const LeftJournals left = writeLeftJournals(folder(), kLeft, kDamaged);
+    const QString saved = output("salvos");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    // A file of the same name already there is not replaced.
+    writeFile(QDir(saved).filePath(savedName(left.paths[0])), "meu arquivo");
+
+    startWithLeftovers();
+    EXPECT_TRUE(questions.empty()) << "asked one by one";
+    QDialog* box = listBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_NE(shown<InitializationScreen>(), nullptr);
+    auto* table = box->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), kLeft);
+    for (int row : {0, 1, 2, kDamaged, kLeft - 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table->item(row, 0)->text(), QStringLiteral("04/05/2026 %1:%2:00")
+                                                   .arg(10 + row / 60)
+                                                   .arg(row % 60, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(table->item(row, 1)->text(), QString::number(row % 3 + 1));
+        EXPECT_EQ(table->item(row, 2)->text(),
+                  row == kDamaged ? QStringLiteral("2 linhas danificadas descartadas")
+                                  : QStringLiteral("completo"));
+    }
+
+    // A folder that is gone: nothing is written, nothing deleted, and the list comes back.
+    answerList(QStringLiteral("Salvar todos"));
+    ASSERT_EQ(pendingFolders.size(), 1U);
+    consoleLinesOf([&] { pendingFolders.back()(output("sumiu")); });
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(questions.back().question.warning);
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("50 registros")))
+        << questions.back().question.text.toStdString();
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("a pasta não existe mais")));
+    EXPECT_EQ(journals(), left.paths);
+    answer(QStringLiteral("OK"));
+    ASSERT_NE(listBox(), nullptr);
+    EXPECT_EQ(listBox()->findChild<QTableWidget*>()->rowCount(), kLeft);
+
+    // Cancelling the folder dialog goes back to the list too.
+    answerList(QStringLiteral("Salvar todos"));
+    ASSERT_EQ(pendingFolders.size(), 2U);
+    pendingFolders.back()(QString());
+    ASSERT_NE(listBox(), nullptr);
+
+    answerList(QStringLiteral("Salvar todos"));
+    ASSERT_EQ(pendingFolders.size(), 3U);
+    pendingFolders.back()(saved);
+    EXPECT_TRUE(homePageShows());
+    EXPECT_EQ(questions.size(), 1U);
+    EXPECT_TRUE(pendingSaves.empty());
+    EXPECT_TRUE(journals().isEmpty());
+
+    const QDir savedDir(saved);
+    EXPECT_EQ(fileBytes(savedDir.filePath(savedName(left.paths[0]))), "meu arquivo");
+    EXPECT_EQ(
+        fileBytes(savedDir.filePath(
+            savedName(left.paths[0]).replace(QStringLiteral(".csv"), QStringLiteral("_2.csv")))),
+        csvText(left.tables[0]));
+    for (int n = 1; n < kLeft; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(fileBytes(savedDir.filePath(savedName(left.paths[n]))), csvText(left.tables[n]));
+    }
+    // The damaged one's file is kept for whoever wants to look at it.
+    EXPECT_TRUE(QFileInfo::exists(left.paths[kDamaged] + QStringLiteral(".ilegivel")));
+    // Saved files are documents like any other: the user's umask decides who may read them.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(savedDir.filePath(savedName(left.paths[1]))).constData(), &info),
+        0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(LeftoverJournalTest, TheListCanDiscardAllOrAskOneByOne) {
+    struct Choice {
+        const char* name;
+        QString button;  // empty: the box is closed
+        bool askedOneByOne;
+    };
+    const Choice choices[] = {
+        {"discard all", QStringLiteral("Descartar todos"), false},
+        {"one by one", QStringLiteral("Um por um"), true},
+        {"box closed", QString(), true},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        app.reset();
+        flushDeletions();
+        questions.clear();
+        QDir(folder()).removeRecursively();
+        const LeftJournals left = writeLeftJournals(folder(), 3, 1);
+
+        startWithLeftovers();
+        ASSERT_NE(listBox(), nullptr);
+        if (choice.button.isEmpty()) {
+            listBox()->close();
+            flushDeletions();
+        } else {
+            answerList(choice.button);
+        }
+        if (!choice.askedOneByOne) {
+            EXPECT_TRUE(homePageShows());
+            EXPECT_TRUE(questions.empty());
+            EXPECT_TRUE(journals().isEmpty());
+            // Discarded, yet the damaged one's file is kept, never deleted unread.
+            EXPECT_TRUE(QFileInfo::exists(left.paths[1] + QStringLiteral(".ilegivel")));
+            continue;
+        }
+        ASSERT_EQ(questions.size(), 1U);
+        EXPECT_TRUE(questions.back().question.text.contains(
+            QStringLiteral("1 amostra, iniciado em 04/05/2026 às 10:00:00")))
+            << questions.back().question.text.toStdString();
+        answer(QStringLiteral("Descartar"));
+        ASSERT_EQ(questions.size(), 2U);
+        // The damaged one says what was left out.
+        EXPECT_TRUE(questions.back().question.text.contains(
+            QStringLiteral("2 linhas danificadas não puderam ser lidas")))
+            << questions.back().question.text.toStdString();
+        answer(QStringLiteral("Salvar"));
+        pendingSaves.back()(output("danificado"));
+        EXPECT_EQ(fileBytes(output("danificado.csv")), csvText(left.tables[1]));
+        EXPECT_TRUE(QFileInfo::exists(left.paths[1] + QStringLiteral(".ilegivel")));
+        ASSERT_EQ(questions.size(), 3U);
+        answer(QStringLiteral("Descartar"));
+        EXPECT_TRUE(homePageShows());
+        EXPECT_TRUE(journals().isEmpty());
+    }
 }
 
 TEST(SaveFailureReason, NamesTheCauseInWordsForTheUser) {

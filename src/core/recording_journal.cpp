@@ -2,10 +2,12 @@
 #include "recording_journal.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,9 +19,14 @@
 
 #if defined(Q_OS_WIN)
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace qlx {
@@ -60,29 +67,130 @@ void syncFolder(const QString& folder) {
 #endif
 }
 
+// Journals hold what the user recorded: only the user may read them.
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateFolder = kPrivateFile | QFile::ExeOwner;
+
+// A lock file that tells nothing about its owner (a power cut can leave it empty) counts as
+// abandoned once it is this old: a program taking it writes its owner at once.
+constexpr qint64 kAbandonedLockAgeMs = 30'000;
+
+// Makes `folder` (and what is missing above it) with only the user allowed in; a folder that
+// was already there loses what others could do in it.
+bool makePrivateFolder(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(QFileInfo(dir.absolutePath()).absolutePath());
+        if (!QDir().mkdir(dir.absolutePath(), kPrivateFolder) && !dir.exists()) {
+            return false;
+        }
+    }
+    const QFileInfo info(dir.absolutePath());
+    if (!info.isDir()) {
+        return false;
+    }
+    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if ((info.permissions() & kOthers) != 0) {
+        QFile::setPermissions(dir.absolutePath(), kPrivateFolder);
+    }
+    return true;
+}
+
+#if defined(Q_OS_WIN)
+bool processRunning(qint64 pid) {
+    HANDLE process =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+    }
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) != 0 && code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+#else
+bool processRunning(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+// A program holding a QLockFile also holds a native lock on it, which ends with the program,
+// whatever became of its process number. Empty when the file system has no such locks.
+std::optional<bool> nativeLockHeld(const QString& lockPath) {
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<bool> held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = false;
+    } else if (errno == EWOULDBLOCK) {
+        held = true;
+    }
+    ::close(fd);  // lets our own go again
+    return held;
+}
+#endif
+
+// Whether the program that took the lock at `lockPath` has ended, so that the lock stands only
+// because it could not be cleared.
+bool lockOwnerIsGone(const QLockFile& lock, const QString& lockPath) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool known = lock.getLockInfo(&pid, &host, &application);
+    const bool thisComputer = host.isEmpty() || host == QSysInfo::machineHostName();
+    if (known && thisComputer && pid == QCoreApplication::applicationPid()) {
+        return false;  // our own, and looking closer would let go of its native lock
+    }
+#if !defined(Q_OS_WIN)
+    if (const std::optional<bool> held = nativeLockHeld(lockPath)) {
+        return !*held;
+    }
+#endif
+    if (!known) {
+        const QFileInfo info(lockPath);
+        return !info.exists() ||
+               info.lastModified().msecsTo(QDateTime::currentDateTime()) > kAbandonedLockAgeMs;
+    }
+    if (!thisComputer) {
+        return false;  // another computer's, in a shared folder: it cannot be asked
+    }
+    return !processRunning(pid);
+}
+
 QByteArray journalLine(const QStringList& row) { return csvRow(row).toUtf8() + "\r\n"; }
 
-// Splits `bytes` into records of fields as written by csvText. Stops at the end of the last
-// record that ends with CR LF; `error` is set on anything a journal never holds.
-struct ParsedRecords {
-    QList<QList<QByteArray>> records;
+// How one record of a journal ended.
+enum class RecordEnd {
+    lineEnd,     // CR LF, a lone CR or a lone LF
+    endOfBytes,  // the bytes ran out first: the record was being written
+    broken,      // something a journal never holds; `error` says what
+};
+
+struct Record {
+    QList<QByteArray> fields;
+    RecordEnd end = RecordEnd::endOfBytes;
+    qsizetype next = 0;    // where the next record starts
+    bool loneCr = false;   // the line end was a CR without LF
+    bool crAtEnd = false;  // the bytes ran out right after a CR
     QString error;
 };
 
-ParsedRecords parseRecords(const QByteArray& bytes) {
-    ParsedRecords parsed;
-    QList<QByteArray> record;
-    QByteArray field;
+// Reads one record of fields as csvText writes them, from `from` on. CR LF is the journal's own
+// line end; a lone CR or a lone LF (a file that went through another tool) ends a line too.
+Record parseRecord(const QByteArray& bytes, qsizetype from) {
+    Record record;
     const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    auto fail = [&](const char* what) {
-        parsed.error = QString::fromLatin1(what) + QStringLiteral(" at byte ") + QString::number(i);
-        return parsed;
+    qsizetype i = from;
+    auto broken = [&](const char* what) {
+        record.end = RecordEnd::broken;
+        record.error = QString::fromLatin1(what) + QStringLiteral(" at byte ") + QString::number(i);
+        return record;
     };
-    while (i < size) {
-        // One field, quoted or not.
-        field.clear();
-        if (bytes[i] == '"') {
+    for (;;) {
+        QByteArray field;
+        if (i < size && bytes[i] == '"') {
             ++i;
             bool closed = false;
             while (i < size) {
@@ -98,38 +206,114 @@ ParsedRecords parseRecords(const QByteArray& bytes) {
                 }
             }
             if (!closed) {
-                return parsed;  // cut inside the field
+                record.fields.append(field);
+                return record;  // cut inside the field
             }
         } else {
-            while (i < size && bytes[i] != ',' && bytes[i] != '\r') {
-                if (bytes[i] == '"' || bytes[i] == '\n') {
-                    return fail("unquoted quote or line feed");
+            while (i < size && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') {
+                if (bytes[i] == '"') {
+                    return broken("unquoted quote");
                 }
                 field.append(bytes[i++]);
             }
         }
-        record.append(field);
+        record.fields.append(field);
         if (i == size) {
-            return parsed;  // the last record has no line end yet
+            return record;
         }
-        if (bytes[i] == ',') {
+        const char after = bytes[i];
+        if (after == ',') {
             ++i;
             continue;
         }
-        if (bytes[i] != '\r') {
-            return fail("text after a closing quote");
+        if (after == '\n') {
+            record.end = RecordEnd::lineEnd;
+            record.next = i + 1;
+            return record;
+        }
+        if (after != '\r') {
+            return broken("text after a closing quote");
         }
         if (i + 1 == size) {
-            return parsed;
+            record.crAtEnd = true;  // CR LF cut between the two, or a lone CR: the caller knows
+            return record;
         }
-        if (bytes[i + 1] != '\n') {
-            return fail("carriage return without line feed");
-        }
-        i += 2;
-        parsed.records.append(record);
-        record.clear();
+        record.end = RecordEnd::lineEnd;
+        record.loneCr = bytes[i + 1] != '\n';
+        record.next = record.loneCr ? i + 1 : i + 2;
+        return record;
     }
-    return parsed;
+}
+
+// Why `record` is not a sample row, or an empty text when it is one.
+QString rowProblem(const Record& record) {
+    if (record.fields.size() != kColumns) {
+        return QStringLiteral("has ") + QString::number(record.fields.size()) +
+               QStringLiteral(" fields");
+    }
+    for (const QByteArray& field : record.fields) {
+        if (field.contains('\0')) {
+            return QStringLiteral("holds a zero byte");
+        }
+        if (!QByteArrayView(field).isValidUtf8()) {
+            return QStringLiteral("is not UTF-8");
+        }
+    }
+    return {};
+}
+
+// Whether `record`, which the bytes cut off, is the start of a sample row: the one being
+// written when the program stopped.
+bool isCutRow(const Record& record) {
+    if (record.fields.size() > kColumns) {
+        return false;
+    }
+    for (qsizetype f = 0; f < record.fields.size(); ++f) {
+        QByteArray field = record.fields[f];
+        if (field.contains('\0')) {
+            return false;
+        }
+        // The last field may end inside a letter of two to four bytes.
+        const bool last = f + 1 == record.fields.size();
+        for (int cut = 0;
+             last && cut < 3 && !field.isEmpty() && !QByteArrayView(field).isValidUtf8(); ++cut) {
+            if ((static_cast<unsigned char>(field.back()) & 0x80U) == 0) {
+                break;
+            }
+            field.chop(1);
+        }
+        if (!QByteArrayView(field).isValidUtf8()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lines from `from` to the end: CR LF, a lone CR and a lone LF each end one, and text after
+// the last line end is one more.
+qsizetype linesFrom(const QByteArray& bytes, qsizetype from) {
+    qsizetype lines = 0;
+    qsizetype i = from;
+    bool open = false;
+    while (i < bytes.size()) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            ++lines;
+            open = false;
+            i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        } else {
+            open = true;
+            ++i;
+        }
+    }
+    return lines + (open ? 1 : 0);
+}
+
+QStringList rowTexts(const Record& record) {
+    QStringList row;
+    for (const QByteArray& field : record.fields) {
+        row.append(QString::fromUtf8(field));
+    }
+    return row;
 }
 
 }  // namespace
@@ -140,41 +324,71 @@ JournalReading readRecordingJournal(const QByteArray& bytes) {
         reading.status = JournalReading::Status::unreadable;
         reading.problem = problem;
         reading.table.clear();
+        reading.damagedLines = 0;
+        reading.cutRow = false;
         return reading;
     };
-    const ParsedRecords parsed = parseRecords(bytes);
-    if (!parsed.error.isEmpty()) {
-        return unreadable(parsed.error);
-    }
-    if (parsed.records.isEmpty()) {
-        // Cut before the header was whole: nothing was recorded. Anything else is not ours.
-        if (!journalLine(csvHeaderRow()).startsWith(bytes)) {
-            return unreadable(QStringLiteral("no header"));
+    std::optional<bool> loneCrLineEnds;  // from the header's line end
+    qsizetype at = 0;
+    qsizetype line = 1;
+    while (at < bytes.size()) {
+        Record record = parseRecord(bytes, at);
+        const bool header = line == 1;
+        // A CR at the very end ends the row only in a file whose lines end with a lone CR.
+        if (record.crAtEnd && loneCrLineEnds.value_or(false)) {
+            record.end = RecordEnd::lineEnd;
+            record.next = bytes.size();
         }
-        return reading;
-    }
-    for (qsizetype r = 0; r < parsed.records.size(); ++r) {
-        const QList<QByteArray>& record = parsed.records[r];
-        if (record.size() != kColumns) {
-            return unreadable(QStringLiteral("row ") + QString::number(r + 1) +
-                              QStringLiteral(" has ") + QString::number(record.size()) +
-                              QStringLiteral(" fields"));
-        }
-        QStringList row;
-        for (const QByteArray& field : record) {
-            if (!QByteArrayView(field).isValidUtf8()) {
-                return unreadable(QStringLiteral("row ") + QString::number(r + 1) +
-                                  QStringLiteral(" is not UTF-8"));
+        if (record.end == RecordEnd::endOfBytes) {
+            if (header) {
+                // Cut before the header was whole: nothing was recorded. Anything else is not ours.
+                if (!journalLine(csvHeaderRow()).startsWith(bytes)) {
+                    return unreadable(QStringLiteral("no header"));
+                }
+                return reading;
             }
-            row.append(QString::fromUtf8(field));
+            if (isCutRow(record)) {
+                reading.cutRow = true;
+                break;
+            }
+            record.end = RecordEnd::broken;
+            record.error = QStringLiteral("line ") + QString::number(line) +
+                           QStringLiteral(" is cut and ") + rowProblem(record);
+        }
+        if (record.end == RecordEnd::lineEnd) {
+            const QString problem = rowProblem(record);
+            if (!problem.isEmpty()) {
+                record.end = RecordEnd::broken;
+                record.error =
+                    QStringLiteral("line ") + QString::number(line) + QStringLiteral(" ") + problem;
+            }
+        }
+        if (record.end == RecordEnd::broken) {
+            if (header) {
+                return unreadable(QStringLiteral("no header (") + record.error +
+                                  QStringLiteral(")"));
+            }
+            reading.damagedLines = linesFrom(bytes, at);
+            reading.problem = record.error;
+            break;
+        }
+        const QStringList row = rowTexts(record);
+        if (header) {
+            if (row != csvHeaderRow()) {
+                return unreadable(QStringLiteral("no header"));
+            }
+            loneCrLineEnds = record.loneCr;
         }
         reading.table.append(row);
+        at = record.next;
+        ++line;
     }
-    if (reading.table.front() != csvHeaderRow()) {
-        return unreadable(QStringLiteral("no header"));
+    if (reading.table.size() > 1) {
+        reading.status = JournalReading::Status::rows;
+    } else if (reading.damagedLines > 0) {
+        // The header, then nothing that can be read: kept aside whole, never deleted.
+        return unreadable(reading.problem);
     }
-    reading.status =
-        reading.table.size() > 1 ? JournalReading::Status::rows : JournalReading::Status::empty;
     return reading;
 }
 
@@ -205,6 +419,7 @@ QString keepJournalAside(const QString& path) {
 struct RecordingJournal::Private {
     QString path;
     std::optional<QLockFile> lock;
+    QString abandonedLock;  // a gone program's lock that could not be cleared; deleted with us
     QFile file;
 
     std::thread writer;
@@ -284,7 +499,7 @@ std::shared_ptr<RecordingJournal> RecordingJournal::create(const QString& folder
     if (folder.isEmpty()) {
         return fail(QStringLiteral("no application data folder"));
     }
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder)) {
         return fail(QStringLiteral("cannot make the folder ") + folder);
     }
     auto d = std::make_unique<Private>();
@@ -299,8 +514,10 @@ std::shared_ptr<RecordingJournal> RecordingJournal::create(const QString& folder
             }
             continue;
         }
+        QFile::setPermissions(d->path + kLockSuffix, kPrivateFile);
         d->file.setFileName(d->path);
-        if (!d->file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (!d->file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                          kPrivateFile)) {
             if (!QFileInfo::exists(d->path)) {
                 return fail(d->path + QStringLiteral(": ") + d->file.errorString());
             }
@@ -328,13 +545,27 @@ std::shared_ptr<RecordingJournal> RecordingJournal::create(const QString& folder
 std::shared_ptr<RecordingJournal> RecordingJournal::adopt(const QString& path) {
     auto d = std::make_unique<Private>();
     d->path = path;
-    d->lock.emplace(path + kLockSuffix);
+    const QString lockPath = path + kLockSuffix;
+    d->lock.emplace(lockPath);
     d->lock->setStaleLockTime(0);
     if (!d->lock->tryLock(0)) {
         if (d->lock->error() == QLockFile::LockFailedError) {
-            return {};  // in use by a running instance
+            if (!lockOwnerIsGone(*d->lock, lockPath)) {
+                return {};  // in use by a running instance
+            }
+            // Its program is gone, yet the lock stayed: one that tells nothing about its
+            // owner, or a disk that is full or read-only, where clearing it needs a new file.
+            if (d->lock->removeStaleLockFile() && d->lock->tryLock(0)) {
+                QFile::setPermissions(lockPath, kPrivateFile);
+                return std::shared_ptr<RecordingJournal>(new RecordingJournal(std::move(d)));
+            }
+            if (QFileInfo::exists(lockPath)) {
+                d->abandonedLock = lockPath;
+            }
         }
-        d->lock.reset();  // a folder we cannot write in: no lock, but the rows are still there
+        d->lock.reset();  // taken without a lock: the rows are still there to offer
+    } else {
+        QFile::setPermissions(lockPath, kPrivateFile);
     }
     return std::shared_ptr<RecordingJournal>(new RecordingJournal(std::move(d)));
 }
@@ -379,10 +610,30 @@ void RecordingJournal::append(const QStringList& row) {
 
 void RecordingJournal::close() { d_->stopWriter(); }
 
-void RecordingJournal::remove() {
+bool RecordingJournal::remove() {
     d_->stopWriter();
-    QFile::remove(d_->path);
+    QFile file(d_->path);
+    const bool removed = file.remove() || !file.exists();
+    if (!removed) {
+        consoleLine(QStringLiteral("Recording journal not deleted: ") + d_->path +
+                    QStringLiteral(": ") + file.errorString());
+    }
+    releaseLock();
+    return removed;
+}
+
+QString RecordingJournal::setAside() {
+    d_->stopWriter();
+    QString aside = keepJournalAside(d_->path);
+    releaseLock();
+    return aside;
+}
+
+void RecordingJournal::releaseLock() {
     d_->lock.reset();
+    if (!d_->abandonedLock.isEmpty()) {
+        QFile::remove(std::exchange(d_->abandonedLock, {}));
+    }
 }
 
 const QString& RecordingJournal::path() const { return d_->path; }

@@ -17,15 +17,25 @@ struct JournalReading {
     enum class Status {
         rows,        // the header and at least one sample
         empty,       // no sample: nothing was recorded yet
-        unreadable,  // not a journal this program wrote; `problem` says why
+        unreadable,  // no header, or no whole sample before the damage; `problem` says why
     };
     Status status = Status::empty;
-    CsvTable table;  // the header row first, then every whole sample row
+    CsvTable table;  // the header row first, then every whole sample row before any damage
     QString problem;
+    // Lines from the first one that is not a sample row on; they are not in `table`, and the
+    // file must be kept aside rather than deleted once its rows are settled.
+    qsizetype damagedLines = 0;
+    // The last row had no line end: it was being written when the program stopped.
+    bool cutRow = false;
+
+    [[nodiscard]] qsizetype droppedRows() const { return damagedLines + (cutRow ? 1 : 0); }
 };
 
-// Reads the bytes of a journal. Every row of a journal ends with CR LF, so a last row without
-// one was being written when the program stopped: it is dropped, the rows before it are kept.
+// Reads the bytes of a journal. Every row of a journal ends with CR LF (a lone CR or LF, left
+// by a tool that changed the line ends, is taken as well), so a last row without one was being
+// written when the program stopped: it is dropped, the rows before it are kept. Damage (a row
+// of another width, text that is not UTF-8, a zero byte, a stray quote) ends the reading: the
+// whole rows before it are kept and the lines from it on are counted in `damagedLines`.
 JournalReading readRecordingJournal(const QByteArray& bytes);
 JournalReading readRecordingJournalFile(const QString& path);
 
@@ -45,7 +55,8 @@ class RecordingJournal : public QObject {
     static std::shared_ptr<RecordingJournal> create(const QString& folder, const QDateTime& start,
                                                     QString* error = nullptr);
     // Takes hold of a journal that an earlier run left behind. Null while a running instance
-    // still holds it.
+    // still holds it. A lock whose owner is gone but that cannot be cleared (a full or
+    // read-only disk) does not keep the journal from being taken; it goes with the journal.
     static std::shared_ptr<RecordingJournal> adopt(const QString& path);
 
     // The journal files in `folder`, oldest first.
@@ -64,8 +75,13 @@ class RecordingJournal : public QObject {
     void append(const QStringList& row);
     // Writes what is queued and stops the writer; the file stays.
     void close();
-    // Stops the writer and deletes the file (its table was saved or discarded).
-    void remove();
+    // Stops the writer and deletes the file (its table was saved or discarded); false, with the
+    // reason on the console, when it could not be deleted.
+    bool remove();
+    // Stops the writer and renames the file with keepJournalAside (its readable rows were
+    // settled, the rest is kept for whoever wants to look); returns the new path, or an empty
+    // text when it could not be renamed.
+    QString setAside();
 
     [[nodiscard]] const QString& path() const;
 
@@ -76,6 +92,7 @@ class RecordingJournal : public QObject {
   private:
     struct Private;
     explicit RecordingJournal(std::unique_ptr<Private> d);
+    void releaseLock();
     std::unique_ptr<Private> d_;
 };
 

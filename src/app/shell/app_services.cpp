@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "folder_dialog.h"
+#include "list_question_box.h"
 #include "question_box.h"
 #include "recording_guard.h"
 #include "save_record.h"
@@ -29,7 +31,9 @@ std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config) {
         config.journalFolder.isEmpty() ? RecordingGuard::defaultJournalFolder()
                                        : config.journalFolder,
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser),
-        config.ask ? config.ask : QuestionAsker(messageBoxAsker));
+        config.ask ? config.ask : QuestionAsker(messageBoxAsker),
+        config.askList ? config.askList : ListQuestionAsker(listQuestionAsker),
+        config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser));
 }
 
 namespace {

@@ -43,6 +43,27 @@ struct Question {
 using QuestionAsker = std::function<void(QWidget* parent, const Question& question,
                                          std::function<void(int button)> answered)>;
 
+// A question about several things at once, each a row of a table, answered with one button.
+struct ListQuestion {
+    QString title;
+    QString text;
+    QStringList columns;
+    QList<QStringList> rows;
+    QStringList buttons;
+    int defaultButton = 0;
+    int escapeButton = -1;  // what Esc and the box's own close stand for; -1: the last button
+};
+
+// Puts `question` to the user in a box that locks the window and calls `answered` once with
+// the index of the chosen button.
+using ListQuestionAsker = std::function<void(QWidget* parent, const ListQuestion& question,
+                                             std::function<void(int button)> answered)>;
+
+// Asks for a folder and calls `onChosen` once: with its path, or with an empty text when the
+// question was cancelled. It must not block.
+using FolderChooser =
+    std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
+
 // Builds a page on demand (a fresh home page after a reconnection).
 using PageFactory = std::function<QWidget*()>;
 
@@ -54,6 +75,8 @@ struct AppConfig {
     SavePathChooser choosePath;        // empty: the save-file dialog
     std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
     QuestionAsker ask;                 // empty: message boxes
+    ListQuestionAsker askList;         // empty: a box with a table
+    FolderChooser chooseFolder;        // empty: the folder dialog
     QString journalFolder;             // where recording journals go; empty: app data folder
     // The recordings' keeper for this window; made from the fields above when empty.
     std::shared_ptr<RecordingGuard> recordingGuard;

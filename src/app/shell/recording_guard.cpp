@@ -2,6 +2,7 @@
 #include "recording_guard.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "console.h"
 #include "global_variables.h"
+#include "leftover_journals.h"
 #include "live_value.h"
 #include "recording.h"
 #include "recording_journal.h"
@@ -25,12 +27,65 @@ QString samplesText(qsizetype samples) {
 
 qsizetype sampleCount(const CsvTable& table) { return std::max<qsizetype>(0, table.size() - 1); }
 
+QString counted(qsizetype count, const QString& one, const QString& many) {
+    return count == 1 ? QStringLiteral("1 ") + one
+                      : QString::number(count) + QLatin1Char(' ') + many;
+}
+
+QString startText(const QDateTime& start) {
+    return start.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss"));
+}
+
+// What became of a left journal's unreadable rows, for its own question.
+QString droppedNote(qsizetype dropped, bool damaged) {
+    if (damaged) {
+        return (dropped == 1
+                    ? QStringLiteral("\n\n1 linha danificada não pôde ser lida e ficou de fora.")
+                    : QStringLiteral("\n\n%1 linhas danificadas não puderam ser lidas e ficaram "
+                                     "de fora.")
+                          .arg(dropped)) +
+               QStringLiteral(" O arquivo original será guardado com a extensão .ilegivel.");
+    }
+    return dropped > 0 ? QStringLiteral("\n\nA última linha estava incompleta e ficou de fora.")
+                       : QString();
+}
+
+// The same in a few words, for a row of the list.
+QString stateText(qsizetype dropped, bool damaged) {
+    if (damaged) {
+        return counted(dropped, QStringLiteral("linha danificada descartada"),
+                       QStringLiteral("linhas danificadas descartadas"));
+    }
+    return dropped > 0 ? QStringLiteral("última linha incompleta descartada")
+                       : QStringLiteral("completo");
+}
+
+// Where a left journal's table goes when all are saved in `folder`: the proposed name with the
+// journal's start, and a number while that name is taken.
+QString savePathIn(const QString& folder, const QString& journalPath) {
+    QString stamp = QFileInfo(journalPath).completeBaseName();
+    if (stamp.startsWith(QStringLiteral("registro-"))) {
+        stamp = stamp.mid(QStringLiteral("registro-").size());
+    }
+    const QString stem =
+        QFileInfo(kProposedRecordName).completeBaseName() + QLatin1Char('_') + stamp;
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + QStringLiteral(".csv"));
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        path = dir.filePath(stem + QStringLiteral("_%1.csv").arg(n));
+    }
+    return path;
+}
+
 }  // namespace
 
-RecordingGuard::RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask)
+RecordingGuard::RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask,
+                               ListQuestionAsker askList, FolderChooser chooseFolder)
     : journalFolder_(std::move(journalFolder)),
       choosePath_(std::move(choosePath)),
-      ask_(std::move(ask)) {}
+      ask_(std::move(ask)),
+      askList_(std::move(askList)),
+      chooseFolder_(std::move(chooseFolder)) {}
 
 // Journals of tables still unsaved stay on disk: the next start offers them.
 RecordingGuard::~RecordingGuard() = default;
@@ -185,14 +240,27 @@ void RecordingGuard::cancelled(const UnsavedPtr& record) {
     });
 }
 
-// The table was written or let go: its journal goes too.
+// The table was written or let go: its journal goes too, or is kept aside when it held rows
+// that could not be read.
+void RecordingGuard::settleJournal(const UnsavedPtr& record) {
+    if (!record->journal) {
+        return;
+    }
+    if (!record->damaged) {
+        record->journal->remove();
+        return;
+    }
+    const QString path = record->journal->path();
+    const QString aside = record->journal->setAside();
+    consoleLine(aside.isEmpty() ? QStringLiteral("Damaged recording journal left at ") + path
+                                : QStringLiteral("Damaged recording journal kept as ") + aside);
+}
+
 void RecordingGuard::done(const UnsavedPtr& record) {
     if (!holds(record)) {
         return;
     }
-    if (record->journal) {
-        record->journal->remove();
-    }
+    settleJournal(record);
     std::erase(unsaved_, record);
     const std::function<void()> whenDone = std::exchange(record->whenDone, {});
     if (savingToClose_ && unsaved_.empty()) {
@@ -293,37 +361,59 @@ void RecordingGuard::discardEverything() {
 
 void RecordingGuard::offerLeftoverRecordings(QWidget* parent, std::function<void()> done) {
     lastParent_ = parent;
+    LeftoverJournals found = findLeftoverJournals(journalFolder_);
     std::vector<UnsavedPtr> leftovers;
-    for (const QString& path : RecordingJournal::journalsIn(journalFolder_)) {
-        std::shared_ptr<RecordingJournal> journal = RecordingJournal::adopt(path);
-        if (!journal) {
-            continue;  // another running instance is recording into it
-        }
-        JournalReading reading = readRecordingJournalFile(path);
-        if (reading.status == JournalReading::Status::empty) {
-            journal->remove();  // stopped before its first sample: nothing to offer
-            continue;
-        }
-        if (reading.status == JournalReading::Status::unreadable) {
-            const QString aside = keepJournalAside(path);
-            consoleLine(aside.isEmpty()
-                            ? QStringLiteral("Unreadable recording journal left at ") + path +
-                                  QStringLiteral(" (") + reading.problem + QStringLiteral(")")
-                            : QStringLiteral("Unreadable recording journal kept as ") + aside +
-                                  QStringLiteral(" (") + reading.problem + QStringLiteral(")"));
-            continue;
-        }
+    for (LeftoverJournal& leftover : found.offered) {
         auto record = std::make_shared<Unsaved>();
-        record->table = std::move(reading.table);
-        record->journal = std::move(journal);
-        record->end = QFileInfo(path).lastModified();
-        record->start = RecordingJournal::startOf(path);
-        if (!record->start.isValid()) {
-            record->start = record->end;
-        }
+        record->table = std::move(leftover.reading.table);
+        record->journal = std::move(leftover.journal);
+        record->start = leftover.start;
+        record->end = leftover.end;
+        record->droppedRows = leftover.reading.droppedRows();
+        record->damaged = leftover.reading.damagedLines > 0;
         leftovers.push_back(std::move(record));
     }
-    offerNext(std::move(leftovers), std::move(done));
+    if (found.setAside.empty()) {
+        offerLeftovers(std::move(leftovers), std::move(done));
+        return;
+    }
+    // What could not be read is named before anything is offered.
+    QStringList lines;
+    for (const UnofferedJournal& unoffered : found.setAside) {
+        lines.append(unoffered.keptAs.isEmpty()
+                         ? QStringLiteral("• %1 (não foi possível renomeá-lo)").arg(unoffered.path)
+                         : QStringLiteral("• %1\n   guardado como %2")
+                               .arg(unoffered.path, QFileInfo(unoffered.keptAs).fileName()));
+    }
+    Question notice;
+    notice.title = QStringLiteral("Registro ilegível");
+    notice.text = (found.setAside.size() == 1
+                       ? QStringLiteral("Um registro deixado por uma execução interrompida não "
+                                        "pôde ser lido e não será oferecido para salvar:")
+                       : QStringLiteral("%1 registros deixados por uma execução interrompida "
+                                        "não puderam ser lidos e não serão oferecidos para salvar:")
+                             .arg(found.setAside.size())) +
+                  QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) +
+                  QStringLiteral("\n\nNada foi apagado.");
+    notice.buttons = {QStringLiteral("OK")};
+    notice.warning = true;
+    notice.locksWindow = true;
+    ask_(dialogParent(), notice,
+         [guard = QPointer<RecordingGuard>(this), leftovers = std::move(leftovers),
+          done = std::move(done)](int /*button*/) {
+             if (guard != nullptr) {
+                 guard->offerLeftovers(leftovers, done);
+             }
+         });
+}
+
+void RecordingGuard::offerLeftovers(std::vector<UnsavedPtr> leftovers,
+                                    std::function<void()> finished) {
+    if (leftovers.size() > 1 && askList_ && chooseFolder_) {
+        offerAll(std::move(leftovers), std::move(finished));
+    } else {
+        offerNext(std::move(leftovers), std::move(finished));
+    }
 }
 
 void RecordingGuard::offerNext(std::vector<UnsavedPtr> leftovers, std::function<void()> finished) {
@@ -345,9 +435,9 @@ void RecordingGuard::offerNext(std::vector<UnsavedPtr> leftovers, std::function<
     offer.title = QStringLiteral("Registro não salvo encontrado");
     offer.text = QStringLiteral(
                      "Um registro não foi salvo porque o programa foi interrompido: %1, "
-                     "iniciado em %2.\n\nDeseja salvá-lo?")
-                     .arg(samplesText(sampleCount(record->table)),
-                          record->start.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss")));
+                     "iniciado em %2.%3\n\nDeseja salvá-lo?")
+                     .arg(samplesText(sampleCount(record->table)), startText(record->start),
+                          droppedNote(record->droppedRows, record->damaged));
     offer.buttons = {QStringLiteral("Salvar"), QStringLiteral("Descartar")};
     // Closing the box must not throw the samples away.
     offer.escapeButton = 0;
@@ -357,13 +447,109 @@ void RecordingGuard::offerNext(std::vector<UnsavedPtr> leftovers, std::function<
             return;
         }
         if (button == 1) {
-            record->journal->remove();
+            guard->settleJournal(record);
             next();
             return;
         }
         record->whenDone = next;
         guard->saveChartRecord(record);
     });
+}
+
+void RecordingGuard::offerAll(std::vector<UnsavedPtr> leftovers, std::function<void()> finished) {
+    ListQuestion offer;
+    offer.title = QStringLiteral("Registros não salvos encontrados");
+    offer.text = QStringLiteral(
+                     "%1 registros não foram salvos porque o programa foi interrompido.\n\n"
+                     "\"Salvar todos\" pede uma pasta e salva cada um com o nome do seu início; "
+                     "\"Um por um\" pergunta por cada registro.")
+                     .arg(leftovers.size());
+    if (std::any_of(leftovers.begin(), leftovers.end(),
+                    [](const UnsavedPtr& record) { return record->damaged; })) {
+        offer.text += QStringLiteral(
+            "\nOs arquivos com linhas danificadas serão guardados com a extensão .ilegivel.");
+    }
+    offer.columns = {QStringLiteral("Início"), QStringLiteral("Amostras"),
+                     QStringLiteral("Estado")};
+    for (const UnsavedPtr& record : leftovers) {
+        offer.rows.append({record->start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                           QString::number(sampleCount(record->table)),
+                           stateText(record->droppedRows, record->damaged)});
+    }
+    offer.buttons = {QStringLiteral("Salvar todos"), QStringLiteral("Descartar todos"),
+                     QStringLiteral("Um por um")};
+    // Closing the box throws nothing away.
+    offer.escapeButton = 2;
+    askList_(dialogParent(), offer,
+             [guard = QPointer<RecordingGuard>(this), leftovers, finished](int button) {
+                 if (guard == nullptr) {
+                     return;
+                 }
+                 if (button == 0) {
+                     guard->chooseFolder_(guard->dialogParent(), [guard, leftovers,
+                                                                  finished](const QString& folder) {
+                         if (guard == nullptr) {
+                             return;
+                         }
+                         if (folder.isEmpty()) {
+                             guard->offerAll(leftovers, finished);  // back to the list
+                         } else {
+                             guard->saveAllIn(folder, leftovers, finished);
+                         }
+                     });
+                 } else if (button == 1) {
+                     for (const UnsavedPtr& record : leftovers) {
+                         guard->settleJournal(record);
+                     }
+                     if (finished) {
+                         finished();
+                     }
+                 } else {
+                     guard->offerNext(leftovers, finished);
+                 }
+             });
+}
+
+// Writes each table under its own name in `folder` through the save step; a journal goes only
+// once its table is written. What could not be written is named and offered again.
+void RecordingGuard::saveAllIn(const QString& folder, std::vector<UnsavedPtr> leftovers,
+                               std::function<void()> finished) {
+    std::vector<UnsavedPtr> unwritten;
+    QStringList failures;
+    for (const UnsavedPtr& record : leftovers) {
+        const QString path = savePathIn(folder, record->journal->path());
+        QString reason;
+        if (writeChartRecord(path, record->table, &reason)) {
+            settleJournal(record);
+        } else {
+            unwritten.push_back(record);
+            failures.append(QStringLiteral("• %1: %2").arg(QFileInfo(path).fileName(), reason));
+        }
+    }
+    if (unwritten.empty()) {
+        if (finished) {
+            finished();
+        }
+        return;
+    }
+    Question failure;
+    failure.title = QStringLiteral("Registros não salvos");
+    failure.text = QStringLiteral(
+                       "Não foi possível salvar %1 na pasta:\n%2\n\n%3\n\n"
+                       "Os demais foram salvos. Escolha outro local para os que faltam.")
+                       .arg(counted(static_cast<qsizetype>(unwritten.size()),
+                                    QStringLiteral("registro"), QStringLiteral("registros")),
+                            folder, failures.join(QLatin1Char('\n')));
+    failure.buttons = {QStringLiteral("OK")};
+    failure.warning = true;
+    failure.locksWindow = true;
+    ask_(dialogParent(), failure,
+         [guard = QPointer<RecordingGuard>(this), unwritten = std::move(unwritten),
+          finished = std::move(finished)](int /*button*/) {
+             if (guard != nullptr) {
+                 guard->offerLeftovers(unwritten, finished);
+             }
+         });
 }
 
 }  // namespace qlx::ui

@@ -24,7 +24,9 @@ namespace qlx::ui {
 class RecordingGuard : public QObject {
     Q_OBJECT
   public:
-    RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask);
+    // Without `askList` or `chooseFolder`, journals left behind are offered one by one.
+    RecordingGuard(QString journalFolder, SavePathChooser choosePath, QuestionAsker ask,
+                   ListQuestionAsker askList = {}, FolderChooser chooseFolder = {});
     ~RecordingGuard() override;
     RecordingGuard(const RecordingGuard&) = delete;
     RecordingGuard& operator=(const RecordingGuard&) = delete;
@@ -40,8 +42,9 @@ class RecordingGuard : public QObject {
     // The record button: starts a recording, or stops it and offers its table for saving.
     void updateRegisteringButtonState(QWidget* parent);
 
-    // Offers, one after another, the journals that an earlier run left behind, and calls `done`
-    // once each is saved or discarded. Unreadable ones are renamed and reported on the console.
+    // Offers the journals that an earlier run left behind, and calls `done` once each is saved
+    // or discarded: one in a question of its own, several in one list (save all in one folder,
+    // discard all, or one by one). Unreadable ones are renamed and named in the window first.
     void offerLeftoverRecordings(QWidget* parent, std::function<void()> done);
 
     // Stopped recordings whose save step has not ended yet.
@@ -58,6 +61,8 @@ class RecordingGuard : public QObject {
         QDateTime start;
         QDateTime end;
         std::function<void()> whenDone;
+        qsizetype droppedRows = 0;  // a left journal's rows that could not be read
+        bool damaged = false;       // its journal is kept aside, not deleted, once settled
     };
     using UnsavedPtr = std::shared_ptr<Unsaved>;
 
@@ -75,7 +80,12 @@ class RecordingGuard : public QObject {
 
     void askBeforeClosing();
     void discardEverything();
+    void settleJournal(const UnsavedPtr& record);
+    void offerLeftovers(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
     void offerNext(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
+    void offerAll(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
+    void saveAllIn(const QString& folder, std::vector<UnsavedPtr> leftovers,
+                   std::function<void()> finished);
 
     [[nodiscard]] QWidget* dialogParent() const;
     [[nodiscard]] bool holds(const UnsavedPtr& record) const;
@@ -83,6 +93,8 @@ class RecordingGuard : public QObject {
     QString journalFolder_;
     SavePathChooser choosePath_;
     QuestionAsker ask_;
+    ListQuestionAsker askList_;
+    FolderChooser chooseFolder_;
     QPointer<QWidget> window_;
     QPointer<QWidget> lastParent_;
     std::vector<UnsavedPtr> unsaved_;
