@@ -1,5 +1,7 @@
 // The configuration page against a simulated board: fields, menus, save button.
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -148,6 +150,34 @@ TEST_F(ConfigPageTest, NameFieldDropsFrameCharactersAndWhatTheWireCannotCarry) {
     EXPECT_EQ(deviceState().nomeAmigavelEditado, QString::fromUtf8("Forno  3 ação"));
     retype(field("nameField"), QString(30, QLatin1Char('n')));
     EXPECT_EQ(field("nameField")->text(), QString(25, QLatin1Char('n')));
+}
+
+TEST_F(ConfigPageTest, PasteThatTheFilterWouldChangeIsRefusedMarkedAndTold) {
+    QLineEdit* rangeMin = field("rangeMinField");
+    const QString before = rangeMin->text();
+    const double editedBefore = deviceState().faixaMinimaEditada;
+    auto* refusal = page_->findChild<QLabel*>(QStringLiteral("pasteRefusal"));
+    ASSERT_NE(refusal, nullptr);
+
+    rangeMin->selectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8("\u221250"));  // typographic minus
+    rangeMin->paste();
+    processEventsUntil([refusal] { return refusal->isVisible(); });
+    EXPECT_EQ(rangeMin->text(), before);
+    EXPECT_EQ(deviceState().faixaMinimaEditada, editedBefore);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_TRUE(refusal->text().startsWith(QStringLiteral("Faixa Mínima: Colagem recusada")));
+    EXPECT_TRUE(refusal->text().contains(QChar(0x2212)));
+    EXPECT_FALSE(rangeMin->property("underlineValid").toBool());
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+
+    // The next edit that goes in clears the mark.
+    rangeMin->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-50"));
+    rangeMin->paste();
+    processEventsUntil([refusal] { return !refusal->isVisible(); });
+    EXPECT_EQ(rangeMin->text(), "-50");
+    EXPECT_FALSE(refusal->isVisible());
 }
 
 TEST_F(ConfigPageTest, ChoosingAnInputTypeReplacesRangeTextsAndHints) {
