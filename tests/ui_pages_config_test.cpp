@@ -180,6 +180,32 @@ TEST_F(ConfigPageTest, PasteThatTheFilterWouldChangeIsRefusedMarkedAndTold) {
     EXPECT_FALSE(refusal->isVisible());
 }
 
+// Whether the whole of the field's text fits inside the field's frame and text margins.
+bool showsWholeText(const QLineEdit* field) {
+    constexpr int kFrameAndTextMargins = 8;
+    return field->fontMetrics().horizontalAdvance(field->text()) + kFrameAndTextMargins <=
+           field->width();
+}
+
+// A range set for one sensor is carried over to the next (within its limits), so the longest
+// texts come from a range typed for millivolts followed by another sensor.
+TEST_F(ConfigPageTest, RangeFieldsShowTheirWholeValueForEverySensor) {
+    ChoiceMenu* inputs = menu("inputTypeMenu");
+    for (int index = 0; index < inputs->count(); ++index) {
+        pick(inputs, inputs->findText(QStringLiteral("mV")));
+        retype(field("rangeMinField"), "-10");
+        retype(field("rangeMaxField"), "-5");
+        pick(inputs, index);
+        for (const char* name : {"rangeMinField", "rangeMaxField"}) {
+            EXPECT_TRUE(showsWholeText(field(name)))
+                << name << " shows part of " << field(name)->text().toStdString() << " for "
+                << inputs->itemText(index).toStdString();
+        }
+    }
+    retype(field("offsetField"), "-9999.99");
+    EXPECT_TRUE(showsWholeText(field("offsetField")));
+}
+
 TEST_F(ConfigPageTest, ChoosingAnInputTypeReplacesRangeTextsAndHints) {
     retype(field("rangeMaxField"), "5000");  // invalid for type K
     ASSERT_FALSE(deviceState().faixaMaximaValida);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "busy_cursor.h"
 #include "choice_menu.h"
 #include "config_transfer.h"
@@ -37,6 +39,16 @@ QLineEdit* makeField(const QString& objectName, int width, const QString& initia
     field->setFont(fieldFont);
     field->setFixedSize(width, kFieldHeight);
     return field;
+}
+
+// Wide enough for the longest text a real-valued field can show (a set range such as
+// "-120000.0" included), so no digit is ever hidden; never narrower than the usual 70.
+int realFieldWidth(const QLineEdit* field) {
+    constexpr int kUsualWidth = 70;
+    constexpr int kFrameAndMargins = 14;
+    return std::max(
+        kUsualWidth,
+        field->fontMetrics().horizontalAdvance(QStringLiteral("-888888.8")) + kFrameAndMargins);
 }
 
 // A label followed by its control, centred on one line.
@@ -112,6 +124,9 @@ void MenuParteIndicacao::buildLayout() {
         makeField(QStringLiteral("offsetField"), 70, shortestRealText(state.offsetEditado), this);
     rangeMinField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
     rangeMaxField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
+    for (QLineEdit* field : {offsetField_, rangeMinField_, rangeMaxField_}) {
+        field->setFixedWidth(realFieldWidth(field));
+    }
     nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
     updateRateField_ = makeField(QStringLiteral("updateRateField"), 35,
                                  QString::number(state.tempoDeAmostragemEditado), this);
