@@ -1,5 +1,7 @@
 // The configuration page against a simulated board: fields, menus, save button.
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -148,6 +150,60 @@ TEST_F(ConfigPageTest, NameFieldDropsFrameCharactersAndWhatTheWireCannotCarry) {
     EXPECT_EQ(deviceState().nomeAmigavelEditado, QString::fromUtf8("Forno  3 ação"));
     retype(field("nameField"), QString(30, QLatin1Char('n')));
     EXPECT_EQ(field("nameField")->text(), QString(25, QLatin1Char('n')));
+}
+
+TEST_F(ConfigPageTest, PasteThatTheFilterWouldChangeIsRefusedMarkedAndTold) {
+    QLineEdit* rangeMin = field("rangeMinField");
+    const QString before = rangeMin->text();
+    const double editedBefore = deviceState().faixaMinimaEditada;
+    auto* refusal = page_->findChild<QLabel*>(QStringLiteral("pasteRefusal"));
+    ASSERT_NE(refusal, nullptr);
+
+    rangeMin->selectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8("\u221250"));  // typographic minus
+    rangeMin->paste();
+    processEventsUntil([refusal] { return refusal->isVisible(); });
+    EXPECT_EQ(rangeMin->text(), before);
+    EXPECT_EQ(deviceState().faixaMinimaEditada, editedBefore);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_TRUE(refusal->text().startsWith(QStringLiteral("Faixa Mínima: Colagem recusada")));
+    EXPECT_TRUE(refusal->text().contains(QChar(0x2212)));
+    EXPECT_FALSE(rangeMin->property("underlineValid").toBool());
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+
+    // The next edit that goes in clears the mark.
+    rangeMin->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-50"));
+    rangeMin->paste();
+    processEventsUntil([refusal] { return !refusal->isVisible(); });
+    EXPECT_EQ(rangeMin->text(), "-50");
+    EXPECT_FALSE(refusal->isVisible());
+}
+
+// Whether the whole of the field's text fits inside the field's frame and text margins.
+bool showsWholeText(const QLineEdit* field) {
+    constexpr int kFrameAndTextMargins = 8;
+    return field->fontMetrics().horizontalAdvance(field->text()) + kFrameAndTextMargins <=
+           field->width();
+}
+
+// A range set for one sensor is carried over to the next (within its limits), so the longest
+// texts come from a range typed for millivolts followed by another sensor.
+TEST_F(ConfigPageTest, RangeFieldsShowTheirWholeValueForEverySensor) {
+    ChoiceMenu* inputs = menu("inputTypeMenu");
+    for (int index = 0; index < inputs->count(); ++index) {
+        pick(inputs, inputs->findText(QStringLiteral("mV")));
+        retype(field("rangeMinField"), "-10");
+        retype(field("rangeMaxField"), "-5");
+        pick(inputs, index);
+        for (const char* name : {"rangeMinField", "rangeMaxField"}) {
+            EXPECT_TRUE(showsWholeText(field(name)))
+                << name << " shows part of " << field(name)->text().toStdString() << " for "
+                << inputs->itemText(index).toStdString();
+        }
+    }
+    retype(field("offsetField"), "-9999.99");
+    EXPECT_TRUE(showsWholeText(field("offsetField")));
 }
 
 TEST_F(ConfigPageTest, ChoosingAnInputTypeReplacesRangeTextsAndHints) {

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <map>
+#include <string>
 
 #include "filtered_text.h"
 
@@ -19,6 +21,7 @@ struct EditCase {
     int cursor;
     const char* text;
     int expectedCursor;
+    bool refused = false;
 };
 
 void PrintTo(const EditCase& c, std::ostream* out) {
@@ -33,19 +36,23 @@ TEST_P(FilterEditTest, KeepsWhatWasThereAndFiltersWhatCame) {
                                          QString::fromLatin1(c.after), c.cursor, kDigitsUpToFour);
     EXPECT_EQ(edit.text, QString::fromLatin1(c.text));
     EXPECT_EQ(edit.cursor, c.expectedCursor);
+    EXPECT_EQ(!edit.refusal.isEmpty(), c.refused) << edit.refusal.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, FilterEditTest,
-    ::testing::Values(EditCase{"12", "12a", 3, "12", 2},         // refused character typed
-                      EditCase{"12", "1x2", 2, "12", 1},         // refused in the middle
-                      EditCase{"", "9a8b7", 5, "987", 3},        // paste with junk
-                      EditCase{"12", "1a3b4c52", 7, "1342", 3},  // paste cut to the room left
-                      EditCase{"1234", "12534", 3, "1234", 2},   // full: insertion refused
-                      EditCase{"1234", "134", 1, "134", 1},      // deletion
-                      EditCase{"1234", "9", 1, "9", 1},          // selection replaced
-                      EditCase{"11", "111", 1, "111", 1},        // repeated characters
-                      EditCase{"12", "zz", 0, "", 0}));          // cursor not after the edit
+    ::testing::Values(EditCase{"12", "12a", 3, "12", 2},             // refused character typed
+                      EditCase{"12", "1x2", 2, "12", 1},             // refused in the middle
+                      EditCase{"1234", "12534", 3, "1234", 2},       // full: typing stops
+                      EditCase{"1234", "134", 1, "134", 1},          // deletion
+                      EditCase{"1234", "9", 1, "9", 1},              // selection replaced
+                      EditCase{"11", "111", 1, "111", 1},            // repeated characters
+                      EditCase{"12", "1562", 3, "1562", 3},          // paste that fits
+                      EditCase{"", "9a8b7", 5, "", 0, true},         // paste with junk
+                      EditCase{"12", "1a3b4c52", 7, "12", 1, true},  // junk, and too long
+                      EditCase{"12", "13452", 4, "12", 1, true},     // only too long
+                      EditCase{"1234", "56", 2, "56", 2},            // paste over all
+                      EditCase{"12", "zz", 0, "12", 2, true}));      // not an edit at the cursor
 
 struct NameCase {
     const char16_t* typed;
@@ -54,10 +61,17 @@ struct NameCase {
 
 class FriendlyNameFilterTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(FriendlyNameFilterTest, KeepsPrintableLatin1WithoutParentheses) {
-    const CharacterFilter filter = friendlyNameFilter();
-    const QString typed = QString::fromUtf16(GetParam().typed);
-    EXPECT_EQ(filterEdit(QString(), typed, static_cast<int>(typed.size()), filter).text,
+// The text a field holds after `typed` was typed into it one character at a time.
+QString typedInto(const QString& typed, const CharacterFilter& filter) {
+    QString text;
+    for (const QChar character : typed) {
+        text = filterEdit(text, text + character, static_cast<int>(text.size()) + 1, filter).text;
+    }
+    return text;
+}
+
+TEST_P(FriendlyNameFilterTest, TypingKeepsPrintableLatin1WithoutParentheses) {
+    EXPECT_EQ(typedInto(QString::fromUtf16(GetParam().typed), friendlyNameFilter()),
               QString::fromUtf16(GetParam().kept));
 }
 
@@ -77,9 +91,17 @@ TEST(FilteringValidatorTest, FiltersTypingAndPastingButNotTheProgramsText) {
     EXPECT_EQ(field.text(), "12");
     EXPECT_EQ(field.cursorPosition(), 2);
 
+    QString refusal = QStringLiteral("not told");
+    validator->setRefusalListener([&refusal](const QString& reason) { refusal = reason; });
     QApplication::clipboard()->setText(QStringLiteral("x3y4z5"));
     field.paste();
+    EXPECT_EQ(field.text(), "12");
+    EXPECT_EQ(refusal, QStringLiteral("Colagem recusada: caracteres não aceitos neste campo: "
+                                      "\u201Cx\u201D \u201Cy\u201D \u201Cz\u201D"));
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+    field.paste();
     EXPECT_EQ(field.text(), "1234");
+    EXPECT_TRUE(refusal.isEmpty());
 
     validator->setProgramText(QStringLiteral("-12.5"));
     EXPECT_EQ(field.text(), "-12.5");
@@ -87,6 +109,37 @@ TEST(FilteringValidatorTest, FiltersTypingAndPastingButNotTheProgramsText) {
     QTest::keyClick(&field, Qt::Key_Backspace);
     EXPECT_EQ(field.text(), "-12.");
 }
+
+// Pastes that a character filter would have turned into another valid value.
+struct PasteCase {
+    const char* field;
+    const char16_t* pasted;
+    const char16_t* refused;  // the characters the refusal names
+};
+
+class FieldPasteTest : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(FieldPasteTest, IsRefusedWholeNamingTheCharacters) {
+    const std::map<std::string, CharacterFilter> filters{
+        {"offset", maskFilter(maskFormatterOFFSET())},
+        {"range", maskFilter(maskFormatterFMIN())},
+        {"name", friendlyNameFilter()}};
+    const QString pasted = QString::fromUtf16(GetParam().pasted);
+    const FilteredEdit edit =
+        filterEdit(QStringLiteral("7"), QStringLiteral("7") + pasted,
+                   static_cast<int>(pasted.size()) + 1, filters.at(GetParam().field));
+    EXPECT_EQ(edit.text, QStringLiteral("7"));
+    EXPECT_TRUE(edit.refusal.endsWith(QString::fromUtf16(GetParam().refused)))
+        << edit.refusal.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, FieldPasteTest,
+    ::testing::Values(PasteCase{"range", u"\u221250", u"\u201C\u2212\u201D"},  // typographic minus
+                      PasteCase{"offset", u"1e3", u"\u201Ce\u201D"},           // exponent
+                      PasteCase{"name", u"(Forno)", u"\u201C(\u201D \u201C)\u201D"},
+                      PasteCase{"name", u"a\tb", u"U+0009"},
+                      PasteCase{"name", u"Forno da linha 3 do galp\u00E3o", u"25 caracteres"}));
 
 }  // namespace
 }  // namespace qlx::ui

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "busy_cursor.h"
 #include "choice_menu.h"
 #include "config_transfer.h"
@@ -37,6 +39,16 @@ QLineEdit* makeField(const QString& objectName, int width, const QString& initia
     field->setFont(fieldFont);
     field->setFixedSize(width, kFieldHeight);
     return field;
+}
+
+// Wide enough for the longest text a real-valued field can show (a set range such as
+// "-120000.0" included), so no digit is ever hidden; never narrower than the usual 70.
+int realFieldWidth(const QLineEdit* field) {
+    constexpr int kUsualWidth = 70;
+    constexpr int kFrameAndMargins = 14;
+    return std::max(
+        kUsualWidth,
+        field->fontMetrics().horizontalAdvance(QStringLiteral("-888888.8")) + kFrameAndMargins);
 }
 
 // A label followed by its control, centred on one line.
@@ -112,17 +124,25 @@ void MenuParteIndicacao::buildLayout() {
         makeField(QStringLiteral("offsetField"), 70, shortestRealText(state.offsetEditado), this);
     rangeMinField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
     rangeMaxField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
+    for (QLineEdit* field : {offsetField_, rangeMinField_, rangeMaxField_}) {
+        field->setFixedWidth(realFieldWidth(field));
+    }
     nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
     updateRateField_ = makeField(QStringLiteral("updateRateField"), 35,
                                  QString::number(state.tempoDeAmostragemEditado), this);
 
-    new FilteringValidator(maskFilter(maskFormatterOFFSET()), offsetField_);
     controladorFaixaMinima_ =
         new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinField_);
     controladorFaixaMaxima_ =
         new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaxField_);
-    new FilteringValidator(friendlyNameFilter(), nameField_);
-    new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_);
+    watchPastes(new FilteringValidator(maskFilter(maskFormatterOFFSET()), offsetField_),
+                offsetField_, QStringLiteral("Offset"));
+    watchPastes(controladorFaixaMinima_, rangeMinField_, QStringLiteral("Faixa Mínima"));
+    watchPastes(controladorFaixaMaxima_, rangeMaxField_, QStringLiteral("Faixa Máxima"));
+    watchPastes(new FilteringValidator(friendlyNameFilter(), nameField_), nameField_,
+                QStringLiteral("Nome"));
+    watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_),
+                updateRateField_, QStringLiteral("Taxa de atualização"));
 
     connect(offsetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         DeviceState& s = deviceState();
@@ -165,7 +185,17 @@ void MenuParteIndicacao::buildLayout() {
     saveButton_->setCursor(Qt::PointingHandCursor);
     connect(saveButton_, &QPushButton::clicked, this, &MenuParteIndicacao::onSavePressed);
 
-    auto* row = new QHBoxLayout(this);
+    pasteRefusal_ = sizedLabel(QString(), kHintPixelSize, this);
+    pasteRefusal_->setObjectName(QStringLiteral("pasteRefusal"));
+    pasteRefusal_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    pasteRefusal_->setWordWrap(true);
+    pasteRefusal_->hide();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row, 1);
+    page->addWidget(pasteRefusal_, 0, Qt::AlignHCenter);
     row->addStretch(1);
     row->addLayout(column({labelled(QStringLiteral("Entrada: "), inputMenu_, this),
                            labelled(QStringLiteral("Saída: "), outputMenu_, this),
@@ -184,6 +214,21 @@ void MenuParteIndicacao::buildLayout() {
          saveButton_},
         Qt::AlignRight));
     row->addStretch(1);
+}
+
+void MenuParteIndicacao::watchPastes(FilteringValidator* validator, QLineEdit* field,
+                                     const QString& label) {
+    // Told from inside the field's own validation: the page is brought up to date afterwards.
+    validator->setRefusalListener([this, field, label](const QString& refusal) {
+        if (refusal.isEmpty() && pasteRefusedField_ != field) {
+            return;
+        }
+        pasteRefusedField_ = refusal.isEmpty() ? nullptr : field;
+        pasteRefusal_->setText(refusal.isEmpty() ? QString()
+                                                 : label + QStringLiteral(": ") + refusal);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
+    });
 }
 
 void MenuParteIndicacao::setRangeTexts() {
@@ -242,6 +287,10 @@ void MenuParteIndicacao::rebuild() {
     showUnderline(rangeMaxField_, state.faixaMaximaValida);
     showUnderline(nameField_, true);
     showUnderline(updateRateField_, state.tempoDeAmostragemValido);
+    if (pasteRefusedField_ != nullptr) {
+        showUnderline(pasteRefusedField_, false);
+    }
+    pasteRefusal_->setVisible(pasteRefusedField_ != nullptr);
 
     for (ChoiceMenu* menu : {inputMenu_, outputMenu_, errorSignalMenu_}) {
         menu->refresh();

@@ -44,6 +44,8 @@ class MenuParteIndicacao : public QWidget {
     void onSavePressed();
     void startSend();
     void setRangeTexts();
+    // Shows why a paste into `field` was refused until its next accepted edit.
+    void watchPastes(FilteringValidator* validator, QLineEdit* field, const QString& label);
     [[nodiscard]] QString saveButtonLabel() const;
 
     SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
@@ -60,6 +62,8 @@ class MenuParteIndicacao : public QWidget {
     FilteringValidator* controladorFaixaMaxima_ = nullptr;
     QLabel* rangeMinHint_ = nullptr;
     QLabel* rangeMaxHint_ = nullptr;
+    QLabel* pasteRefusal_ = nullptr;          // why the last paste was refused, under the fields
+    QLineEdit* pasteRefusedField_ = nullptr;  // the field it was refused in, marked in red
     ChoiceMenu* inputMenu_ = nullptr;
     ChoiceMenu* outputMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;

@@ -1,4 +1,5 @@
-// Input filters that drop the characters a field does not take.
+// Input filters: typed characters a field does not take are dropped; a paste that the filter
+// would change is refused whole.
 #pragma once
 
 #include <QLineEdit>
@@ -19,11 +20,16 @@ struct CharacterFilter {
 struct FilteredEdit {
     QString text;
     int cursor = 0;
+    // Why a paste was refused, in Portuguese; empty when the edit went through.
+    QString refusal;
 };
 
-// The text after an edit of `before` into `after` (cursor at the end of what was inserted):
-// the inserted characters that the filter refuses are dropped, and as many of the rest are kept
-// as fit into maxLength. What was already there stays as it was.
+// The text after an edit of `before` into `after` (cursor at the end of what was inserted).
+// Typing (one character at a time): a character the filter refuses is dropped, and nothing is
+// added beyond maxLength. A paste (more than one character inserted at once: Ctrl+V, the context
+// menu, the middle click, a drop) goes in whole or not at all: if the filter would drop or cut
+// any of it, `before` stays and `refusal` says why, so no sign, digit or exponent is lost
+// silently. What was already there stays as it was.
 FilteredEdit filterEdit(const QString& before, const QString& after, int cursor,
                         const CharacterFilter& filter);
 
@@ -42,11 +48,14 @@ class FilteringValidator : public QValidator {
     State validate(QString& input, int& pos) const override;
     // Sets a text chosen by the program as it is, without filtering it.
     void setProgramText(const QString& text);
+    // Told the reason of each refused paste, and an empty text at the next edit that goes in.
+    void setRefusalListener(std::function<void(const QString&)> listener);
 
   private:
     CharacterFilter filter_;
     QLineEdit* field_;
     mutable QString lastAccepted_;
+    std::function<void(const QString&)> refusalListener_;
 };
 
 }  // namespace qlx::ui
