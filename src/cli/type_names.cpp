@@ -63,10 +63,12 @@ std::optional<QString> boardLetterAsked(const QString& wanted) {
 }
 
 // The thermocouple whose type letter this is ("tipoK" for "k"), the letter a technician means.
+// The thermocouples come first in the catalogue, their value names "tipo" and the letter.
 std::optional<integer> thermocoupleOfLetter(const QString& wanted) {
+    const QString prefix = QStringLiteral("tipo");
     for (integer index = 0; index <= enumIndex(ListaIndicesDeEntrada::tipoT); ++index) {
-        if (folded(valueName(enumText(static_cast<ListaIndicesDeEntrada>(index))).mid(4)) ==
-            wanted) {
+        const QString name = valueName(enumText(static_cast<ListaIndicesDeEntrada>(index)));
+        if (folded(name.mid(prefix.size())) == wanted) {
             return index;
         }
     }
@@ -125,8 +127,11 @@ std::optional<integer> findInputType(const QString& text) {
     if (meanings.ambiguous()) {
         return std::nullopt;
     }
-    if (meanings.thermocouple || meanings.board) {
-        return meanings.thermocouple ? meanings.thermocouple : meanings.board;
+    if (meanings.thermocouple) {
+        return meanings.thermocouple;
+    }
+    if (meanings.board) {
+        return meanings.board;
     }
     return findTypeByName<ListaIndicesDeEntrada>(wanted, listaNomesDeSensores());
 }
@@ -149,8 +154,8 @@ QString inputTypeProblem(const QString& text) {
         return QStringLiteral("tipo de entrada desconhecido \"%1\"; tipos de entrada válidos: %2")
             .arg(text, validInputTypes());
     }
-    const QStringList names = listaNomesDeSensores();
-    const QString thermocouple = names.at(*meanings.thermocouple);
+    const QStringList& names = listaNomesDeSensores();
+    const QString& thermocouple = names.at(*meanings.thermocouple);
     const QString letter = inputLetter(*meanings.board);
     return QStringLiteral(
                "tipo de entrada ambíguo \"%1\": para o %2 use --input \"%2\" ou "
