@@ -55,7 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"nameBeyondLatin1", {"write", "--name", "Forno №2"}, "\"№\" não é aceito"},
         BadLine{"nameTooLong",
                 {"write", "--name", "Caldeira principal do bloco B"},
-                "no máximo 25 caracteres"}),
+                "no máximo 25 caracteres"},
+        // The board's letters are not the thermocouples' letters.
+        BadLine{"inputLetterOfTwoMeanings",
+                {"write", "--input", "K"},
+                "tipo de entrada ambíguo \"K\": para o Termopar tipo K use --input \"Termopar "
+                "tipo K\" ou --input tipoK; para a letra K da placa (Termorresistência Ni-100) "
+                "use --input letra:K"},
+        BadLine{
+            "unknownBoardLetter", {"write", "--input", "letra:R"}, "letra:A \"Termopar tipo B\""},
+        BadLine{"controlCharactersEchoed",
+                {"erase\x1b]0;x\x07\u009b\n"},
+                "comando desconhecido \"erase\\x1b]0;x\\x07\\x9b\\x0a\""},
+        BadLine{
+            "controlCharactersInAValue", {"write", "--rate", "\x1b[2J"}, "--rate \"\\x1b[2J\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {
@@ -93,6 +106,40 @@ TEST_F(CliTest, SimIsAGlobalOptionOnEitherSideOfTheCommand) {
 TEST_F(CliTest, ValuesMayBeNegativeOrJoinedWithAnEqualsSign) {
     EXPECT_EQ(run({"write", "--offset", "-2,5", "--name=--x--"}), kSuccess);
     EXPECT_EQ(writesTo(*board), (QStringList{"(DC0200000)", "(H--x--)"}));
+}
+
+// An argument of 100 000 characters is not repeated whole, wherever a message repeats it.
+TEST_F(CliTest, LongArgumentsAreCutWhereMessagesRepeatThem) {
+    const QString huge(100000, QLatin1Char('A'));
+    const QString cut = QString(60, QLatin1Char('A')) + QStringLiteral("… (100000 caracteres)");
+    const QString border(Terminal::kLongestEcho, QLatin1Char('B'));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {"command", {huge}, QStringLiteral("comando desconhecido \"") + cut + QLatin1Char('"')},
+        {"option",
+         {"read", "--" + huge},
+         "opção desconhecida --" + huge.left(58) + "… (100002 caracteres) para read"},
+        {"option with a value", {"read", "--" + huge + "=x"}, "opção desconhecida --" + cut},
+        {"name", {"write", "--name", huge}, "--name \"" + cut + "\": no máximo 25 caracteres"},
+        {"value after an equals sign", {"write", "--input=" + huge}, "desconhecido \"" + cut},
+        {"port",
+         {"read", "--port", "/dev/" + huge},
+         "abrir /dev/" + huge.left(55) + "… (100005 caracteres)"},
+        {"control characters before the cut",
+         {"watch", "--count", "\x1b" + huge},
+         "não \"\\x1b" + huge.left(59) + "… (100001 caracteres)\""},
+        {"at the limit, whole", {"write", "--name", border}, "--name \"" + border + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(run(c.arguments), kSuccess);
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1);
+        EXPECT_TRUE(err.contains(c.message)) << err.left(400).toStdString();
+        EXPECT_LT(err.size(), 2000);
+    }
 }
 
 }  // namespace

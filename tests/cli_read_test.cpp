@@ -1,10 +1,15 @@
-// list and read, and the ways a board can fail to connect.
+// list and read, the board's name on the terminal and in CSV files, and the ways a board can fail
+// to connect.
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 
 #include "cli_fixture.h"
+#include "csv_name_cells.h"
 #include "exit_codes.h"
 
 namespace qlx::cli {
@@ -203,6 +208,72 @@ TEST_F(CliTest, ANameThatFailsToReadStillReads) {
     board->setFault('h', Fault::silent);
     EXPECT_EQ(run({"read"}), kSuccess);
     EXPECT_EQ(outLines().at(1), QStringLiteral("Nome:                 ERROR"));
+}
+
+// Nothing that a terminal would obey: C0 controls but the line feed, DEL and C1 controls.
+bool obeyedByTerminal(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c != QLatin1Char('\n') && c.category() == QChar::Other_Control;
+    });
+}
+
+// A name that retitles the terminal, rings, clears the screen through an 8-bit CSI and breaks the
+// line: 25 bytes, the most the board keeps.
+const QByteArray kHostileName =
+    "\x1b]0;pwn\x07\x9b"
+    "2J\x1b[31mA\nB\x7f\tC\rDE";
+const QString kShownHostileName =
+    QStringLiteral("\\x1b]0;pwn\\x07\\x9b2J\\x1b[31mA\\x0aB\\x7f\\x09C\\x0dDE");
+
+TEST_F(CliTest, AHostileBoardNameIsShownWithItsControlCharactersEscaped) {
+    ASSERT_EQ(kHostileName.size(), 25);
+    BoardConfig config;
+    config.name = kHostileName;
+    board->setConfig(config);
+
+    EXPECT_EQ(run({"read"}), kSuccess);
+    EXPECT_FALSE(obeyedByTerminal(out)) << out.toStdString();
+    EXPECT_EQ(outLines().size(), 13);
+    EXPECT_EQ(outLines().at(1), QStringLiteral("Nome:                 ") + kShownHostileName);
+    // The link's line of the name reply: escaped the same way, no NUL padding for a full name.
+    EXPECT_TRUE(console.contains(QStringLiteral("command: (h) | Received: (h") + kShownHostileName +
+                                 QLatin1Char(')')))
+        << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(obeyedByTerminal(console.join(QLatin1Char('\n'))));
+
+    // JSON keeps the name exactly, in JSON's own escapes.
+    EXPECT_EQ(run({"read", "--json"}), kSuccess);
+    EXPECT_FALSE(obeyedByTerminal(out)) << out.toStdString();
+    EXPECT_EQ(parsedJson(out).toObject().value(QStringLiteral("name")).toString(),
+              QString::fromLatin1(kHostileName));
+    EXPECT_TRUE(out.contains(QStringLiteral("\\u001b]0;pwn\\u0007\\u009b2J"))) << out.toStdString();
+}
+
+TEST_F(CliTest, TheNameReplysPaddingIsPrintedAsBefore) {
+    EXPECT_EQ(run({"read"}), kSuccess);
+    EXPECT_TRUE(console.contains(QStringLiteral("command: (h) | Received: (hQLX Demo") +
+                                 QString(17, QChar(u'\0')) + QLatin1Char(')')))
+        << console.join(QLatin1Char('\n')).toStdString();
+}
+
+// watch --csv writes what the desktop tool saves: a name a spreadsheet would run is text there.
+TEST_F(CliTest, WatchCsvWritesNamesThatASpreadsheetWouldRunAsText) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("registro.csv"));
+    for (const NameCell& c : kNameCells) {
+        SCOPED_TRACE(c.what);
+        BoardConfig config;
+        config.name = c.name;
+        board->setConfig(config);
+        ASSERT_EQ(run({"watch", "--count", "2", "--csv", path}), kSuccess) << err.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // The header, then two rows with the name's cell first.
+        EXPECT_TRUE(bytes.startsWith("Placa,Tempo,Indicacao,Retransmissao\r\n" + c.cell + ','))
+            << bytes.toStdString();
+        EXPECT_EQ(bytes.count("\r\n" + c.cell + ','), 2) << bytes.toStdString();
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <string>
 
 #include "csv_export.h"
+#include "csv_name_cells.h"
 #include "global_variables.h"
 #include "recording.h"
+#include "recording_journal.h"
 
 namespace qlx {
 namespace {
@@ -54,6 +58,54 @@ TEST_F(CsvRecordingTest, TableBytes) {
         EXPECT_EQ(csvText(c.table), c.bytes);
     }
     EXPECT_FALSE(csvText({{QStringLiteral("é")}}).startsWith("\xEF\xBB\xBF"));
+}
+
+QStringList sampleRow(const QByteArray& name) {
+    return {QString::fromLatin1(name), QStringLiteral("9:5:7"), QStringLiteral("-12.5"),
+            QStringLiteral("4.000")};
+}
+
+QByteArray sampleLine(const QByteArray& cell) { return cell + ",9:5:7,-12.5,4.000"; }
+
+// The saved file (and watch --csv) take their text from csvText.
+TEST_F(CsvRecordingTest, NamesASpreadsheetWouldRunAsFormulasAreWrittenAsText) {
+    for (const NameCell& c : kNameCells) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(csvText({csvHeaderRow(), sampleRow(c.name)}),
+                  "Placa,Tempo,Indicacao,Retransmissao\r\n" + sampleLine(c.cell));
+    }
+    // Only the name: the other columns are this program's own texts, negative numbers included.
+    EXPECT_EQ(csvText({{"=1", "=1", "-1+1", "@"}}), "'=1,=1,-1+1,@");
+}
+
+// The journal writes its rows on its own thread; read back after a crash and saved, a name comes
+// out as the file of an uninterrupted recording has it, with one "'" and not two.
+TEST_F(CsvRecordingTest, JournalRowsReadBackAndSavedKeepTheirNameCells) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::shared_ptr<RecordingJournal> journal =
+        RecordingJournal::create(folder.path(), QDateTime(QDate(2026, 5, 4), QTime(9, 5, 7)));
+    ASSERT_TRUE(journal);
+    CsvTable recorded{csvHeaderRow()};
+    QByteArray expected = "Placa,Tempo,Indicacao,Retransmissao\r\n";
+    for (const NameCell& c : kNameCells) {
+        journal->append(sampleRow(c.name));
+        recorded.append(sampleRow(c.name));
+        expected += sampleLine(c.cell) + "\r\n";
+    }
+    journal->close();
+    QFile file(journal->path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray journalBytes = file.readAll();
+    EXPECT_EQ(journalBytes, expected);
+
+    const JournalReading reading = readRecordingJournal(journalBytes);
+    ASSERT_EQ(reading.status, JournalReading::Status::rows);
+    EXPECT_EQ(csvText(reading.table), csvText(recorded));
+    // And again, as a second crash during the save of a recovered table would do.
+    EXPECT_EQ(csvText(readRecordingJournal(csvText(reading.table) + "\r\n").table),
+              csvText(recorded));
+    journal->remove();
 }
 
 TEST_F(CsvRecordingTest, PathGetsTheExtensionUnlessItEndsWithLowerCaseCsv) {

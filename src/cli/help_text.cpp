@@ -38,6 +38,9 @@ Opções gerais:
 
 Sem --port nem --all, um comando usa a primeira placa QLX-4200 encontrada. Os resultados vão
 para a saída padrão; as linhas de diagnóstico da conexão serial vão para a saída de erro.
+Caracteres de controle (vindos do nome da placa ou dos argumentos) aparecem como \xHH, e um
+argumento de mais de 200 caracteres repetido numa mensagem aparece cortado, com "…" e seu
+tamanho.
 )text";
 
 const char* const kList = R"text(Uso: qlx4200-cli list [--json]
@@ -67,8 +70,11 @@ diferem da placa, um comando cada, na ordem da ferramenta gráfica, mostrando ca
 confirmado ou recusado. Se algum valor for inválido, diz por quê e não envia nada.
 
   --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
-                  letra ou nome do valor, p. ex. "Termopar tipo K", "termorresistencia pt-100",
-                  D, pt100
+                  nome do valor ou letra da placa, p. ex. "Termopar tipo K", "termorresistencia
+                  pt-100", tipoK, pt100, letra:D. As letras da placa não são as dos termopares
+                  (na placa K é a Termorresistência Ni-100): uma letra sozinha que pode ser as
+                  duas coisas (B, E, J, K, N, S, T) é recusada; para o termopar use o nome ou
+                  tipoK, para a letra da placa use letra:K
   --output NOME   tipo de saída, p. ex. "Corrente (4...20 mA)", A, ma4_20
   --offset X      offset, de %1 a %2
   --min X         faixa mínima, a partir do limite inferior do tipo de entrada, abaixo da máxima

@@ -156,7 +156,20 @@ QString sampleLine(const QTime& time, const QString& indication, const QString& 
 QString jsonText(const QJsonValue& value) {
     const QJsonDocument document =
         value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    // Qt escapes U+0000 to U+001F but writes DEL and the C1 controls as they are, which JSON
+    // allows and a terminal may obey. They occur only inside strings, where JSON's escape of four
+    // hexadecimal digits means the same.
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        if (character.category() == QChar::Other_Control && character.unicode() >= 0x7F) {
+            escaped += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
 }
 
 }  // namespace qlx::cli

@@ -30,7 +30,7 @@ QJsonObject configurationJson(const QString& port);
 // panel shows them.
 QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission);
 
-// Indented JSON text ending in a line break.
+// Indented JSON text ending in a line break, every control character inside a string escaped.
 QString jsonText(const QJsonValue& value);
 
 }  // namespace qlx::cli

@@ -9,6 +9,7 @@
 namespace qlx::cli {
 
 int runCli(const QStringList& arguments, const Environment& environment, Terminal& terminal) {
+    terminal.cutEchoesOf(arguments);
     const ParsedArguments parsed = parseArguments(arguments);
     const Invocation& invocation = parsed.invocation;
     if (invocation.help) {

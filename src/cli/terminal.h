@@ -2,26 +2,42 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace qlx::cli {
 
 // Where the program's results and its own messages go. Every line is flushed at once, so output
-// interleaves with the link's diagnostic lines in the order things happened.
+// interleaves with the link's diagnostic lines in the order things happened. Control characters
+// (from a board's name or from the command line) are written as \xHH, and an echo of a command
+// line argument longer than kLongestEcho characters is cut.
 class Terminal {
   public:
+    static constexpr qsizetype kLongestEcho = 200;
+
     Terminal(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+
+    // The command line whose long arguments are cut wherever a line or message repeats them:
+    // each argument, and for "--name=value" also its name and its value.
+    void cutEchoesOf(const QStringList& arguments);
 
     // A result line on standard output.
     void line(const QString& text);
-    // Text on standard output as it is (help, JSON).
+    // Text on standard output as it is but for control characters other than line breaks (help,
+    // JSON; JSON text has its own escapes and keeps them).
     void text(const QString& text);
     // A one-line message on standard error, after the program's name.
     void problem(const QString& text);
 
   private:
+    [[nodiscard]] QString shownLine(const QString& text) const;
+
     QTextStream& out_;
     QTextStream& err_;
+    QStringList longArguments_;  // longest first
 };
+
+// `text` shortened to its beginning, with "…" and its length, e.g. "AAAA… (102400 caracteres)".
+QString cutEcho(const QString& text);
 
 }  // namespace qlx::cli

@@ -8,12 +8,20 @@
 
 namespace qlx::cli {
 
-// An input type by its display name (any case, accents optional), its letter or its value name
-// ("tipoK", "pt100"); nothing when none matches.
+// An input type by its display name (any case, accents optional), its value name ("tipoK",
+// "pt100"), the board's letter given as "letra:D", or a lone letter that means one type only: a
+// board letter that is no thermocouple's type letter ("D", "V"), or a thermocouple's type letter
+// that the board does not use for another type ("R"). A lone letter that means a thermocouple
+// to a technician and another type to the board ("K": type K, or the board's Ni-100) finds
+// nothing. An output type by its display name, value name or letter. Nothing when none matches.
 std::optional<integer> findInputType(const QString& text);
 std::optional<integer> findOutputType(const QString& text);
 
-// One line naming every valid choice with its letter.
+// Why findInputType found nothing for `text`: both meanings of an ambiguous letter and how to
+// ask for each, or else the valid choices.
+QString inputTypeProblem(const QString& text);
+
+// One line naming every valid choice with its letter (for inputs in the "letra:D" form).
 QString validInputTypes();
 QString validOutputTypes();
 

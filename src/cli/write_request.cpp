@@ -132,9 +132,7 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
     if (const auto text = optionText(invocation, "input")) {
         request.input = findInputType(*text);
         if (!request.input) {
-            problems.append(
-                QStringLiteral("tipo de entrada desconhecido \"%1\"; tipos de entrada válidos: %2")
-                    .arg(*text, validInputTypes()));
+            problems.append(inputTypeProblem(*text));
         }
     }
     if (const auto text = optionText(invocation, "output")) {
