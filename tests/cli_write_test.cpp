@@ -130,6 +130,8 @@ struct AckCase {
     const char* problem;  // on standard error
 };
 
+void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
+
 class UncleanAckTest : public CliTest, public ::testing::WithParamInterface<AckCase> {};
 
 TEST_P(UncleanAckTest, ReadsBackAndTellsWhatTheBoardHolds) {
@@ -291,6 +293,8 @@ struct InterruptCase {
     QStringList lines;
     const char* problem;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class InterruptedWriteTest : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
 

@@ -57,12 +57,12 @@ QString nameOf(const QString& data) {
     return name;
 }
 
-// One field's verdict. `sent` is the read-back showing what the command carried; otherwise the
-// decoded value is the previous one or another, which is taken over.
+// One field's verdict: the read-back shows what the command carried, or it decodes to the
+// previous value or to another, which is taken over.
 template <typename Value, typename SameAsPrevious>
-SavedField judge(bool sent, const Value& planned, const std::optional<Value>& decoded,
+SavedField judge(bool showsSent, const Value& planned, const std::optional<Value>& decoded,
                  SameAsPrevious sameAsPrevious, std::optional<Value>& takeOver) {
-    if (sent) {
+    if (showsSent) {
         takeOver = planned;
         return SavedField::newValueHeld;
     }
