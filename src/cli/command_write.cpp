@@ -46,7 +46,7 @@ SaveField saveFieldOf(ConfigField field) {
 
 // What the save left on the board for one field, as the field's line ends. A value that is
 // neither the old nor the new one is shown as the board's value, which the read-back has set.
-QString outcomeText(ConfigField field, SavedField saved, bool readBackRan) {
+QString outcomeText(ConfigField field, SavedField saved, bool interrupted) {
     switch (saved) {
         case SavedField::unchanged:
         case SavedField::acknowledged:
@@ -58,9 +58,8 @@ QString outcomeText(ConfigField field, SavedField saved, bool readBackRan) {
         case SavedField::otherValueHeld:
             return QStringLiteral("não gravado: a placa tem ") + boardText(field);
         case SavedField::notReadBack:
-            return readBackRan
-                       ? QStringLiteral("sem confirmação: não foi possível ler de volta")
-                       : QStringLiteral("sem confirmação: não lido de volta (interrompido)");
+            return interrupted ? QStringLiteral("sem confirmação: não lido de volta (interrompido)")
+                               : QStringLiteral("sem confirmação: não foi possível ler de volta");
         case SavedField::notSent:
             break;
     }
@@ -70,14 +69,14 @@ QString outcomeText(ConfigField field, SavedField saved, bool readBackRan) {
 // What went out and what the board holds, with one line on standard error for each kind of
 // trouble; returns the board's exit code.
 int reportSave(const CommandRun& run, const QString& port, const QList<Change>& changes,
-               const ConfigSaveOutcome& outcome, bool readBackRan, bool interrupted) {
+               const ConfigSaveOutcome& outcome, bool interrupted) {
     qsizetype lost = 0;
     qsizetype notWritten = 0;
     qsizetype unknown = 0;
     qsizetype notSent = 0;
     for (const Change& change : changes) {
         const SavedField saved = outcome.at(static_cast<std::size_t>(saveFieldOf(change.field)));
-        run.terminal.line(changeLine(port, change, outcomeText(change.field, saved, readBackRan)));
+        run.terminal.line(changeLine(port, change, outcomeText(change.field, saved, interrupted)));
         lost += saved == SavedField::newValueHeld ? 1 : 0;
         notWritten +=
             saved == SavedField::previousValueHeld || saved == SavedField::otherValueHeld ? 1 : 0;
@@ -150,7 +149,7 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
     const ConfigSendPlan plan = planConfigSend();
     const ConfigSaveReplies replies = saveConfigPlan(run.link, plan, stopRequested);
     const ConfigSaveOutcome outcome = applyConfigSave(plan, replies);
-    return reportSave(run, port, changes, outcome, replies.readBack.has_value(), stopRequested());
+    return reportSave(run, port, changes, outcome, stopRequested());
 }
 
 }  // namespace
