@@ -200,11 +200,6 @@ ConfigSaveReplies saveConfigPlan(SerialManagement& link, const ConfigSendPlan& p
     return replies;
 }
 
-bool boardHoldsEdited(SavedField outcome) {
-    return outcome == SavedField::unchanged || outcome == SavedField::acknowledged ||
-           outcome == SavedField::newValueHeld;
-}
-
 ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveReplies& replies) {
     const ConfigSendAcks& acks = replies.acks;
     // What the read-back shows is judged against the board values before anything is taken over.

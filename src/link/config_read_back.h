@@ -49,9 +49,6 @@ enum class SavedField {
 };
 using ConfigSaveOutcome = std::array<SavedField, kSaveFieldCount>;
 
-// Whether the board holds the field's new value, or did not need it.
-bool boardHoldsEdited(SavedField outcome);
-
 // Compares the read-back with the save and, like applyConfigAcks, takes over into the board's
 // values every acknowledged value and what the read-back shows for the fields that were not
 // acknowledged; a field that could not be read back keeps its board value. Returns per field
