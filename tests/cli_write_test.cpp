@@ -2,6 +2,9 @@
 #include "cli_fixture.h"
 #include "exit_codes.h"
 
+#include <functional>
+#include <memory>
+
 namespace qlx::cli {
 namespace {
 
@@ -103,6 +106,78 @@ TEST_F(CliTest, BothBoundsMayMoveBeyondTheOldRange) {
     EXPECT_EQ(board->config().rangeMax, -100.0F);
 }
 
+// The read the write makes after an acknowledgement that is not clean: the configuration
+// commands in the read's order, without the identity.
+const QStringList kReadBack{"(a)", "(b)", "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"};
+
+// The frames sent after the first write command.
+QStringList fromFirstWrite(const QStringList& frames) {
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (frames.at(i).size() > 1 && frames.at(i).at(1).isUpper()) {
+            return frames.mid(i);
+        }
+    }
+    return {};
+}
+
+// A write of the update rate whose reply is disturbed, next to a name the board acknowledges.
+struct AckCase {
+    const char* name;
+    Fault fault;
+    int storedRate;       // what the board holds afterwards
+    const char* outcome;  // the rate's line ends with it
+    int exitCode;
+    const char* problem;  // on standard error
+};
+
+void PrintTo(const AckCase& c, std::ostream* os) { *os << c.name; }
+
+class UncleanAckTest : public CliTest, public ::testing::WithParamInterface<AckCase> {};
+
+TEST_P(UncleanAckTest, ReadsBackAndTellsWhatTheBoardHolds) {
+    const AckCase& c = GetParam();
+    board->setFault('G', c.fault);
+    EXPECT_EQ(run({"write", "--name", "Linha 4", "--rate", "5"}), c.exitCode);
+    EXPECT_EQ(board->config().samplingTime, c.storedRate);
+    EXPECT_EQ(outLines(), (QStringList{
+                              "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": confirmado",
+                              QStringLiteral("/dev/ttyACM0: Taxa de atualização: 1 s -> 5 s: ") +
+                                  QString::fromUtf8(c.outcome),
+                          }));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: ") + QString::fromUtf8(c.problem) +
+                       QLatin1Char('\n'));
+    EXPECT_FALSE(err.contains(QStringLiteral("anteriores")));
+    // The read-back comes after the last write, whatever the write's attempts were.
+    const QStringList frames = fromFirstWrite(framesOf(*board));
+    EXPECT_EQ(frames.first(), "(HLinha 4)");
+    EXPECT_EQ(frames.mid(frames.size() - kReadBack.size()), kReadBack);
+}
+
+const char* const kNewValue = "a placa tem o novo valor (confirmação perdida)";
+const char* const kLostAck =
+    "1 de 2 campos sem confirmação limpa; lidos de volta, a placa tem os novos valores";
+const char* const kPreviousValue = "não gravado: a placa manteve o valor anterior";
+const char* const kNotWritten = "a placa não gravou 1 de 2 campos (conferido lendo de volta)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UncleanAckTest,
+    ::testing::Values(
+        // The board stored the value; only its acknowledgement was lost.
+        AckCase{"shortReply", Fault::shortReply, 5, kNewValue, kSuccess, kLostAck},
+        AckCase{"unframed", Fault::unframed, 5, kNewValue, kSuccess, kLostAck},
+        AckCase{"wrongEcho", Fault::wrongEcho, 5, kNewValue, kSuccess, kLostAck},
+        AckCase{"strayBytes", Fault::stray, 5, kNewValue, kSuccess, kLostAck},
+        AckCase{"lostReply", Fault::lostReply, 5, kNewValue, kSuccess, kLostAck},
+        // The board did not store it.
+        AckCase{"refused", Fault::refuse, 1, kPreviousValue, kFieldNotWritten, kNotWritten},
+        AckCase{"unanswered", Fault::silent, 1, kPreviousValue, kFieldNotWritten, kNotWritten}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ACleanSaveReadsNothingBack) {
+    EXPECT_EQ(run({"write", "--rate", "5"}), kSuccess);
+    EXPECT_EQ(fromFirstWrite(framesOf(*board)), QStringList{"(G5)"});
+}
+
 TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
     board->setFault('B', Fault::refuse);
     EXPECT_EQ(run({"write", "--output", "G", "--rate", "10"}), kFieldNotWritten);
@@ -110,23 +185,42 @@ TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
     EXPECT_EQ(outLines(),
               (QStringList{
                   "/dev/ttyACM0: Saída: Corrente (4...20 mA) (A) -> Tensão (0...10 V) (G): "
-                  "recusado",
+                  "não gravado: a placa manteve o valor anterior",
                   "/dev/ttyACM0: Taxa de atualização: 1 s -> 10 s: confirmado",
               }));
-    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa recusou ou não confirmou "
-                                  "1 de 2 campos; eles mantêm os valores anteriores\n"));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa não gravou 1 de 2 campos "
+                                  "(conferido lendo de volta)\n"));
     EXPECT_TRUE(console.contains(QStringLiteral("Error String: (B-)")));
+}
+
+TEST_F(CliTest, AReadBackThatFailsClaimsNothingAboutTheBoard) {
+    // The read, then the rate's first attempt, which the board carries out without replying;
+    // after it the board answers nothing, the read-back included.
+    board->goAwayAfter(11 + 1);
+    board->setFault('G', Fault::lostReply);
+    EXPECT_EQ(run({"write", "--rate", "5"}), kFieldNotWritten);
+    EXPECT_EQ(board->config().samplingTime, 5);
+    EXPECT_EQ(outLines(), QStringList{"/dev/ttyACM0: Taxa de atualização: 1 s -> 5 s: sem "
+                                      "confirmação: não foi possível ler de volta"});
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: 1 de 1 campos sem confirmação e "
+                                  "sem leitura de volta; não se sabe o que a placa tem\n"));
+    // The read-back ends with its first unanswered command.
+    EXPECT_EQ(fromFirstWrite(framesOf(*board)),
+              (QStringList{"(G5)", "(G5)", "(G5)", "(a)", "(a)", "(a)"}));
 }
 
 TEST_F(CliTest, ABoardThatGoesSilentMidWriteGetsOnlyWholeFrames) {
     board->goAwayAfter(11 + 1);  // the read, then one write
     EXPECT_EQ(run({"write", "--offset", "2", "--min", "-5", "--name", "Linha 4"}),
               kFieldNotWritten);
-    EXPECT_EQ(outLines(), (QStringList{
-                              "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
-                              "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: recusado",
-                              "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": recusado",
-                          }));
+    EXPECT_EQ(outLines(),
+              (QStringList{
+                  "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                  "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: sem confirmação: não foi possível "
+                  "ler de volta",
+                  "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": sem confirmação: não foi "
+                  "possível ler de volta",
+              }));
     EXPECT_TRUE(err.contains(QStringLiteral("2 de 3 campos"))) << err.toStdString();
     // Every unanswered write went out whole, three times, as the desktop tool sends it.
     EXPECT_EQ(writesTo(*board),
@@ -144,9 +238,111 @@ TEST_F(CliTest, WriteToEveryBoardReportsTheWorstOutcome) {
 
     EXPECT_EQ(run({"write", "--all", "--rate", "3"}), kFieldNotWritten);
     EXPECT_EQ(outLines(), (QStringList{"/dev/ttyACM0: Taxa de atualização: 1 s -> 3 s: confirmado",
-                                       "/dev/ttyACM1: Taxa de atualização: 1 s -> 3 s: recusado"}));
+                                       "/dev/ttyACM1: Taxa de atualização: 1 s -> 3 s: não "
+                                       "gravado: a placa manteve o valor anterior"}));
     EXPECT_EQ(board->config().samplingTime, 3);
 }
+
+// Ports whose writes are watched: `onWrite` sees every frame as it goes out.
+class WatchedBackend final : public SerialPortBackend {
+  public:
+    WatchedBackend(std::shared_ptr<SerialPortBackend> inner,
+                   std::function<void(const QByteArray&)> onWrite)
+        : inner_(std::move(inner)), onWrite_(std::move(onWrite)) {}
+
+    std::optional<QStringList> listPortNames() override { return inner_->listPortNames(); }
+    std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
+        std::unique_ptr<SerialPortHandle> port = inner_->portByName(name);
+        return port ? std::make_unique<Port>(std::move(port), onWrite_) : nullptr;
+    }
+    PortError lastError() override { return inner_->lastError(); }
+
+  private:
+    class Port final : public SerialPortHandle {
+      public:
+        Port(std::unique_ptr<SerialPortHandle> inner,
+             std::function<void(const QByteArray&)> onWrite)
+            : inner_(std::move(inner)), onWrite_(std::move(onWrite)) {}
+        UsbDescriptors usbDescriptors() override { return inner_->usbDescriptors(); }
+        bool open() override { return inner_->open(); }
+        bool configure115200_8N1() override { return inner_->configure115200_8N1(); }
+        int nonblockingWrite(const QByteArray& bytes) override {
+            onWrite_(bytes);
+            return inner_->nonblockingWrite(bytes);
+        }
+        int blockingRead(QByteArray& into, int count, int timeoutMs) override {
+            return inner_->blockingRead(into, count, timeoutMs);
+        }
+        int discardInput() override { return inner_->discardInput(); }
+        void close() override { inner_->close(); }
+
+      private:
+        std::unique_ptr<SerialPortHandle> inner_;
+        std::function<void(const QByteArray&)> onWrite_;
+    };
+
+    std::shared_ptr<SerialPortBackend> inner_;
+    std::function<void(const QByteArray&)> onWrite_;
+};
+
+struct InterruptCase {
+    const char* name;
+    const char* interruptAt;  // Ctrl+C while this frame is under way
+    char lostAck;             // a write command whose acknowledgement comes with a wrong echo
+    QStringList writes;
+    QStringList lines;
+    const char* problem;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class InterruptedWriteTest : public CliTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptedWriteTest, StopsBetweenFieldsAndTellsHowFarItGot) {
+    const InterruptCase& c = GetParam();
+    auto second = std::make_shared<SimulatedBoard>();
+    InProcessPortInfo secondPort;
+    secondPort.portName = QStringLiteral("/dev/ttyACM1");
+    if (c.lostAck != 0) {
+        board->setFault(c.lostAck, Fault::wrongEcho);
+    }
+    backend = std::make_shared<WatchedBackend>(
+        makeInProcessBackend(QList<FakePort>{boardPort(board), boardPort(second, secondPort)}),
+        [this, &c](const QByteArray& frame) { interrupted |= frame == c.interruptAt; });
+
+    EXPECT_EQ(run({"write", "--all", "--offset", "2", "--min", "-5", "--name", "Linha 4"}),
+              kInterrupted);
+    EXPECT_EQ(writesTo(*board), c.writes);
+    EXPECT_EQ(outLines(), c.lines);
+    EXPECT_TRUE(err.endsWith(QString::fromUtf8(c.problem) + QLatin1Char('\n')))
+        << err.toStdString();
+    // The boards after the interrupted one are not touched.
+    EXPECT_TRUE(second->receivedFrames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CtrlC, InterruptedWriteTest,
+    ::testing::Values(
+        InterruptCase{"afterTheFirstField",
+                      "(D40000000)",
+                      0,
+                      {"(D40000000)"},
+                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                       "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: não enviado (interrompido)",
+                       "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": não enviado "
+                       "(interrompido)"},
+                      "/dev/ttyACM0: interrompido (Ctrl+C); 2 de 3 campos não foram enviados"},
+        // An acknowledgement lost just before Ctrl+C: the read-back is not waited for.
+        InterruptCase{"beforeTheReadBack",
+                      "(HLinha 4)",
+                      'H',
+                      {"(D40000000)", "(EC0A00000)", "(HLinha 4)"},
+                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                       "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: confirmado",
+                       "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": sem confirmação: não "
+                       "lido de volta (interrompido)"},
+                      "/dev/ttyACM0: interrompido (Ctrl+C); 0 de 3 campos não foram enviados"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qlx::cli

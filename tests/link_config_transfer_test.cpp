@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "config_read_back.h"
 #include "link_fixture.h"
 
 namespace qlx {
@@ -223,6 +224,83 @@ TEST_F(ConfigTransferTest, ANameWithABracketIsNotSaved) {
     EXPECT_TRUE(board->receivedFrames().isEmpty());
     EXPECT_EQ(state.nomeAmigavelPLACA.value(), "QLX Demo");
     EXPECT_EQ(board->config().samplingTime, 1);
+}
+
+TEST_F(ConfigTransferTest, ASaveReadsBackOnlyAfterAnUncleanAcknowledgement) {
+    connect();
+    ASSERT_TRUE(read());
+    board->clearReceivedFrames();
+    state.offsetEditado = 2.0;
+    ConfigSendPlan plan = planConfigSend();
+    ConfigSaveReplies replies = saveConfigPlan(link, plan);
+    EXPECT_EQ(framesSent(), QStringList{"(D40000000)"});
+    EXPECT_FALSE(replies.readBack.has_value());
+    applyConfigSave(plan, replies);
+
+    board->clearReceivedFrames();
+    board->setFault('E', Fault::lostReply);
+    state.faixaMinimaEditada = -5.0;
+    plan = planConfigSend();
+    replies = saveConfigPlan(link, plan);
+    EXPECT_EQ(framesSent(), (QStringList{"(EC0A00000)", "(EC0A00000)", "(EC0A00000)", "(a)", "(b)",
+                                         "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"}));
+    ASSERT_TRUE(replies.readBack.has_value());
+    EXPECT_EQ(replies.readBack->of(SaveField::faixaMinima), QStringLiteral("C0A00000"));
+    EXPECT_EQ(applyConfigSave(plan, replies).at(static_cast<std::size_t>(SaveField::faixaMinima)),
+              SavedField::newValueHeld);
+    EXPECT_EQ(state.faixaMinimaPLACA, -5.0);
+}
+
+// What a read-back shows, field by field, and what of it becomes the board's values: the value
+// sent, the value before, another value, data that does not decode, and no data at all.
+TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASentinel) {
+    connect();
+    ASSERT_TRUE(read());  // K thermocouple, 4...20 mA, offset 0, range 0 to 100, "L", 1 s
+    ConfigSendPlan plan;
+    plan.tipoDeEntrada = 2;  // J thermocouple
+    plan.offset = 1.25;
+    plan.faixaMinima = -5.0;
+    plan.faixaMaxima = 250.0;
+    plan.sinalDeErro = 1;
+    plan.nomeAmigavel = QStringLiteral("Novo");
+    plan.tempoDeAmostragem = 5;
+    ConfigSaveReplies replies;
+    for (const auto& [field, payload] : {std::pair{SaveField::tipoDeEntrada, "C"},
+                                         {SaveField::offset, "3FA00000"},
+                                         {SaveField::faixaMinima, "C0A00000"},
+                                         {SaveField::faixaMaxima, "437A0000"},
+                                         {SaveField::sinalDeErro, "H"},
+                                         {SaveField::nomeAmigavel, "Novo"},
+                                         {SaveField::tempoDeAmostragem, "5"}}) {
+        replies.acks.writes.at(static_cast<std::size_t>(field)) = WriteAck::notAcknowledged;
+        replies.acks.payloads.at(static_cast<std::size_t>(field)) = QString::fromLatin1(payload);
+    }
+    ConfigReadBack readBack;
+    readBack.data = {QStringLiteral("C"),         // the input sent
+                     QStringLiteral("A"),         // output, not planned
+                     QStringLiteral("3fa00000"),  // the offset sent, in lower case
+                     QStringLiteral("40490FDB"),  // 3.14159..., neither
+                     QStringLiteral("42C80000"),  // 100, the maximum before
+                     QStringLiteral("X"),         // no error signal
+                     QStringLiteral("Outro") + QString(20, QChar(u'\0')),  // another name
+                     std::nullopt};                                        // the rate, not read
+    replies.readBack = readBack;
+
+    const ConfigSaveOutcome outcome = applyConfigSave(plan, replies);
+
+    EXPECT_EQ(outcome, (ConfigSaveOutcome{SavedField::newValueHeld, SavedField::unchanged,
+                                          SavedField::newValueHeld, SavedField::otherValueHeld,
+                                          SavedField::previousValueHeld, SavedField::notReadBack,
+                                          SavedField::otherValueHeld, SavedField::notReadBack}));
+    EXPECT_EQ(state.tipoDeEntradaPLACA, 2);
+    EXPECT_EQ(state.faixaMinimaPossivelPLACA, -210);
+    EXPECT_EQ(state.offsetPLACA, 1.25);      // the value as sent
+    EXPECT_EQ(state.faixaMinimaPLACA, 3.1);  // decoded with the J thermocouple's decimal
+    EXPECT_EQ(state.faixaMaximaPLACA, 100.0);
+    EXPECT_EQ(state.sinalDeErroPLACA, 0);  // not 500
+    EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Outro");
+    EXPECT_EQ(state.tempoDeAmostragemPLACA, 1);  // not 9999
+    EXPECT_DOUBLE_EQ(state.intervaloGraficoRetransmissao, 0.4 * (100.0 - 3.1) / 16.0);
 }
 
 }  // namespace

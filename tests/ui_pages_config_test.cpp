@@ -367,6 +367,26 @@ TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {
     EXPECT_EQ(saveButton()->text(), "Configurado");
 }
 
+// The board stores the offset but its acknowledgement comes with another letter: the read-back
+// after the save shows the new offset, which becomes the board's value.
+TEST_F(ConfigPageTest, ALostAcknowledgementIsSettledByTheReadBack) {
+    const char offsetLetter = letterOf(ComandosUART::defineOffset);
+    board_->setFault(offsetLetter, Fault::wrongEcho);
+    retype(field("offsetField"), "2");
+    save();
+    EXPECT_EQ(board_->config().offset, 2.0F);
+    EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter) + QByteArray("abdefchg"));
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 2.0);
+    EXPECT_FALSE(deviceState().falhaNoEnvio);
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+    EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::green));
+
+    // Nothing differs any more, so a press sends nothing.
+    board_->clearReceivedFrames();
+    save();
+    EXPECT_TRUE(board_->receivedFrames().isEmpty());
+}
+
 TEST_F(ConfigPageTest, InvalidRangeTextHoldsBackAValidChangeElsewhere) {
     retype(field("nameField"), "Outro nome");
     retype(field("rangeMaxField"), "0");

@@ -174,10 +174,19 @@ TEST_F(SerialThreadTest, ASaveWithARefusedCommandSendsTheSameFramesAndLines) {
         saveButton()->click();
         processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
     });
-    EXPECT_EQ(framesSent(), (QStringList{"(D40000000)", "(HLinha 4)"}));
-    EXPECT_EQ(lines, (QStringList{"initial: 2.0", "final: 40000000",
-                                  "command: (D40000000) | Received: (D-)", "Error String: (D-)",
-                                  "command: (HLinha 4) | Received: (H+)"}));
+    // The refusal is checked by reading the configuration back, on the link's thread too.
+    EXPECT_EQ(framesSent(), (QStringList{"(D40000000)", "(HLinha 4)", "(a)", "(b)", "(d)", "(e)",
+                                         "(f)", "(c)", "(h)", "(g)"}));
+    EXPECT_EQ(
+        lines,
+        (QStringList{"initial: 2.0", "final: 40000000", "command: (D40000000) | Received: (D-)",
+                     "Error String: (D-)", "command: (HLinha 4) | Received: (H+)",
+                     "command: (a) | Received: (aD)", "command: (b) | Received: (bA)",
+                     "command: (d) | Received: (d00000000)", "command: (e) | Received: (e00000000)",
+                     "command: (f) | Received: (f42C80000)", "command: (c) | Received: (cL)",
+                     QStringLiteral("command: (h) | Received: (hLinha 4") +
+                         QString(18, QChar(u'\0')) + QLatin1Char(')'),
+                     "command: (g) | Received: (g01)"}));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Erro. Tente Novamente"));
     EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), QStringLiteral("Linha 4"));
     EXPECT_EQ(deviceState().offsetPLACA, 0.0);

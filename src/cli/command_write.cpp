@@ -2,6 +2,7 @@
 #include "board_session.h"
 #include "commands.h"
 #include "config_fields.h"
+#include "config_read_back.h"
 #include "exit_codes.h"
 #include "field_validation.h"
 #include "write_request.h"
@@ -21,8 +22,96 @@ QString changeLine(const QString& port, const Change& change, const QString& out
         .arg(port, fieldLabel(change.field), change.from, change.to, outcome);
 }
 
-// One connected board: the configuration page's checks, then the save.
-int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& request) {
+SaveField saveFieldOf(ConfigField field) {
+    switch (field) {
+        case ConfigField::input:
+            return SaveField::tipoDeEntrada;
+        case ConfigField::output:
+            return SaveField::tipoDeSaida;
+        case ConfigField::offset:
+            return SaveField::offset;
+        case ConfigField::rangeMin:
+            return SaveField::faixaMinima;
+        case ConfigField::rangeMax:
+            return SaveField::faixaMaxima;
+        case ConfigField::errorSignal:
+            return SaveField::sinalDeErro;
+        case ConfigField::name:
+            return SaveField::nomeAmigavel;
+        case ConfigField::rate:
+            break;
+    }
+    return SaveField::tempoDeAmostragem;
+}
+
+// What the save left on the board for one field, as the field's line ends. A value that is
+// neither the old nor the new one is shown as the board's value, which the read-back has set.
+QString outcomeText(ConfigField field, SavedField saved, bool interrupted) {
+    switch (saved) {
+        case SavedField::unchanged:
+        case SavedField::acknowledged:
+            return QStringLiteral("confirmado");
+        case SavedField::newValueHeld:
+            return QStringLiteral("a placa tem o novo valor (confirmação perdida)");
+        case SavedField::previousValueHeld:
+            return QStringLiteral("não gravado: a placa manteve o valor anterior");
+        case SavedField::otherValueHeld:
+            return QStringLiteral("não gravado: a placa tem ") + boardText(field);
+        case SavedField::notReadBack:
+            return interrupted ? QStringLiteral("sem confirmação: não lido de volta (interrompido)")
+                               : QStringLiteral("sem confirmação: não foi possível ler de volta");
+        case SavedField::notSent:
+            break;
+    }
+    return QStringLiteral("não enviado (interrompido)");
+}
+
+// What went out and what the board holds, with one line on standard error for each kind of
+// trouble; returns the board's exit code.
+int reportSave(const CommandRun& run, const QString& port, const QList<Change>& changes,
+               const ConfigSaveOutcome& outcome, bool interrupted) {
+    qsizetype lost = 0;
+    qsizetype notWritten = 0;
+    qsizetype unknown = 0;
+    qsizetype notSent = 0;
+    for (const Change& change : changes) {
+        const SavedField saved = outcome.at(static_cast<std::size_t>(saveFieldOf(change.field)));
+        run.terminal.line(changeLine(port, change, outcomeText(change.field, saved, interrupted)));
+        lost += saved == SavedField::newValueHeld ? 1 : 0;
+        notWritten +=
+            saved == SavedField::previousValueHeld || saved == SavedField::otherValueHeld ? 1 : 0;
+        unknown += saved == SavedField::notReadBack ? 1 : 0;
+        notSent += saved == SavedField::notSent ? 1 : 0;
+    }
+    const QString total = QString::number(changes.size());
+    if (lost > 0) {
+        run.terminal.problem(QStringLiteral("%1: %2 de %3 campos sem confirmação limpa; lidos de "
+                                            "volta, a placa tem os novos valores")
+                                 .arg(port, QString::number(lost), total));
+    }
+    if (notWritten > 0) {
+        run.terminal.problem(
+            QStringLiteral("%1: a placa não gravou %2 de %3 campos (conferido lendo de volta)")
+                .arg(port, QString::number(notWritten), total));
+    }
+    if (unknown > 0) {
+        run.terminal.problem(QStringLiteral("%1: %2 de %3 campos sem confirmação e sem leitura de "
+                                            "volta; não se sabe o que a placa tem")
+                                 .arg(port, QString::number(unknown), total));
+    }
+    if (interrupted) {
+        run.terminal.problem(QStringLiteral("%1: interrompido (Ctrl+C); %2 de %3 campos não foram "
+                                            "enviados")
+                                 .arg(port, QString::number(notSent), total));
+        return kInterrupted;
+    }
+    return notWritten + unknown > 0 ? kFieldNotWritten : kSuccess;
+}
+
+// One connected board: the configuration page's checks, then the save, checked by reading the
+// configuration back when an acknowledgement is not clean.
+int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& request,
+               bool& catchingInterrupts) {
     const QStringList problems = applyToEditedValues(request);
     if (!problems.isEmpty()) {
         for (const QString& problem : problems) {
@@ -48,23 +137,19 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
         return kSuccess;
     }
 
-    run.link.sendConfigToDevice();
-    // A field the board acknowledged took its edited value over; the others still differ.
-    const QList<ConfigField> unwritten = differingFields();
-    for (const Change& change : changes) {
-        const bool acknowledged = !unwritten.contains(change.field);
-        run.terminal.line(
-            changeLine(port, change,
-                       acknowledged ? QStringLiteral("confirmado") : QStringLiteral("recusado")));
+    // From the first field on, Ctrl+C stops between fields, so what was done can be told;
+    // before that it ends the program at once, with nothing sent.
+    if (!catchingInterrupts && run.environment.catchInterrupts) {
+        run.environment.catchInterrupts();
     }
-    if (unwritten.isEmpty()) {
-        return kSuccess;
-    }
-    run.terminal.problem(
-        QStringLiteral("%1: a placa recusou ou não confirmou %2 de %3 campos; eles mantêm "
-                       "os valores anteriores")
-            .arg(port, QString::number(unwritten.size()), QString::number(changes.size())));
-    return kFieldNotWritten;
+    catchingInterrupts = true;
+    const auto stopRequested = [&run] {
+        return run.environment.stopRequested && run.environment.stopRequested();
+    };
+    const ConfigSendPlan plan = planConfigSend();
+    const ConfigSaveReplies replies = saveConfigPlan(run.link, plan, stopRequested);
+    const ConfigSaveOutcome outcome = applyConfigSave(plan, replies);
+    return reportSave(run, port, changes, outcome, stopRequested());
 }
 
 }  // namespace
@@ -82,6 +167,7 @@ int writeBoards(const CommandRun& run) {
         return kLinkFailure;
     }
     int worst = kSuccess;
+    bool catchingInterrupts = false;
     for (const QString& port : *ports) {
         const QString problem = connectBoard(run.link, port);
         if (!problem.isEmpty()) {
@@ -89,8 +175,12 @@ int writeBoards(const CommandRun& run) {
             worst = worstOf(worst, kLinkFailure);
             continue;
         }
-        worst = worstOf(worst, writeBoard(run, port, checked.request));
+        const int code = writeBoard(run, port, checked.request, catchingInterrupts);
+        worst = worstOf(worst, code);
         run.link.closePort();
+        if (code == kInterrupted) {
+            break;  // the boards after this one are left as they are
+        }
     }
     return worst;
 }

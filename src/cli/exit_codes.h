@@ -10,7 +10,8 @@ enum ExitCode : int {
     kSuccess = 0,
     kLinkFailure = 1,       // no board found, port not opened, no answer, implausible read
     kInvalidArguments = 2,  // bad options or values: nothing was sent
-    kFieldNotWritten = 3,   // the board refused or did not acknowledge some field
+    kFieldNotWritten = 3,   // some field is not on the board, or could not be confirmed there
+    kInterrupted = 130,     // Ctrl+C stopped a write between two fields (128 + SIGINT)
 };
 
 inline int worstOf(int first, int second) { return std::max(first, second); }

@@ -67,7 +67,10 @@ const char* const kWrite =
 
 Verifica cada valor com as regras da página de configuração e depois envia os campos que
 diferem da placa, um comando cada, na ordem da ferramenta gráfica, mostrando cada um como
-confirmado ou recusado. Se algum valor for inválido, diz por quê e não envia nada.
+confirmado ou com o que a placa tem. Se algum valor for inválido, diz por quê e não envia nada.
+Se a placa recusar um campo ou sua confirmação se perder, a configuração é lida de volta e
+cada campo diz o que a placa tem: o novo valor (confirmação perdida), o valor anterior ou
+outro; se a leitura de volta falhar, diz que não se sabe.
 
   --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
                   nome do valor ou letra da placa, p. ex. "Termopar tipo K", "termorresistencia
@@ -90,6 +93,10 @@ Números têm no máximo 7 caracteres entre dígitos, ".", ",", "+" e "-" ("," �
 decimal). Os limites de --min e --max são os do novo tipo de entrada quando --input também é
 dado; escolher outro tipo de entrada traz a faixa para dentro dos seus limites, como na página
 de configuração.
+
+Ctrl+C durante o envio para depois do comando em andamento, mostra o que foi feito em cada
+campo e sai com o código 130 (um segundo Ctrl+C encerra de imediato). Um campo cuja
+confirmação se perdeu mas que a leitura de volta mostra na placa conta como gravado.
 )text";
 
 const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]

@@ -1,6 +1,7 @@
 // Reads the whole configuration from the board and saves the changed fields back.
 #include "config_transfer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console.h"
@@ -142,68 +143,85 @@ ConfigSendPlan planConfigSend() {
     return plan;
 }
 
-ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan) {
+bool ConfigSendAcks::anyNotAcknowledged() const {
+    return std::find(writes.begin(), writes.end(), WriteAck::notAcknowledged) != writes.end();
+}
+
+ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan,
+                              const std::function<bool()>& stopRequested) {
+    ConfigSendAcks acks;
+    bool stopped = false;
     // Each payload is made right before its command, so the lines of the real conversions stay
     // next to their command's line.
-    const auto acknowledged = [&link](ComandosUART command, const QString& payload) {
-        return link.sendCommand(command, payload) == kCommandSuccess;
+    const auto send = [&](SaveField field, bool planned, ComandosUART command,
+                          const std::function<QString()>& payload) {
+        if (!planned) {
+            return;
+        }
+        const auto at = static_cast<std::size_t>(field);
+        stopped = stopped || (stopRequested && stopRequested());
+        if (stopped) {
+            acks.writes.at(at) = WriteAck::notSent;
+            return;
+        }
+        acks.payloads.at(at) = payload();
+        acks.writes.at(at) = link.sendCommand(command, acks.payloads.at(at)) == kCommandSuccess
+                                 ? WriteAck::acknowledged
+                                 : WriteAck::notAcknowledged;
     };
-    ConfigSendAcks acks;
-    acks.tipoDeEntrada =
-        plan.tipoDeEntrada && acknowledged(ComandosUART::defineTipoDeEntrada,
-                                           updateIndicationSnsrIdentifier(*plan.tipoDeEntrada));
-    acks.tipoDeSaida = plan.tipoDeSaida && acknowledged(ComandosUART::defineTipoDeSaida,
-                                                        mapNumberChar(*plan.tipoDeSaida));
-    acks.offset = plan.offset &&
-                  acknowledged(ComandosUART::defineOffset, doubleToHexStrConversion(*plan.offset));
-    acks.faixaMinima =
-        plan.faixaMinima &&
-        acknowledged(ComandosUART::defineFaixaMinima, doubleToHexStrConversion(*plan.faixaMinima));
-    acks.faixaMaxima =
-        plan.faixaMaxima &&
-        acknowledged(ComandosUART::defineFaixaMaxima, doubleToHexStrConversion(*plan.faixaMaxima));
-    acks.sinalDeErro =
-        plan.sinalDeErro &&
-        acknowledged(ComandosUART::defineTipoDeSinalDeErro,
-                     *plan.sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
-                         ? QStringLiteral("H")
-                         : QStringLiteral("L"));
-    acks.nomeAmigavel =
-        plan.nomeAmigavel && acknowledged(ComandosUART::defineNomeDaPlaca, *plan.nomeAmigavel);
-    acks.tempoDeAmostragem =
-        plan.tempoDeAmostragem && acknowledged(ComandosUART::defineTempoDeAmostragem,
-                                               QString::number(*plan.tempoDeAmostragem));
+    send(SaveField::tipoDeEntrada, plan.tipoDeEntrada.has_value(),
+         ComandosUART::defineTipoDeEntrada,
+         [&] { return updateIndicationSnsrIdentifier(*plan.tipoDeEntrada); });
+    send(SaveField::tipoDeSaida, plan.tipoDeSaida.has_value(), ComandosUART::defineTipoDeSaida,
+         [&] { return mapNumberChar(*plan.tipoDeSaida); });
+    send(SaveField::offset, plan.offset.has_value(), ComandosUART::defineOffset,
+         [&] { return doubleToHexStrConversion(*plan.offset); });
+    send(SaveField::faixaMinima, plan.faixaMinima.has_value(), ComandosUART::defineFaixaMinima,
+         [&] { return doubleToHexStrConversion(*plan.faixaMinima); });
+    send(SaveField::faixaMaxima, plan.faixaMaxima.has_value(), ComandosUART::defineFaixaMaxima,
+         [&] { return doubleToHexStrConversion(*plan.faixaMaxima); });
+    send(SaveField::sinalDeErro, plan.sinalDeErro.has_value(),
+         ComandosUART::defineTipoDeSinalDeErro, [&] {
+             return *plan.sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
+                        ? QStringLiteral("H")
+                        : QStringLiteral("L");
+         });
+    send(SaveField::nomeAmigavel, plan.nomeAmigavel.has_value(), ComandosUART::defineNomeDaPlaca,
+         [&] { return *plan.nomeAmigavel; });
+    send(SaveField::tempoDeAmostragem, plan.tempoDeAmostragem.has_value(),
+         ComandosUART::defineTempoDeAmostragem,
+         [&] { return QString::number(*plan.tempoDeAmostragem); });
     return acks;
 }
 
 void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks) {
     DeviceState& state = deviceState();
-    if (acks.tipoDeEntrada) {
+    if (acks.acknowledged(SaveField::tipoDeEntrada)) {
         state.tipoDeEntradaPLACA = *plan.tipoDeEntrada;
         setIndicationUnity();
         updateIndicationOutputMaxMin(true);
     }
-    if (acks.tipoDeSaida) {
+    if (acks.acknowledged(SaveField::tipoDeSaida)) {
         state.tipoDeSaidaPLACA = *plan.tipoDeSaida;
         state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
         updateRetransmissionOutputMaxMin();
     }
-    if (acks.offset) {
+    if (acks.acknowledged(SaveField::offset)) {
         state.offsetPLACA = *plan.offset;
     }
-    if (acks.faixaMinima) {
+    if (acks.acknowledged(SaveField::faixaMinima)) {
         state.faixaMinimaPLACA = *plan.faixaMinima;
     }
-    if (acks.faixaMaxima) {
+    if (acks.acknowledged(SaveField::faixaMaxima)) {
         state.faixaMaximaPLACA = *plan.faixaMaxima;
     }
-    if (acks.sinalDeErro) {
+    if (acks.acknowledged(SaveField::sinalDeErro)) {
         state.sinalDeErroPLACA = *plan.sinalDeErro;
     }
-    if (acks.nomeAmigavel) {
+    if (acks.acknowledged(SaveField::nomeAmigavel)) {
         state.nomeAmigavelPLACA.set(*plan.nomeAmigavel);
     }
-    if (acks.tempoDeAmostragem) {
+    if (acks.acknowledged(SaveField::tempoDeAmostragem)) {
         state.tempoDeAmostragemPLACA = *plan.tempoDeAmostragem;
     }
     updateIntervaloGraficoRetransmissao();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -52,22 +54,44 @@ struct ConfigSendPlan {
     std::optional<integer> tempoDeAmostragem;
 };
 
-// Which of the planned writes the board acknowledged.
+// The fields a save writes, in sending order.
+enum class SaveField {
+    tipoDeEntrada,
+    tipoDeSaida,
+    offset,
+    faixaMinima,
+    faixaMaxima,
+    sinalDeErro,
+    nomeAmigavel,
+    tempoDeAmostragem,
+};
+inline constexpr int kSaveFieldCount = 8;
+
+// What became of one field's write.
+enum class WriteAck { notPlanned, notSent, acknowledged, notAcknowledged };
+
+// What became of each planned write, and what each sent command carried.
 struct ConfigSendAcks {
-    bool tipoDeEntrada = false;
-    bool tipoDeSaida = false;
-    bool offset = false;
-    bool faixaMinima = false;
-    bool faixaMaxima = false;
-    bool sinalDeErro = false;
-    bool nomeAmigavel = false;
-    bool tempoDeAmostragem = false;
+    std::array<WriteAck, kSaveFieldCount> writes{};  // every field notPlanned at first
+    std::array<QString, kSaveFieldCount> payloads;   // the payload of each field that went out
+
+    [[nodiscard]] WriteAck of(SaveField field) const {
+        return writes.at(static_cast<std::size_t>(field));
+    }
+    [[nodiscard]] bool acknowledged(SaveField field) const {
+        return of(field) == WriteAck::acknowledged;
+    }
+    // Some field went out without a clean acknowledgement (a refusal included): whether the
+    // board took it is not known without reading it back.
+    [[nodiscard]] bool anyNotAcknowledged() const;
 };
 
 // Reads the device state: what a save would send now.
 ConfigSendPlan planConfigSend();
-// Sends the planned fields, one command each, in their order; touches no device state.
-ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan);
+// Sends the planned fields, one command each, in their order; touches no device state. When
+// `stopRequested` answers true before a field, that field and the later ones are not sent.
+ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan,
+                              const std::function<bool()>& stopRequested = {});
 // Takes every acknowledged value over into the board's values and recomputes
 // intervaloGraficoRetransmissao.
 void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks);

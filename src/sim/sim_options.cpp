@@ -10,7 +10,7 @@ namespace qlx {
 
 namespace {
 
-const std::array<std::pair<const char*, Fault>, 8> kFaultNames = {{
+const std::array<std::pair<const char*, Fault>, 9> kFaultNames = {{
     {"silent", Fault::silent},
     {"late", Fault::late},
     {"shortReply", Fault::shortReply},
@@ -19,6 +19,7 @@ const std::array<std::pair<const char*, Fault>, 8> kFaultNames = {{
     {"refuse", Fault::refuse},
     {"nonHex", Fault::nonHex},
     {"stray", Fault::stray},
+    {"lostReply", Fault::lostReply},
 }};
 
 std::optional<Fault> faultNamed(const QString& name) {
@@ -131,8 +132,9 @@ void addSimOptions(QCommandLineParser& parser) {
          QStringLiteral("text"), QString::fromLatin1(defaults.firmwareVersion)},
         {kFault,
          QStringLiteral("Fault for one command letter, repeatable: LETTER:KIND[:COUNT[:MS]]. KIND "
-                        "is silent, late, shortReply, unframed, wrongEcho, refuse, nonHex or "
-                        "stray (two stray bytes before the reply); COUNT is how many commands it "
+                        "is silent, late, shortReply, unframed, wrongEcho, refuse, nonHex, "
+                        "stray (two stray bytes before the reply) or lostReply (carried out, "
+                        "no reply); COUNT is how many commands it "
                         "applies to (-1, the default, for ever); MS is the delay of a late reply "
                         "(from 5001 to 10000 it comes during the toolkit's next attempt). "
                         "Example: i:late:2:7000."),

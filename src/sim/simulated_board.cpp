@@ -175,6 +175,9 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
         case Fault::stray:
             answer.bytes.prepend(kStrayBytes);
             break;
+        case Fault::lostReply:
+            answer.bytes.clear();
+            break;
         default:
             break;
     }

@@ -27,6 +27,8 @@ struct BoardConfig {
     QByteArray firmwareVersion = "01.03";        // 5 characters
 };
 
+// Every fault but silent and refuse leaves a write carried out: the value is stored and only
+// the reply suffers, as when the board acts on a command and its acknowledgement is lost.
 enum class Fault {
     none,
     silent,      // no answer at all
@@ -37,6 +39,7 @@ enum class Fault {
     refuse,      // "-" in place of "+" (writing commands); reads answer normally
     nonHex,      // data replaced by non-hexadecimal characters of the same length
     stray,       // two stray bytes (line noise) just before the reply
+    lostReply,   // the command is carried out (a write stores its value), but no reply comes
 };
 
 // The bytes the stray fault puts before a reply.

@@ -48,6 +48,7 @@ TEST(SimOptionsTest, FaultPlanTexts) {
         {"g:nonhex:1", true, 'g', Fault::nonHex, 1, 0},
         {"a:shortReply:-1:0", true, 'a', Fault::shortReply, -1, 0},
         {"i:stray:3", true, 'i', Fault::stray, 3, 0},
+        {"G:lostReply", true, 'G', Fault::lostReply, -1, 0},
         {"a", false},
         {"ab:silent", false},
         {"a:sometimes", false},

@@ -13,7 +13,7 @@
 
 #include "busy_cursor.h"
 #include "choice_menu.h"
-#include "config_transfer.h"
+#include "config_read_back.h"
 #include "field_validation.h"
 #include "filtered_text.h"
 #include "global_variables.h"
@@ -326,12 +326,13 @@ void MenuParteIndicacao::onSavePressed() {
 }
 
 void MenuParteIndicacao::startSend() {
-    // Behind whatever the link is doing, a polling tick included.
+    // Behind whatever the link is doing, a polling tick included. A field the board did not
+    // acknowledge cleanly is read back there too, and what the board holds is taken over here.
     const ConfigSendPlan plan = planConfigSend();
     serialManagement_.request(
-        this, [plan](LinkJob& job) { return sendConfigPlan(job.link(), plan); },
-        [this, plan](const ConfigSendAcks& acks) {
-            applyConfigAcks(plan, acks);
+        this, [plan](LinkJob& job) { return saveConfigPlan(job.link(), plan); },
+        [this, plan](const ConfigSaveReplies& replies) {
+            applyConfigSave(plan, replies);
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
