@@ -27,12 +27,6 @@ bool isSystemError(const QString& systemError, std::initializer_list<int> codes)
     });
 }
 
-// The file a save replaces: a symbolic link is followed, so the link stays and its file changes.
-QString resolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-}
-
 // A hidden name beside the target that no other file has yet.
 QString temporaryNameBeside(const QString& target) {
     const QFileInfo info(target);
@@ -91,8 +85,13 @@ QString saveFailureReason(const QString& path, const QString& systemError) {
     return QStringLiteral("erro de gravação (%1)").arg(systemError);
 }
 
+QString savedFileOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
 std::optional<SaveFailure> checkSaveTarget(const QString& path) {
-    const QString target = resolvedTarget(path);
+    const QString target = savedFileOf(path);
     if (const std::optional<QString> refused = notARegularFile(target)) {
         return SaveFailure{path, *refused};
     }
@@ -120,8 +119,6 @@ std::optional<SaveFailure> saveWholeFile(const QString& path, const QByteArray& 
     }
     return save.failure();
 }
-
-StreamingSave::StreamingSave(const QString& path) : target_(resolvedTarget(path)) {}
 
 StreamingSave::~StreamingSave() { discard(); }
 

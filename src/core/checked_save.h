@@ -22,6 +22,10 @@ struct SaveFailure {
     [[nodiscard]] QString reason() const { return saveFailureReason(path, systemError); }
 };
 
+// The file a save of `path` replaces: a symbolic link is followed, so the link stays and its file
+// changes.
+QString savedFileOf(const QString& path);
+
 // Whether `path` can be saved to without creating anything: an existing regular file, or a new
 // file in an existing folder that can be written.
 std::optional<SaveFailure> checkSaveTarget(const QString& path);
@@ -37,7 +41,7 @@ std::optional<SaveFailure> saveWholeFile(const QString& path, const QByteArray& 
 // alone.
 class StreamingSave {
   public:
-    explicit StreamingSave(const QString& path);
+    explicit StreamingSave(const QString& path) : target_(savedFileOf(path)) {}
     ~StreamingSave();
     StreamingSave(const StreamingSave&) = delete;
     StreamingSave& operator=(const StreamingSave&) = delete;
