@@ -31,6 +31,9 @@ class CliTest : public ::testing::Test {
                                  if (ticks == interruptAtTick) {
                                      interrupted = true;  // Ctrl+C while this tick runs
                                  }
+                                 if (onTick) {
+                                     onTick(ticks);
+                                 }
                              }};
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
@@ -81,6 +84,7 @@ class CliTest : public ::testing::Test {
     int ticks = 0;
     int interruptAtTick = -1;
     bool interrupted = false;
+    std::function<void(int tick)> onTick;  // before each polling tick's request
 };
 
 }  // namespace qlx::cli

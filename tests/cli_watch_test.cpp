@@ -1,10 +1,20 @@
 // watch: one poll a second, the board's update rate, the terminal lines and the CSV file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
 
 #include "cli_fixture.h"
 #include "exit_codes.h"
+#include "held_tiny_disk.h"
 
 namespace qlx::cli {
 namespace {
@@ -21,8 +31,59 @@ class WatchTest : public CliTest {
         return file.readAll();
     }
 
+    // Every file in the folder, the run's temporary ones included.
+    [[nodiscard]] static QStringList filesIn(const QString& path) {
+        QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
+    }
+
     QTemporaryDir folder;
     QString csvPath = folder.filePath(QStringLiteral("registro.csv"));
+};
+
+// A desktop CSV data row as watch writes it for the simulated board.
+const QRegularExpression kDataRow(
+    QStringLiteral("^QLX Demo,\\d{1,2}:\\d{1,2}:\\d{1,2},[0-9.]+,[0-9.]+$"));
+const QByteArray kHeader = "Placa,Tempo,Indicacao,Retransmissao";
+
+// What "N amostras gravadas em" says.
+qlonglong samplesReported(const QString& out) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(": (\\d+) amostras gravadas em ")).match(out);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Run in the tiny disk's child: a record there before the disk is made full or read-only, and
+// one page held by a file the test removes to free exactly that much.
+void prepareOldRecordAndReserve(const std::string& folder) {
+    for (const char* name : {"/registro.csv", "/reserva"}) {
+        FILE* file = std::fopen((folder + name).c_str(), "w");
+        if (file != nullptr) {
+            std::fputs("registro anterior", file);
+            std::fclose(file);
+        }
+    }
+}
+
+// A port list that lets the test look at the folder while the board is being found.
+class LookingBackend final : public SerialPortBackend {
+  public:
+    LookingBackend(std::shared_ptr<SerialPortBackend> inner, std::function<void()> look)
+        : inner_(std::move(inner)), look_(std::move(look)) {}
+    std::optional<QStringList> listPortNames() override {
+        look_();
+        return inner_->listPortNames();
+    }
+    std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
+        look_();
+        return inner_->portByName(name);
+    }
+    PortError lastError() override { return inner_->lastError(); }
+
+  private:
+    std::shared_ptr<SerialPortBackend> inner_;
+    std::function<void()> look_;
 };
 
 TEST_F(WatchTest, OneLinePerSampleWithTheLivePanelsTexts) {
@@ -94,13 +155,196 @@ TEST_F(WatchTest, ABoardThatStopsAnsweringEndsTheRunWithItsRowsKept) {
     EXPECT_EQ(liveRequests(), 2 + 3);  // the last one three times
 }
 
-TEST_F(WatchTest, AnUnwritableFileIsRefusedBeforeTheBoardIsAsked) {
-    EXPECT_EQ(run({"watch", "--csv", folder.filePath(QStringLiteral("no/such/folder.csv"))}),
-              kInvalidArguments);
-    EXPECT_TRUE(err.startsWith(QStringLiteral("qlx4200-cli: não foi possível gravar ")))
-        << err.toStdString();
-    EXPECT_TRUE(board->receivedFrames().isEmpty());
+TEST_F(WatchTest, AFailedLiveRequestEndsTheRunSayingWhatTheBoardDid) {
+    const struct {
+        const char* name;
+        Fault fault;
+        QString message;
+    } cases[] = {
+        {"silent", Fault::silent, "a placa parou de responder"},
+        {"short reply", Fault::shortReply,
+         "a placa enviou uma resposta incompleta ao pedido do valor atual"},
+        {"unframed", Fault::unframed,
+         "a placa enviou uma resposta fora do formato ao pedido do valor atual"},
+        {"stray bytes", Fault::stray,
+         "a placa enviou uma resposta fora do formato ao pedido do valor atual"},
+        {"wrong echo", Fault::wrongEcho,
+         "a placa respondeu a outro comando em vez do pedido do valor atual"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board = std::make_shared<SimulatedBoard>();
+        backend = makeInProcessBackend(board);
+        const int before = ticks;
+        onTick = [&](int tick) {
+            if (tick == before + 3) {
+                board->setFault('i', c.fault);  // the first two polls were answered
+            }
+        };
+        EXPECT_EQ(run({"watch", "--count", "10", "--csv", csvPath}), kLinkFailure);
+        EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: ") + c.message + '\n');
+        EXPECT_EQ(csvBytes().count("\r\n"), 2);
+        EXPECT_EQ(samplesReported(out), 2);
+    }
 }
+
+TEST_F(WatchTest, AnythingButARegularOrNewFileIsRefusedBeforeTheBoardIsAsked) {
+    const QString fifo = folder.filePath(QStringLiteral("fila"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader, so that a program that opened the pipe would not wait for ever.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } cases[] = {
+        {"missing folder", folder.filePath(QStringLiteral("no/such/folder.csv")),
+         "a pasta não existe mais"},
+        {"folder", folder.path(), "o caminho escolhido é uma pasta"},
+        {"named pipe", fifo, "o caminho escolhido não é um arquivo comum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run({"watch", "--csv", c.path}), kInvalidArguments);
+        EXPECT_EQ(
+            err,
+            QStringLiteral("qlx4200-cli: não foi possível gravar %1: %2\n").arg(c.path, c.reason));
+        EXPECT_TRUE(board->receivedFrames().isEmpty());
+    }
+    ::close(reader);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("fila")});
+}
+
+TEST_F(WatchTest, NothingIsCreatedUntilTheBoardHasAnswered) {
+    QStringList seen;
+    backend = std::make_shared<LookingBackend>(backend, [&] { seen += filesIn(folder.path()); });
+    interruptAtTick = 1;
+    EXPECT_EQ(run({"watch", "--csv", csvPath}), kSuccess);
+    EXPECT_EQ(seen, QStringList{}) << "a file a signal would leave behind";
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("registro.csv")});
+}
+
+TEST_F(WatchTest, DashWritesTheCsvToStandardOutput) {
+    board->setLiveValue(25.0);
+    EXPECT_EQ(run({"watch", "--count", "2", "--csv", "-"}), kSuccess);
+    const QStringList rows = out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 3) << out.toStdString();
+    EXPECT_EQ(rows.at(0).toUtf8(), kHeader);
+    EXPECT_TRUE(kDataRow.match(rows.at(1)).hasMatch()) << rows.at(1).toStdString();
+    EXPECT_TRUE(kDataRow.match(rows.at(2)).hasMatch()) << rows.at(2).toStdString();
+    EXPECT_EQ(filesIn(folder.path()), QStringList{});
+}
+
+TEST_F(WatchTest, AFullDiskKeepsTheWholeRowsCountsOnlyThemAndSaysWhy) {
+    const HeldTinyDisk disk(TinyDiskState::full, prepareOldRecordAndReserve);
+    QLX_REQUIRE_TINY_DISK(disk.status());
+    ASSERT_TRUE(QFile::remove(disk.path(QStringLiteral("reserva"))));  // one page free
+    const QString target = disk.path(QStringLiteral("registro.csv"));
+    EXPECT_EQ(run({"watch", "--count", "1000", "--csv", target}), kLinkFailure);
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: não foi possível gravar %1: não há espaço livre "
+                                  "no disco\n")
+                       .arg(target));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().split('\n');
+    ASSERT_GT(rows.size(), 2);
+    EXPECT_EQ(rows.first(), kHeader + '\r');
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QByteArray row = i + 1 < rows.size() ? rows.at(i).chopped(1) : rows.at(i);
+        EXPECT_TRUE(kDataRow.match(QString::fromUtf8(row)).hasMatch()) << row.data();
+    }
+    EXPECT_EQ(samplesReported(out), rows.size() - 1);
+    EXPECT_EQ(filesIn(disk.folder()), QStringList{QStringLiteral("registro.csv")});
+}
+
+TEST_F(WatchTest, ADiskThatTakesNothingLeavesTheOldRecordAndNoNewFile) {
+    const struct {
+        const char* name;
+        TinyDiskState state;
+        const char* file;
+        int code;
+        QString reason;
+        bool boardAsked;
+    } cases[] = {
+        {"full, old record", TinyDiskState::full, "registro.csv", kInvalidArguments,
+         "não há espaço livre no disco", true},
+        {"full, new file", TinyDiskState::full, "novo.csv", kInvalidArguments,
+         "não há espaço livre no disco", true},
+        {"read-only, old record", TinyDiskState::readOnly, "registro.csv", kInvalidArguments,
+         "sem permissão para gravar nesse local", false},
+        {"read-only, new file", TinyDiskState::readOnly, "novo.csv", kInvalidArguments,
+         "sem permissão para gravar nesse local", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldTinyDisk disk(c.state, prepareOldRecordAndReserve);
+        QLX_REQUIRE_TINY_DISK(disk.status());
+        const QStringList before = filesIn(disk.folder());
+        const QString target = disk.path(QString::fromLatin1(c.file));
+        board->clearReceivedFrames();
+        EXPECT_EQ(run({"watch", "--count", "3", "--csv", target}), c.code);
+        EXPECT_EQ(
+            err,
+            QStringLiteral("qlx4200-cli: não foi possível gravar %1: %2\n").arg(target, c.reason));
+        EXPECT_EQ(!board->receivedFrames().isEmpty(), c.boardAsked);
+        EXPECT_EQ(filesIn(disk.folder()), before);
+        QFile old(disk.path(QStringLiteral("registro.csv")));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("registro anterior"));
+    }
+}
+
+#ifdef QLX_CLI_PROGRAM
+// The real program: SIGTERM and Ctrl+C end the run with the file in place, a second one at once.
+TEST_F(WatchTest, SignalsLeaveTheRowsWrittenSoFarInPlace) {
+    const struct {
+        const char* name;
+        QList<int> sent;
+    } cases[] = {
+        {"SIGTERM", {SIGTERM}},
+        {"Ctrl+C", {SIGINT}},
+        {"Ctrl+C, then SIGTERM at once", {SIGINT, SIGTERM}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(csvPath);
+        QProcess cli;
+        cli.start(
+            QStringLiteral(QLX_CLI_PROGRAM),
+            {QStringLiteral("--sim"), QStringLiteral("watch"), QStringLiteral("--csv"), csvPath});
+        ASSERT_TRUE(cli.waitForStarted());
+        // The first sample comes at once, into the temporary file beside the target.
+        const auto rowWritten = [&] {
+            for (const QString& name : filesIn(folder.path())) {
+                QFile part(folder.filePath(name));
+                if (part.open(QIODevice::ReadOnly) && part.readAll().contains("\r\n")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < 500 && !rowWritten(); ++i) {
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(rowWritten());
+        for (const int signal : c.sent) {
+            ::kill(static_cast<pid_t>(cli.processId()), signal);
+        }
+        ASSERT_TRUE(cli.waitForFinished(10000));
+        if (c.sent.size() == 1) {
+            EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(cli.exitCode(), kSuccess);
+        }
+        EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("registro.csv")});
+        const QList<QByteArray> rows = csvBytes().split('\n');
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows.first(), kHeader + '\r');
+        EXPECT_TRUE(kDataRow.match(QString::fromUtf8(rows.last())).hasMatch())
+            << rows.last().data();
+    }
+}
+#endif
 
 TEST_F(WatchTest, NoBoardLeavesNoNewFileAndAnOldOneUntouched) {
     board->setPluggedIn(false);

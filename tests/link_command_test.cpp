@@ -67,6 +67,7 @@ struct FaultCase {
     int lateMs;
     QString result;
     int framesSent;
+    CommandFailure failure = CommandFailure::none;  // what the link says went wrong
 };
 
 class CommandFaultTest : public LinkTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -79,6 +80,7 @@ TEST_P(CommandFaultTest, ResultAndAttempts) {
     consoleLinesOf([&] { result = link.sendCommand(c.command, c.payload); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(board->receivedFrames().size(), c.framesSent);
+    EXPECT_EQ(link.lastCommandFailure(), c.failure);
 }
 
 const ComandosUART kInput = ComandosUART::requisitaTipoDeEntrada;
@@ -90,19 +92,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"answered", kInput, {}, 'a', Fault::none, -1, 0, "D", 1},
         FaultCase{"acknowledged", kSetInput, "C", 'A', Fault::none, -1, 0, "Success", 1},
-        FaultCase{"refused", kSetInput, "C", 'A', Fault::refuse, -1, 0, "ERROR", 1},
+        FaultCase{"refused", kSetInput, "C", 'A', Fault::refuse, -1, 0, "ERROR", 1,
+                  CommandFailure::refused},
         FaultCase{"refuseOnlyTouchesWrites", kInput, {}, 'a', Fault::refuse, -1, 0, "D", 1},
-        FaultCase{"wrongEcho", kInput, {}, 'a', Fault::wrongEcho, -1, 0, "ERROR", 1},
+        FaultCase{"wrongEcho",
+                  kInput,
+                  {},
+                  'a',
+                  Fault::wrongEcho,
+                  -1,
+                  0,
+                  "ERROR",
+                  1,
+                  CommandFailure::wrongEcho},
         FaultCase{"lateOnceThenAnswered", kInput, {}, 'a', Fault::late, 1, kLate, "D", 2},
         FaultCase{"lateBytesCompleteTheNextRead", kInput, {}, 'a', Fault::late, -1, kLate, "D", 2},
         FaultCase{
             "lateWithinTimeout", kInput, {}, 'a', Fault::late, -1, kTestReplyTimeoutMs, "D", 1},
         FaultCase{"silentTwiceThenAnswered", kInput, {}, 'a', Fault::silent, 2, 0, "D", 3},
-        FaultCase{"silent", kInput, {}, 'a', Fault::silent, -1, 0, "ERROR", 3},
-        FaultCase{"shortReply", kInput, {}, 'a', Fault::shortReply, -1, 0, "ERROR", 3},
-        FaultCase{"unframed", kInput, {}, 'a', Fault::unframed, -1, 0, "ERROR", 3},
+        FaultCase{
+            "silent", kInput, {}, 'a', Fault::silent, -1, 0, "ERROR", 3, CommandFailure::noAnswer},
+        FaultCase{"shortReply",
+                  kInput,
+                  {},
+                  'a',
+                  Fault::shortReply,
+                  -1,
+                  0,
+                  "ERROR",
+                  3,
+                  CommandFailure::shortReply},
+        FaultCase{"unframed",
+                  kInput,
+                  {},
+                  'a',
+                  Fault::unframed,
+                  -1,
+                  0,
+                  "ERROR",
+                  3,
+                  CommandFailure::unframed},
         FaultCase{"strayBytesTwiceThenClean", kInput, {}, 'a', Fault::stray, 2, 0, "D", 3},
-        FaultCase{"strayBytes", kInput, {}, 'a', Fault::stray, -1, 0, "ERROR", 3},
+        FaultCase{"strayBytes",
+                  kInput,
+                  {},
+                  'a',
+                  Fault::stray,
+                  -1,
+                  0,
+                  "ERROR",
+                  3,
+                  CommandFailure::unframed},
         FaultCase{"nonHexIsStillData",
                   ComandosUART::requisitaOffset,
                   {},

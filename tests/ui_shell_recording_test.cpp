@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "held_tiny_disk.h"
 #include "question_box.h"
+#include "recording_journal.h"
 #include "save_record.h"
 #include "ui_shell_fixture.h"
 
@@ -90,6 +92,92 @@ TEST(ShellSaveTest, FailedWriteIsReportedAndLeavesTheOldFile) {
     old.close();
     EXPECT_TRUE(writeChartRecord(path, table));
     EXPECT_EQ(fileBytes(path), QByteArray("Placa,Tempo,Indicacao,Retransmissao"));
+}
+
+// Run in the tiny disk's child: a record there before the disk is made full or read-only.
+void prepareOldRecord(const std::string& folder) {
+    FILE* old = std::fopen((folder + "/dados.csv").c_str(), "w");
+    if (old != nullptr) {
+        std::fputs("registro anterior", old);
+        std::fclose(old);
+    }
+}
+
+CsvTable tableOf(int samples) {
+    CsvTable table{csvHeaderRow()};
+    for (int i = 0; i < samples; ++i) {
+        table.append({QStringLiteral("QLX Demo"), QStringLiteral("14:30:5"), QStringLiteral("50.0"),
+                      QStringLiteral("12.000")});
+    }
+    return table;
+}
+
+TEST(ShellSaveTest, AFullOrReadOnlyDiskFailsWithItsReasonWhateverTheTablesSize) {
+    const struct {
+        const char* name;
+        TinyDiskState state;
+        int samples;
+        QString reason;
+    } cases[] = {
+        {"full, short recording", TinyDiskState::full, 2, "não há espaço livre no disco"},
+        {"full, long recording", TinyDiskState::full, 3000, "não há espaço livre no disco"},
+        {"read-only, short recording", TinyDiskState::readOnly, 2,
+         "sem permissão para gravar nesse local"},
+        {"read-only, long recording", TinyDiskState::readOnly, 3000,
+         "sem permissão para gravar nesse local"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldTinyDisk disk(c.state, prepareOldRecord);
+        QLX_REQUIRE_TINY_DISK(disk.status());
+        const QString path = disk.path(QStringLiteral("dados.csv"));
+        bool written = true;
+        QString reason;
+        const QStringList lines =
+            consoleLinesOf([&] { written = writeChartRecord(path, tableOf(c.samples), &reason); });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason, c.reason);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to save the record to ") + path))
+            << lines[0].toStdString();
+        EXPECT_EQ(fileBytes(path), QByteArray("registro anterior"));
+    }
+}
+
+TEST_F(ShellTest, AShortRecordingSavedToAFullDiskBringsTheDialogBackAndKeepsItsJournal) {
+    const HeldTinyDisk disk(TinyDiskState::full, prepareOldRecord);
+    QLX_REQUIRE_TINY_DISK(disk.status());
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();
+    tick();
+    tick();
+    home->topMenu()->recordButton()->click();
+    const QString journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
+    const QStringList journals = RecordingJournal::journalsIn(journalFolder);
+    ASSERT_EQ(journals.size(), 1);
+    const CsvTable recorded = readRecordingJournalFile(journals.front()).table;
+    ASSERT_EQ(recorded.size(), 3);
+
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    consoleLinesOf([&] { pendingSaves.back()(disk.path(QStringLiteral("dados"))); });
+    ASSERT_EQ(questions.size(), 1U);
+    const Question& message = questions.back().question;
+    EXPECT_TRUE(message.warning);
+    EXPECT_TRUE(message.text.contains(QStringLiteral("não há espaço livre no disco")))
+        << message.text.toStdString();
+    EXPECT_EQ(fileBytes(disk.path(QStringLiteral("dados.csv"))), QByteArray("registro anterior"));
+    questions.back().answer(0);  // OK
+    ASSERT_EQ(pendingSaves.size(), 2U) << "the save dialog did not come back";
+    EXPECT_EQ(RecordingJournal::journalsIn(journalFolder), journals);
+
+    // Saved elsewhere, the same table is written and its journal goes.
+    QTemporaryDir elsewhere;
+    pendingSaves.back()(elsewhere.filePath(QStringLiteral("dados")));
+    EXPECT_EQ(fileBytes(elsewhere.filePath(QStringLiteral("dados.csv"))), csvText(recorded));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return RecordingJournal::journalsIn(journalFolder).isEmpty(); }));
 }
 
 TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {

@@ -1,8 +1,8 @@
 // Polls one board every second, prints each sample and optionally records them to CSV.
 #include <QDateTime>
-#include <QFile>
 
 #include "board_session.h"
+#include "checked_save.h"
 #include "commands.h"
 #include "csv_export.h"
 #include "exit_codes.h"
@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::chrono::seconds kTickPeriod{1};
 
+// The header row the table starts with.
+CsvTable takeHeader() { return deviceState().tabelaCSV.mid(0, 1); }
+
 // The rows the last tick added to the recording table, taken out of it so a long watch keeps
 // only the header in memory.
 CsvTable takeNewRows() {
@@ -26,81 +29,180 @@ CsvTable takeNewRows() {
     return rows;
 }
 
-// Writes and flushes at once, so the file is complete up to the last row whatever ends the run.
-bool writeNow(QFile& file, const QByteArray& bytes) {
-    return file.write(bytes) == bytes.size() && file.flush();
+// What the link says about a live-value request that failed, in words for the user.
+QString commandFailureText(CommandFailure failure) {
+    switch (failure) {
+        case CommandFailure::noAnswer:
+            return QStringLiteral("a placa parou de responder");
+        case CommandFailure::shortReply:
+            return QStringLiteral(
+                "a placa enviou uma resposta incompleta ao pedido do valor atual");
+        case CommandFailure::unframed:
+            return QStringLiteral(
+                "a placa enviou uma resposta fora do formato ao pedido do valor "
+                "atual");
+        case CommandFailure::wrongEcho:
+            return QStringLiteral(
+                "a placa respondeu a outro comando em vez do pedido do valor "
+                "atual");
+        case CommandFailure::refused:
+            return QStringLiteral("a placa recusou o pedido do valor atual");
+        case CommandFailure::portError:
+            return QStringLiteral("a porta serial falhou ao ler a resposta da placa");
+        case CommandFailure::notSent:
+        case CommandFailure::none:
+            break;
+    }
+    return QStringLiteral("o pedido do valor atual não pôde ser enviado");
 }
+
+// Where the rows go: the terminal (one line per sample, or the CSV text itself for "-") or a
+// file saved whole when the run ends.
+class SampleSink {
+  public:
+    explicit SampleSink(const CommandRun& run)
+        : run_(run),
+          toFile_(run.invocation.has(QStringLiteral("csv"))),
+          path_(run.invocation.value(QStringLiteral("csv"))),
+          toStandardOutput_(toFile_ && path_ == QStringLiteral("-")),
+          file_(path_) {}
+    SampleSink(const SampleSink&) = delete;
+    SampleSink& operator=(const SampleSink&) = delete;
+    SampleSink(SampleSink&&) = delete;
+    SampleSink& operator=(SampleSink&&) = delete;
+    ~SampleSink() {
+        if (run_.environment.finishOnAbruptEnd) {
+            run_.environment.finishOnAbruptEnd(nullptr);
+        }
+    }
+
+    [[nodiscard]] bool toSavedFile() const { return toFile_ && !toStandardOutput_; }
+
+    // Refuses, before the board is asked, a path that is not a regular file or a new one in a
+    // writable folder (a named pipe would block the run for ever). Creates nothing.
+    bool acceptTarget() {
+        if (!toSavedFile()) {
+            return true;
+        }
+        if (const std::optional<SaveFailure> refused = checkSaveTarget(path_)) {
+            cannotWrite(*refused);
+            return false;
+        }
+        return true;
+    }
+
+    // The header; the file stays a temporary one beside the target until the run ends.
+    bool begin(const CsvTable& header) {
+        if (toStandardOutput_) {
+            run_.terminal.text(QString::fromUtf8(csvText(header)));
+        } else if (toSavedFile()) {
+            if (run_.environment.finishOnAbruptEnd) {
+                run_.environment.finishOnAbruptEnd(&file_);
+            }
+            if (!file_.open() || !file_.append(csvText(header))) {
+                cannotWrite(*file_.failure());
+                file_.discard();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One sample, whole or not at all.
+    bool add(const QTime& time, const QStringList& row) {
+        if (!toFile_) {
+            run_.terminal.line(sampleLine(time, row.at(2), row.at(3)));
+            return true;
+        }
+        const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText({row});
+        if (toStandardOutput_) {
+            run_.terminal.text(QString::fromUtf8(bytes));
+            return true;
+        }
+        if (!file_.append(bytes)) {
+            cannotWrite(*file_.failure());
+            return false;
+        }
+        return true;
+    }
+
+    // Puts the file in place of the target, unless not even its header was written.
+    bool finish(const QString& port, qlonglong samples) {
+        if (!toSavedFile() || file_.savedSize() == 0) {
+            file_.discard();
+            return true;
+        }
+        if (!file_.commit()) {
+            cannotWrite(*file_.failure());
+            return false;
+        }
+        run_.terminal.line(QStringLiteral("%1: %2 amostras gravadas em %3")
+                               .arg(port, QString::number(samples), path_));
+        return true;
+    }
+
+  private:
+    void cannotWrite(const SaveFailure& failure) {
+        run_.terminal.problem(
+            QStringLiteral("não foi possível gravar %1: %2").arg(path_, failure.reason()));
+    }
+
+    const CommandRun& run_;
+    bool toFile_;
+    QString path_;
+    bool toStandardOutput_;
+    StreamingSave file_;
+};
 
 }  // namespace
 
 int watchBoard(const CommandRun& run) {
-    const bool toFile = run.invocation.has(QStringLiteral("csv"));
-    QFile csv(run.invocation.value(QStringLiteral("csv")));
-    const auto cannotWrite = [&run, &csv] {
-        run.terminal.problem(QStringLiteral("não foi possível gravar %1: %2")
-                                 .arg(csv.fileName(), csv.errorString()));
-    };
-    // A file that cannot be written is refused before the board is asked; an existing one is
-    // only replaced once the board has answered.
-    const bool existed = csv.exists();
-    if (toFile && !csv.open(QIODevice::Append)) {
-        cannotWrite();
+    SampleSink sink(run);
+    if (!sink.acceptTarget()) {
         return kInvalidArguments;
     }
-    csv.close();
-    const auto dropNewFile = [&] {
-        if (toFile && !existed) {
-            csv.remove();
-        }
-    };
     const qlonglong count = run.invocation.has(QStringLiteral("count"))
                                 ? run.invocation.value(QStringLiteral("count")).toLongLong()
                                 : -1;
 
     const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
     if (!ports) {
-        dropNewFile();
         return kLinkFailure;
     }
     const QString& port = ports->first();
     const QString problem = connectBoard(run.link, port);
     if (!problem.isEmpty()) {
         run.terminal.problem(problem);
-        dropNewFile();
         return kLinkFailure;
     }
 
     // Watching is recording: the table starts with its header and the first tick takes a sample.
-    toggleRecording(QDateTime::currentDateTime());
-    if (toFile && (!csv.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                   !writeNow(csv, csvText(deviceState().tabelaCSV)))) {
-        cannotWrite();
-        return kInvalidArguments;
-    }
     if (run.environment.catchInterrupts) {
         run.environment.catchInterrupts();
     }
-
+    toggleRecording(QDateTime::currentDateTime());
     int code = kSuccess;
+    if (!sink.begin(takeHeader())) {
+        code = kInvalidArguments;
+    }
+
     qlonglong samples = 0;
     auto due = std::chrono::steady_clock::now();
-    while (!run.environment.stopRequested()) {
+    while (code == kSuccess && !run.environment.stopRequested()) {
         run.setup.beforeTick();
         const QDateTime now = QDateTime::currentDateTime();
         if (runPollingTick(run.link, now) == TickOutcome::connectionLost) {
-            run.terminal.problem(port + QStringLiteral(": a placa parou de responder"));
+            run.terminal.problem(port + QStringLiteral(": ") +
+                                 commandFailureText(run.link.lastCommandFailure()));
             code = kLinkFailure;
             break;
         }
         for (const QStringList& row : takeNewRows()) {
-            ++samples;
-            if (!toFile) {
-                run.terminal.line(sampleLine(now.time(), row.at(2), row.at(3)));
-            } else if (!writeNow(csv, QByteArrayLiteral("\r\n") + csvText({row}))) {
-                cannotWrite();
+            if (!sink.add(now.time(), row)) {
                 code = kLinkFailure;
                 break;
             }
+            ++samples;
         }
         if (code != kSuccess || samples == count) {
             break;
@@ -113,10 +215,8 @@ int watchBoard(const CommandRun& run) {
     }
     toggleRecording(QDateTime::currentDateTime());
     run.link.closePort();
-    if (toFile) {
-        csv.close();
-        run.terminal.line(QStringLiteral("%1: %2 amostras gravadas em %3")
-                              .arg(port, QString::number(samples), csv.fileName()));
+    if (!sink.finish(port, samples) && code == kSuccess) {
+        code = kLinkFailure;
     }
     return code;
 }

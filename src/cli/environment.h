@@ -7,6 +7,10 @@
 
 #include "serial_management.h"
 
+namespace qlx {
+class StreamingSave;
+}
+
 namespace qlx::cli {
 
 // The serial ports a run talks to.
@@ -20,8 +24,12 @@ struct Environment {
     // The ports: the real ones, or (true) a simulated board.
     std::function<LinkSetup(bool sim)> linkFor;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;
-    // Called when watch starts polling: from then on Ctrl+C asks it to stop.
+    // Called when watch starts polling: from then on Ctrl+C or SIGTERM asks it to stop, and a
+    // second one ends the program at once.
     std::function<void()> catchInterrupts;
+    // Called with the file watch is writing, and with nullptr once it is closed: a program ended
+    // at once first leaves that file as the run would have (StreamingSave::finishAtOnce).
+    std::function<void(const StreamingSave*)> finishOnAbruptEnd;
     // Waits until the time comes; false when a stop was asked for meanwhile.
     std::function<bool(std::chrono::steady_clock::time_point)> waitUntil;
     std::function<bool()> stopRequested;

@@ -103,14 +103,18 @@ const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] 
 
 Pede à placa seu valor atual uma vez por segundo e processa cada resposta que a taxa de
 atualização da placa pede (a primeira de imediato). Mostra uma linha por amostra: hora,
-indicação e retransmissão. Ctrl+C ou --count encerra.
+indicação e retransmissão. Ctrl+C, SIGTERM ou --count encerra.
 
   --port P       a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
   --count N      para depois de N amostras
   --csv ARQUIVO  grava as amostras em ARQUIVO no formato CSV da ferramenta gráfica (UTF-8,
-                 cabeçalho Placa,Tempo,Indicacao,Retransmissao, CR LF entre as linhas); cada
-                 linha é gravada assim que chega, então o arquivo está completo quando quer
-                 que a execução termine
+                 cabeçalho Placa,Tempo,Indicacao,Retransmissao, CR LF entre as linhas); "-"
+                 escreve o CSV na saída padrão. ARQUIVO é um arquivo comum ou um arquivo novo
+                 numa pasta gravável; outra coisa é recusada antes de a placa ser consultada.
+                 As linhas vão, cada uma inteira, para um arquivo temporário ao lado, que
+                 substitui ARQUIVO quando a execução termina (Ctrl+C, SIGTERM, --count ou
+                 falha); um arquivo existente só é substituído depois que o cabeçalho foi
+                 gravado, e uma linha que não coube no disco não fica nem é contada
 )text";
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "checked_save.h"
 #include "runner.h"
 
 #ifdef _WIN32
@@ -22,23 +23,40 @@
 
 namespace {
 
-// Set by Ctrl+C while watch polls; read by the polling loop. Lock-free, so the handler may set it.
+// Set by Ctrl+C or SIGTERM while watch polls; read by the polling loop. Lock-free, so the handler
+// may set it.
 std::atomic<bool> stopAsked{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The file watch is writing, finished by a second signal before the program ends.
+std::atomic<const qlx::StreamingSave*> fileUnderWay{nullptr};
+static_assert(std::atomic<const qlx::StreamingSave*>::is_always_lock_free);
 
-extern "C" void askToStop(int /*signal*/) { stopAsked = true; }
+// The first signal asks the run to end after the tick under way; a second one ends the program
+// at once, with the file written so far in place, as the signal's default action would.
+extern "C" void askToStop(int signal) {
+    if (!stopAsked.exchange(true)) {
+#ifdef _WIN32
+        std::signal(signal, askToStop);  // Windows resets the handler before calling it
+#endif
+        return;
+    }
+    if (const qlx::StreamingSave* file = fileUnderWay.load()) {
+        file->finishAtOnce();
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
-// From the first Ctrl+C on the run ends after the tick under way; a second one ends the
-// program at once (the handler is reset to the default by the first).
 void catchInterrupts() {
 #ifdef _WIN32
     std::signal(SIGINT, askToStop);
+    std::signal(SIGTERM, askToStop);
 #else
     struct sigaction action {};
     action.sa_handler = askToStop;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 #endif
 }
 
@@ -87,6 +105,7 @@ int main(int argc, char** argv) {
         return sim ? qlx::cli::simulatedLink() : qlx::cli::serialPortLink();
     };
     environment.catchInterrupts = catchInterrupts;
+    environment.finishOnAbruptEnd = [](const qlx::StreamingSave* file) { fileUnderWay = file; };
     environment.waitUntil = waitUntil;
     environment.stopRequested = [] { return stopAsked.load(); };
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);

@@ -6,6 +6,7 @@
 namespace qlx {
 
 QString SerialManagement::sendCommand(ComandosUART command, const QString& payload) {
+    lastCommandFailure_ = CommandFailure::notSent;
     const std::optional<CommandEntry> entry = commandEntry(command);
     if (!entry) {
         consoleLine(QStringLiteral("Unknown command: ") +
@@ -35,8 +36,12 @@ QString SerialManagement::sendCommand(ComandosUART command, const QString& paylo
     const bool refused = entry->writes() && echoed && reply.at(2) != QLatin1Char('+');
     if (!echoed || refused) {
         consoleLine(QStringLiteral("Error String: ") + reply);
+        if (reply != kCommandError) {  // otherwise receiveText said why
+            lastCommandFailure_ = refused ? CommandFailure::refused : CommandFailure::wrongEcho;
+        }
         return kCommandError;
     }
+    lastCommandFailure_ = CommandFailure::none;
     if (entry->writes()) {
         return kCommandSuccess;
     }

@@ -111,6 +111,7 @@ void SerialManagement::sendText(const QString& text) {
 QString SerialManagement::receiveText(int expectedLength, const QString& frame) {
     if (!port_) {
         consoleLine(QStringLiteral("Error catched: ") + describe(noPortError()));
+        lastCommandFailure_ = CommandFailure::notSent;
         return kCommandError;
     }
     discardWaitingInput();
@@ -118,6 +119,7 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
     QByteArray bytes;
     if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
         consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
+        lastCommandFailure_ = CommandFailure::portError;
         return kCommandError;
     }
     QString text = QString::fromLatin1(bytes);
@@ -126,6 +128,9 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
                           text.mid(expectedLength - 1) == QStringLiteral(")");
     if (!accepted) {
         consoleLine(QStringLiteral("ERROR - String = '") + text + QStringLiteral("'"));
+        lastCommandFailure_ = text.isEmpty()                 ? CommandFailure::noAnswer
+                              : text.size() < expectedLength ? CommandFailure::shortReply
+                                                             : CommandFailure::unframed;
         return kCommandError;
     }
     return text;

@@ -22,6 +22,18 @@ bool isBoardPort(const UsbDescriptors& usb);
 inline const QString kCommandError = QStringLiteral("ERROR");
 inline const QString kCommandSuccess = QStringLiteral("Success");
 
+// Why the last command answered "ERROR", as far as the link can tell.
+enum class CommandFailure {
+    none,
+    notSent,     // no port open, or a command or payload that cannot be framed
+    portError,   // the port itself failed
+    noAnswer,    // nothing came within the timeout
+    shortReply,  // less than the reply's length came
+    unframed,    // the reply's length came, not between its brackets
+    wrongEcho,   // a framed reply to another command
+    refused,     // the board answered a write with "-"
+};
+
 // The serial link to the board and its protocol operations.
 class SerialManagement {
   public:
@@ -49,6 +61,9 @@ class SerialManagement {
     bool receiveConfigFromDevice();
     void sendConfigToDevice();
 
+    // Why the last sendCommand answered "ERROR" (none after one that did not).
+    [[nodiscard]] CommandFailure lastCommandFailure() const { return lastCommandFailure_; }
+
     // The error of the last failed openPort, if the last open failed (cleared by a good open).
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
@@ -60,6 +75,7 @@ class SerialManagement {
     QString portNameStr_;
     std::unique_ptr<SerialPortHandle> port_;
     std::optional<PortError> lastOpenError_;
+    CommandFailure lastCommandFailure_ = CommandFailure::none;
 };
 
 }  // namespace qlx

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app_services.h"
+#include "checked_save.h"
 #include "csv_export.h"
 
 class QWidget;
@@ -18,14 +19,9 @@ inline const QString kProposedRecordName = QStringLiteral("Registro_Gráfico.csv
 // `onChosen` with an empty path.
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
 
-// Writes `table` as CSV to `chosenPath` (".csv" appended when missing) through a temporary file
-// renamed over the target, so a failed write leaves an existing file intact. A failure is
-// reported on the console and, in words for the user, in `reason`. Returns whether the file
-// was written.
+// Writes `table` as CSV to `chosenPath` (".csv" appended when missing) with saveWholeFile, so a
+// failed write leaves an existing file intact. A failure is reported on the console and, in
+// words for the user (saveFailureReason), in `reason`. Returns whether the file was written.
 bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason = nullptr);
-
-// Why writing `path` failed, in words for the user, from the file system and the system's error
-// text.
-QString saveFailureReason(const QString& path, const QString& systemError);
 
 }  // namespace qlx::ui
