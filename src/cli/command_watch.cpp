@@ -94,7 +94,7 @@ class SampleSink {
     // The header; the file stays a temporary one beside the target until the run ends.
     bool begin(const CsvTable& header) {
         if (toStandardOutput_) {
-            run_.terminal.text(QString::fromUtf8(csvText(header)));
+            run_.terminal.data(csvText(header));
         } else if (toSavedFile()) {
             if (run_.environment.finishOnAbruptEnd) {
                 run_.environment.finishOnAbruptEnd(&file_);
@@ -116,7 +116,7 @@ class SampleSink {
         }
         const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText({row});
         if (toStandardOutput_) {
-            run_.terminal.text(QString::fromUtf8(bytes));
+            run_.terminal.data(bytes);
             return true;
         }
         if (!file_.append(bytes)) {

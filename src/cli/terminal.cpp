@@ -1,6 +1,7 @@
 // Writes results to standard output and messages to standard error, flushing each line.
 #include "terminal.h"
 
+#include <QIODevice>
 #include <algorithm>
 
 #include "console.h"
@@ -62,6 +63,16 @@ void Terminal::line(const QString& text) {
 
 void Terminal::text(const QString& text) {
     out_ << escapeControlCharacters(text, u"\n");
+    out_.flush();
+}
+
+void Terminal::data(const QByteArray& bytes) {
+    out_.flush();
+    if (QIODevice* device = out_.device()) {
+        device->write(bytes);
+    } else {
+        out_ << QString::fromUtf8(bytes);  // a stream on a string, in the tests
+    }
     out_.flush();
 }
 

@@ -26,6 +26,8 @@ class Terminal {
     // Text on standard output as it is but for control characters other than line breaks (help,
     // JSON; JSON text has its own escapes and keeps them).
     void text(const QString& text);
+    // A file's own bytes on standard output, exactly (`--csv -`: CR LF and all).
+    void data(const QByteArray& bytes);
     // A one-line message on standard error, after the program's name.
     void problem(const QString& text);
 
