@@ -81,7 +81,7 @@ TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {
 TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
     EXPECT_EQ(run({"write", "--bogus", "--help"}), kSuccess);
     EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli write"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("3  a placa recusou ou não confirmou")));
+    EXPECT_TRUE(out.contains(QStringLiteral("3  algum campo não está na placa")));
     EXPECT_TRUE(err.isEmpty());
 
     EXPECT_EQ(run({"-h"}), kSuccess);

@@ -14,8 +14,9 @@ Códigos de saída:
   1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser aberta, a
      placa não respondeu ou sua configuração não era plausível (a mensagem diz qual)
   2  argumentos ou valores inválidos; nada foi enviado à placa
-  3  a placa recusou ou não confirmou algum campo; os demais foram gravados e a saída diz
-     quais
+  3  algum campo não está na placa ou não pôde ser conferido lendo de volta; a saída diz,
+     campo a campo, o que a placa tem
+  130  write interrompido por Ctrl+C entre dois campos; a saída diz o que foi feito
 Com --all o código de saída é o maior dentre os das placas.
 )text";
 
