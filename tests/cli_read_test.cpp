@@ -167,6 +167,25 @@ TEST_P(ConnectFailureTest, OneLineAndExitCodeOne) {
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
         EXPECT_TRUE(writesTo(*board).isEmpty());
     }
+    // Scripts that parse standard output see what happened: one object, or one entry of --all.
+    EXPECT_EQ(run(QStringList{QStringLiteral("read"), QStringLiteral("--json")} + c.arguments),
+              kLinkFailure);
+    const QJsonObject failure = parsedJson(out).toObject();
+    EXPECT_TRUE(
+        failure.value(QStringLiteral("error")).toString().contains(QString::fromUtf8(c.message)))
+        << out.toStdString();
+    EXPECT_EQ(failure.value(QStringLiteral("exitCode")), kLinkFailure);
+    EXPECT_TRUE(failure.contains(QStringLiteral("port")));
+    if (c.arguments.isEmpty()) {
+        EXPECT_EQ(run({"read", "--all", "--json"}), kLinkFailure);
+        const QJsonArray entries = parsedJson(out).toArray();
+        ASSERT_EQ(entries.size(), 1) << out.toStdString();
+        EXPECT_TRUE(entries.first()
+                        .toObject()
+                        .value(QStringLiteral("error"))
+                        .toString()
+                        .contains(QString::fromUtf8(c.message)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,13 @@
 
 namespace qlx::cli {
 
+QString noBoardFound() {
+    return QStringLiteral(
+               "nenhuma placa QLX-4200 encontrada (nenhuma porta serial com o "
+               "fabricante USB \"%1\"); qlx4200-cli list mostra as portas")
+        .arg(kBoardManufacturer);
+}
+
 std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation& invocation,
                                         Terminal& terminal) {
     if (invocation.has(QStringLiteral("port"))) {
@@ -18,11 +25,7 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
     }
     const QStringList boards = link.searchPorts();
     if (boards.isEmpty()) {
-        terminal.problem(
-            QStringLiteral("nenhuma placa QLX-4200 encontrada (nenhuma porta serial com "
-                           "o fabricante USB \"%1\"); qlx4200-cli list mostra as "
-                           "portas")
-                .arg(kBoardManufacturer));
+        terminal.problem(noBoardFound());
         return std::nullopt;
     }
     if (invocation.has(QStringLiteral("all"))) {

@@ -11,6 +11,9 @@
 
 namespace qlx::cli {
 
+// Why a command found no board to work on.
+QString noBoardFound();
+
 // The ports a command works on: the one --port names, every board (--all) or the first board
 // found, as the desktop tool takes it. Nothing, after a message, when no board is found.
 std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation& invocation,

@@ -8,13 +8,29 @@
 
 namespace qlx::cli {
 
+namespace {
+
+// A board that could not be read, for scripts that parse standard output: its port (null when
+// none was found), why, and the exit code.
+QJsonObject failureJson(const QJsonValue& port, const QString& problem) {
+    return {{QStringLiteral("port"), port},
+            {QStringLiteral("error"), problem},
+            {QStringLiteral("exitCode"), kLinkFailure}};
+}
+
+}  // namespace
+
 int readBoards(const CommandRun& run) {
-    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
-    if (!ports) {
-        return kLinkFailure;
-    }
     const bool json = run.invocation.has(QStringLiteral("json"));
     const bool all = run.invocation.has(QStringLiteral("all"));
+    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
+    if (!ports) {
+        if (json) {
+            const QJsonObject failure = failureJson(QJsonValue::Null, noBoardFound());
+            run.terminal.text(all ? jsonText(QJsonArray{failure}) : jsonText(failure));
+        }
+        return kLinkFailure;
+    }
     QJsonArray boards;
     int worst = kSuccess;
     bool shownOne = false;
@@ -23,8 +39,7 @@ int readBoards(const CommandRun& run) {
         if (!problem.isEmpty()) {
             run.terminal.problem(problem);
             worst = worstOf(worst, kLinkFailure);
-            boards.append(
-                QJsonObject{{QStringLiteral("port"), port}, {QStringLiteral("error"), problem}});
+            boards.append(failureJson(port, problem));
             continue;
         }
         if (json) {
@@ -41,10 +56,10 @@ int readBoards(const CommandRun& run) {
         }
         run.link.closePort();
     }
-    // One board gives one object, and nothing when it failed; --all gives every board's entry.
+    // One board gives one object, its configuration or its failure; --all gives every board's.
     if (json && all) {
         run.terminal.text(jsonText(boards));
-    } else if (json && worst == kSuccess) {
+    } else if (json) {
         run.terminal.text(jsonText(boards.first()));
     }
     return worst;
