@@ -1,6 +1,7 @@
 // CSV writer: whatever table it is given, its text read back by an RFC 4180 reader gives the
-// same table, only fields that need it are quoted, a recording row always parses back to the
-// same four fields, and the chosen save path gets ".csv" once.
+// same table (each row's name cell made inert against spreadsheet formulas), only fields that need
+// it are quoted, a recording row always parses back to the same four fields, and the chosen save
+// path gets ".csv" once.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -123,6 +124,16 @@ CsvTable randomTable(FuzzedDataProvider& input) {
     return table;
 }
 
+// The table a spreadsheet reads from the text: each row's name cell made inert.
+CsvTable asWritten(CsvTable table) {
+    for (QStringList& row : table) {
+        if (!row.isEmpty()) {
+            row.front() = qlx::inertCell(row.front());
+        }
+    }
+    return table;
+}
+
 void checkTable(const CsvTable& table) {
     const QByteArray bytes = qlx::csvText(table);
     // No byte-order mark is added (a name may itself start with U+FEFF).
@@ -138,7 +149,7 @@ void checkTable(const CsvTable& table) {
     // One row holding one empty field writes nothing at all, like an empty table.
     const bool writesNothing =
         table.size() == 1 && table.front().size() == 1 && table.front().front().isEmpty();
-    const CsvTable expected = writesNothing ? CsvTable{} : table;
+    const CsvTable expected = writesNothing ? CsvTable{} : asWritten(table);
     const std::optional<CsvTable> readBack = readCsv(text);
     FUZZ_CHECK(readBack.has_value(), QStringLiteral("unreadable text for ") + tableText(table) +
                                          QStringLiteral(": ") + text);
@@ -160,7 +171,7 @@ void checkRecordingRow(FuzzedDataProvider& input) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const std::optional<CsvTable> readBack = readCsv(utf8.decode(qlx::csvText(table)));
     FUZZ_CHECK(readBack && readBack->size() == 2 && readBack->at(0) == qlx::csvHeaderRow() &&
-                   readBack->at(1) == row,
+                   readBack->at(1) == asWritten({row}).front(),
                QStringLiteral("row ") + tableText({row}) + QStringLiteral(" read back as ") +
                    (readBack ? tableText(*readBack) : QStringLiteral("nothing")));
 }
