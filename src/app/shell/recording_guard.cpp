@@ -395,14 +395,19 @@ void RecordingGuard::offerLeftoverRecordings(QWidget* parent, std::function<void
                              .arg(found.setAside.size())) +
                   QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) +
                   QStringLiteral("\n\nNada foi apagado.");
-    notice.buttons = {QStringLiteral("OK")};
-    notice.warning = true;
-    notice.locksWindow = true;
-    ask_(dialogParent(), notice,
+    warnThenOffer(std::move(notice), std::move(leftovers), std::move(done));
+}
+
+void RecordingGuard::warnThenOffer(Question warning, std::vector<UnsavedPtr> leftovers,
+                                   std::function<void()> finished) {
+    warning.buttons = {QStringLiteral("OK")};
+    warning.warning = true;
+    warning.locksWindow = true;
+    ask_(dialogParent(), warning,
          [guard = QPointer<RecordingGuard>(this), leftovers = std::move(leftovers),
-          done = std::move(done)](int /*button*/) {
+          finished = std::move(finished)](int /*button*/) {
              if (guard != nullptr) {
-                 guard->offerLeftovers(leftovers, done);
+                 guard->offerLeftovers(leftovers, finished);
              }
          });
 }
@@ -540,16 +545,7 @@ void RecordingGuard::saveAllIn(const QString& folder, std::vector<UnsavedPtr> le
                        .arg(counted(static_cast<qsizetype>(unwritten.size()),
                                     QStringLiteral("registro"), QStringLiteral("registros")),
                             folder, failures.join(QLatin1Char('\n')));
-    failure.buttons = {QStringLiteral("OK")};
-    failure.warning = true;
-    failure.locksWindow = true;
-    ask_(dialogParent(), failure,
-         [guard = QPointer<RecordingGuard>(this), unwritten = std::move(unwritten),
-          finished = std::move(finished)](int /*button*/) {
-             if (guard != nullptr) {
-                 guard->offerLeftovers(unwritten, finished);
-             }
-         });
+    warnThenOffer(std::move(failure), std::move(unwritten), std::move(finished));
 }
 
 }  // namespace qlx::ui

@@ -82,6 +82,9 @@ class RecordingGuard : public QObject {
     void discardEverything();
     void settleJournal(const UnsavedPtr& record);
     void offerLeftovers(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
+    // A warning with only "OK" that locks the window; the leftovers are offered once it is read.
+    void warnThenOffer(Question warning, std::vector<UnsavedPtr> leftovers,
+                       std::function<void()> finished);
     void offerNext(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
     void offerAll(std::vector<UnsavedPtr> leftovers, std::function<void()> finished);
     void saveAllIn(const QString& folder, std::vector<UnsavedPtr> leftovers,
