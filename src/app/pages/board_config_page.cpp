@@ -188,14 +188,14 @@ void MenuParteIndicacao::buildLayout() {
     pasteRefusal_ = sizedLabel(QString(), kHintPixelSize, this);
     pasteRefusal_->setObjectName(QStringLiteral("pasteRefusal"));
     pasteRefusal_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
-    pasteRefusal_->setWordWrap(true);
+    pasteRefusal_->setAlignment(Qt::AlignCenter);  // one line across the page, never cut
     pasteRefusal_->hide();
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
-    page->addWidget(pasteRefusal_, 0, Qt::AlignHCenter);
+    page->addWidget(pasteRefusal_);
     row->addStretch(1);
     row->addLayout(column({labelled(QStringLiteral("Entrada: "), inputMenu_, this),
                            labelled(QStringLiteral("Saída: "), outputMenu_, this),
