@@ -89,6 +89,29 @@ TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 
+// Each command's help names only the exit codes that command can give.
+TEST_F(CliTest, EachCommandsHelpListsOnlyItsOwnExitCodes) {
+    const struct {
+        const char* command;
+        bool readBack;     // 3
+        bool interrupted;  // 130
+    } cases[] = {{"list", false, false},
+                 {"read", false, false},
+                 {"watch", false, false},
+                 {"write", true, true}};
+    for (const auto& helpCase : cases) {
+        SCOPED_TRACE(helpCase.command);
+        EXPECT_EQ(run({helpCase.command, "--help"}), kSuccess);
+        EXPECT_TRUE(out.contains(QStringLiteral("  1  nenhuma placa QLX-4200 encontrada")));
+        EXPECT_TRUE(out.contains(QStringLiteral("  2  argumentos ou valores inválidos")));
+        EXPECT_EQ(out.contains(QStringLiteral("  3  algum campo")), helpCase.readBack);
+        EXPECT_EQ(out.contains(QStringLiteral("  130  write interrompido")), helpCase.interrupted);
+    }
+    EXPECT_EQ(run({"--help"}), kSuccess);
+    EXPECT_TRUE(out.contains(QStringLiteral("  3  algum campo")));
+    EXPECT_TRUE(out.contains(QStringLiteral("  130  write interrompido")));
+}
+
 TEST_F(CliTest, VersionIsTheBuildsVersion) {
     EXPECT_EQ(run({"--version"}), kSuccess);
     EXPECT_EQ(out, QStringLiteral("qlx4200-cli " QLX_TEST_VERSION "\n"));
@@ -101,6 +124,11 @@ TEST_F(CliTest, SimIsAGlobalOptionOnEitherSideOfTheCommand) {
     EXPECT_TRUE(simAsked);
     EXPECT_EQ(run({"list"}), kSuccess);
     EXPECT_FALSE(simAsked);
+}
+
+TEST(SimulatedLink, ItsPortSaysItIsSimulated) {
+    const LinkSetup simulated = simulatedLink();
+    EXPECT_EQ(simulated.backend->listPortNames(), QStringList{QStringLiteral("simulada")});
 }
 
 TEST_F(CliTest, ValuesMayBeNegativeOrJoinedWithAnEqualsSign) {

@@ -579,6 +579,7 @@ TEST_F(LeftoverJournalTest, TheListCanDiscardAllOrAskOneByOne) {
         flushDeletions();
         questions.clear();
         QDir(folder()).removeRecursively();
+        QFile::remove(output("danificado.csv"));  // saved by the run before; no overwrite question
         const LeftJournals left = writeLeftJournals(folder(), 3, 1);
 
         startWithLeftovers();
@@ -635,8 +636,12 @@ TEST(SaveFailureReason, NamesTheCauseInWordsForTheUser) {
          "sem permissão para gravar nesse local"},
         {"read-only", folder.filePath("x.csv"), qt_error_string(EROFS),
          "sem permissão para gravar nesse local"},
-        {"other", folder.filePath("x.csv"), "Input/output error",
-         "erro de gravação (Input/output error)"},
+        {"input/output", folder.filePath("x.csv"), "Input/output error",
+         "erro de gravação: falha de entrada e saída no dispositivo (Input/output error)"},
+        {"not a folder", folder.filePath("x.csv"), qt_error_string(ENOTDIR),
+         "erro de gravação: uma parte do caminho não é uma pasta (" + qt_error_string(ENOTDIR) +
+             ")"},
+        {"unknown", folder.filePath("x.csv"), "Something odd", "erro de gravação (Something odd)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saveFailureReason(c.path, c.systemError), c.reason) << c.name;

@@ -72,6 +72,47 @@ TEST_F(ShellTest, StoppingBeforeAnyTickSavesTheHeaderAlone) {
               QByteArray("Placa,Tempo,Indicacao,Retransmissao"));
 }
 
+// The name typed is checked only once ".csv" is added: "dados" must not silently replace
+// "dados.csv". "Voltar" brings the dialog back; only "Substituir" replaces the file.
+TEST_F(ShellTest, ANameThatBecomesAnExistingFileAsksBeforeReplacingIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("dados.csv"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("registro anterior");
+    }
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    home->topMenu()->recordButton()->click();
+    tick();
+    const CsvTable recorded = deviceState().tabelaCSV;
+    home->topMenu()->recordButton()->click();
+    ASSERT_EQ(pendingSaves.size(), 1U);
+
+    pendingSaves.back()(folder.filePath(QStringLiteral("dados")));
+    ASSERT_EQ(questions.size(), 1U);
+    const Question& overwrite = questions.back().question;
+    EXPECT_EQ(overwrite.buttons,
+              (QStringList{QStringLiteral("&Substituir"), QStringLiteral("&Voltar")}));
+    EXPECT_EQ(overwrite.defaultButton, 1);
+    EXPECT_EQ(overwrite.escapeButton, 1);
+    EXPECT_TRUE(overwrite.text.contains(existing)) << overwrite.text.toStdString();
+    EXPECT_EQ(fileBytes(existing), QByteArray("registro anterior"));
+
+    questions.back().answer(1);  // Voltar
+    ASSERT_EQ(pendingSaves.size(), 2U) << "the save dialog did not come back";
+    EXPECT_EQ(fileBytes(existing), QByteArray("registro anterior"));
+
+    pendingSaves.back()(existing);
+    ASSERT_EQ(questions.size(), 2U);
+    questions.back().answer(0);  // Substituir
+    EXPECT_EQ(fileBytes(existing), csvText(recorded));
+    EXPECT_EQ(pendingSaves.size(), 2U);
+}
+
 TEST(ShellSaveTest, FailedWriteIsReportedAndLeavesTheOldFile) {
     QTemporaryDir folder;
     const CsvTable table{{"Placa", "Tempo", "Indicacao", "Retransmissao"}};
@@ -161,8 +202,11 @@ TEST_F(ShellTest, AShortRecordingSavedToAFullDiskBringsTheDialogBackAndKeepsItsJ
     ASSERT_EQ(recorded.size(), 3);
 
     ASSERT_EQ(pendingSaves.size(), 1U);
-    consoleLinesOf([&] { pendingSaves.back()(disk.path(QStringLiteral("dados"))); });
+    pendingSaves.back()(disk.path(QStringLiteral("dados")));
     ASSERT_EQ(questions.size(), 1U);
+    ASSERT_EQ(questions.back().question.title, QStringLiteral("Substituir arquivo"));
+    consoleLinesOf([&] { questions.back().answer(0); });  // Substituir
+    ASSERT_EQ(questions.size(), 2U);
     const Question& message = questions.back().question;
     EXPECT_TRUE(message.warning);
     EXPECT_TRUE(message.text.contains(QStringLiteral("não há espaço livre no disco")))
@@ -192,6 +236,7 @@ TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {
     EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog->nameFilters().size(), 1);
     EXPECT_TRUE(dialog->nameFilters().constFirst().contains(QStringLiteral("*.csv")));
     EXPECT_EQ(dialog->selectedFiles().size(), 1);

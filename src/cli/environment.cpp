@@ -8,7 +8,9 @@ namespace qlx::cli {
 
 LinkSetup simulatedLink() {
     auto board = std::make_shared<SimulatedBoard>();
-    return {makeInProcessBackend(board), [board] { board->advanceSeconds(1.0); }};
+    InProcessPortInfo port;
+    port.portName = kSimulatedPortName;
+    return {makeInProcessBackend(board, port), [board] { board->advanceSeconds(1.0); }};
 }
 
 LinkSetup serialPortLink() {

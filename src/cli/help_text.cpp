@@ -1,6 +1,9 @@
 // Holds the Portuguese help texts of qlx4200-cli and its version line.
 #include "help_text.h"
 
+#include <QList>
+#include <array>
+
 #include "board_limits.h"
 #include "qlx_version.h"
 
@@ -8,17 +11,59 @@ namespace qlx::cli {
 
 namespace {
 
-const char* const kExitCodes = R"text(
-Códigos de saída:
-  0  sucesso
-  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser aberta, a
-     placa não respondeu ou sua configuração não era plausível (a mensagem diz qual)
-  2  argumentos ou valores inválidos; nada foi enviado à placa
-  3  algum campo não está na placa ou não pôde ser conferido lendo de volta; a saída diz,
-     campo a campo, o que a placa tem
-  130  write interrompido por Ctrl+C entre dois campos; a saída diz o que foi feito
-Com --all o código de saída é o maior dentre os das placas.
-)text";
+// One line (or a few) per exit code; each command's help lists the codes it can give.
+struct ExitCodeHelp {
+    int code;
+    const char* text;
+};
+
+constexpr std::array kExitCodeHelp{
+    ExitCodeHelp{0, "  0  sucesso\n"},
+    ExitCodeHelp{
+        1,
+        "  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser "
+        "aberta, a\n"
+        "     placa não respondeu ou sua configuração não era plausível (a mensagem diz "
+        "qual)\n"},
+    ExitCodeHelp{2, "  2  argumentos ou valores inválidos; nada foi enviado à placa\n"},
+    ExitCodeHelp{3,
+                 "  3  algum campo não está na placa ou não pôde ser conferido lendo de volta; a "
+                 "saída diz,\n"
+                 "     campo a campo, o que a placa tem\n"},
+    ExitCodeHelp{130,
+                 "  130  write interrompido por Ctrl+C entre dois campos; a saída diz o que foi "
+                 "feito\n"},
+};
+
+// The codes each command can end with; the program's own help lists them all.
+QList<int> exitCodesOf(Command command) {
+    switch (command) {
+        case Command::list:
+            return {0, 1, 2};
+        case Command::read:
+        case Command::watch:
+            return {0, 1, 2};
+        case Command::write:
+            return {0, 1, 2, 3, 130};
+        case Command::none:
+            break;
+    }
+    return {0, 1, 2, 3, 130};
+}
+
+QString exitCodesText(Command command) {
+    const QList<int> codes = exitCodesOf(command);
+    QString text = QStringLiteral("\nCódigos de saída:\n");
+    for (const ExitCodeHelp& help : kExitCodeHelp) {
+        if (codes.contains(help.code)) {
+            text += QString::fromUtf8(help.text);
+        }
+    }
+    if (command == Command::read || command == Command::write || command == Command::none) {
+        text += QStringLiteral("Com --all o código de saída é o maior dentre os das placas.\n");
+    }
+    return text;
+}
 
 const char* const kProgram = R"text(Uso: qlx4200-cli [--sim] <comando> [opções]
 
@@ -32,7 +77,7 @@ Comandos:
   watch   consulta o valor atual uma vez por segundo, no terminal ou num arquivo CSV
 
 Opções gerais:
-  --sim        uma placa simulada numa porta interna em vez das portas seriais
+  --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
                (uma placa nova a cada execução)
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
   --version    a versão do programa
@@ -144,7 +189,7 @@ QString helpText(Command command) {
                         QString::number(kFriendlyNameLength), QString::number(kLowestSamplingTime),
                         QString::number(kHighestSamplingTime));
     }
-    return text + QString::fromUtf8(kExitCodes);
+    return text + exitCodesText(command);
 }
 
 QString versionText() { return QStringLiteral("qlx4200-cli " QLX_VERSION); }

@@ -27,6 +27,35 @@ bool isSystemError(const QString& systemError, std::initializer_list<int> codes)
     });
 }
 
+// The system's error in Portuguese words, for the errors a save can meet besides a full disk and
+// a refused permission (those have a reason of their own); empty for any other.
+QString systemErrorWords(const QString& systemError) {
+    const struct {
+        int code;
+        const char* words;
+    } known[] = {
+        {ENOENT, "o arquivo ou a pasta não existe"},
+        {ENOTDIR, "uma parte do caminho não é uma pasta"},
+        {EISDIR, "o caminho é uma pasta"},
+        {EIO, "falha de entrada e saída no dispositivo"},
+        {ENAMETOOLONG, "nome de arquivo longo demais"},
+        {ELOOP, "links simbólicos em excesso no caminho"},
+        {EBUSY, "o arquivo está em uso"},
+        {ETXTBSY, "o arquivo está em uso"},
+        {EMFILE, "arquivos abertos em excesso"},
+        {ENFILE, "arquivos abertos em excesso no sistema"},
+        {EFBIG, "arquivo grande demais"},
+        {EINVAL, "operação não aceita nesse local"},
+        {EXDEV, "o arquivo temporário e o destino estão em discos diferentes"},
+    };
+    for (const auto& error : known) {
+        if (isSystemError(systemError, {error.code})) {
+            return QString::fromUtf8(error.words);
+        }
+    }
+    return {};
+}
+
 // A hidden name beside the target that no other file has yet.
 QString temporaryNameBeside(const QString& target) {
     const QFileInfo info(target);
@@ -81,6 +110,9 @@ QString saveFailureReason(const QString& path, const QString& systemError) {
     }
     if (isSystemError(systemError, {EACCES, EPERM, EROFS})) {
         return QStringLiteral("sem permissão para gravar nesse local");
+    }
+    if (const QString words = systemErrorWords(systemError); !words.isEmpty()) {
+        return QStringLiteral("erro de gravação: %1 (%2)").arg(words, systemError);
     }
     return QStringLiteral("erro de gravação (%1)").arg(systemError);
 }

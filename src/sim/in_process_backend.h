@@ -11,6 +11,10 @@
 
 namespace qlx {
 
+// The port of the simulated board that --sim and --demo use, named so that no one takes it for a
+// real one.
+inline const QString kSimulatedPortName = QStringLiteral("simulada");
+
 struct InProcessPortInfo {
     QString portName = QStringLiteral("/dev/ttyACM0");
     QByteArray manufacturer = "KORVAN - KVQLX4200";

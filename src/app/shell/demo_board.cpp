@@ -10,7 +10,9 @@ namespace qlx::ui {
 
 void useDemoBoard(AppConfig& config) {
     auto board = std::make_shared<SimulatedBoard>();
-    config.backend = makeInProcessBackend(board);
+    InProcessPortInfo port;
+    port.portName = kSimulatedPortName;
+    config.backend = makeInProcessBackend(board, port);
     config.beforeTick = [board] { board->advanceSeconds(1.0); };
 }
 

@@ -187,9 +187,40 @@ void RecordingGuard::askPath(const UnsavedPtr& record) {
         if (path.isEmpty()) {
             guard->cancelled(held);
         } else {
-            guard->writeTo(held, path);
+            guard->confirmThenWrite(held, path);
         }
     });
+}
+
+// The dialog's own overwrite check sees the name before ".csv" is added, so the file that would
+// really be replaced is checked here, once the final name is known.
+void RecordingGuard::confirmThenWrite(const UnsavedPtr& record, const QString& path) {
+    const QString target = csvPathFor(path);
+    if (!QFileInfo(target).isFile()) {  // new, or something the write will refuse with a reason
+        writeTo(record, path);
+        return;
+    }
+    Question overwrite;
+    overwrite.title = QStringLiteral("Substituir arquivo");
+    overwrite.text = QStringLiteral(
+                         "O arquivo\n%1\njá existe.\n\n"
+                         "Deseja substituí-lo pelo registro? O conteúdo atual será perdido.")
+                         .arg(target);
+    overwrite.buttons = {QStringLiteral("&Substituir"), QStringLiteral("&Voltar")};
+    overwrite.defaultButton = 1;
+    overwrite.escapeButton = 1;
+    overwrite.warning = true;
+    ask_(dialogParent(), overwrite,
+         [guard = QPointer<RecordingGuard>(this), record, path](int button) {
+             if (guard == nullptr || !guard->holds(record)) {
+                 return;
+             }
+             if (button == 0) {
+                 guard->writeTo(record, path);
+             } else {
+                 guard->askPath(record);  // back to the dialog for another name
+             }
+         });
 }
 
 void RecordingGuard::writeTo(const UnsavedPtr& record, const QString& path) {

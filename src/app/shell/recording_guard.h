@@ -74,6 +74,7 @@ class RecordingGuard : public QObject {
     // The save step: asks for a path until the table is written or the user discards it.
     void saveChartRecord(const UnsavedPtr& record);
     void askPath(const UnsavedPtr& record);
+    void confirmThenWrite(const UnsavedPtr& record, const QString& path);
     void writeTo(const UnsavedPtr& record, const QString& path);
     void cancelled(const UnsavedPtr& record);
     void done(const UnsavedPtr& record);

@@ -16,6 +16,9 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("csv (*.csv)"));
     dialog->selectFile(kProposedRecordName);
+    // The dialog would check the name before ".csv" is added; the save step asks about the real
+    // file instead.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);
     QObject::connect(
@@ -23,6 +26,10 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
             onChosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
         });
     dialog->show();
+    // Asked for from another box (the closing question), the dialog must take the keyboard, or
+    // what the user types goes to the main window.
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason) {
