@@ -11,12 +11,14 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "default_app_bar.h"
 #include "global_variables.h"
 #include "info_and_warranty_page.h"
 #include "maker_contact.h"
-#include "my_app.h"
 #include "navigator.h"
+#include "page_flow.h"
 #include "shared_styles.h"
+#include "theme.h"
 #include "warranty_text.h"
 
 namespace qlx::ui {
@@ -49,7 +51,9 @@ TEST_F(InfoPageTest, ContactValuesAreSelectableTextWithABlankBefore) {
 
 TEST_F(InfoPageTest, WarrantyButtonPushesThePageAndBackPopsIt) {
     Navigator navigator;
+    PageFlow flow(navigator);
     auto* home = new MenuParteInformacoesGarantia;
+    flow.follow(home);
     navigator.push(home);
     QTest::mouseClick(home->findChild<QPushButton*>("warrantyButton"), Qt::LeftButton);
     auto* warranty = qobject_cast<PaginaDeGarantia*>(navigator.top());

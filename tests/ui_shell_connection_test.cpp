@@ -69,8 +69,10 @@ TEST_F(ShellTest, StartUpScreenIsShownBeforeTheBoardIsAsked) {
 
 TEST_F(ShellTest, OutcomesOtherThanOneAndTwoCountAsNoBoard) {
     auto services = makeAppServices(config());
+    Navigator navigator;
+    PageFlow flow(navigator);
     for (const qint64 outcome : {0, 3, -1, 99}) {
-        std::unique_ptr<QWidget> page(InitializationScreen::pageFor(outcome, services));
+        std::unique_ptr<QWidget> page(flow.pageFor(outcome, services));
         EXPECT_NE(qobject_cast<PaginaDePlacaDesconectada*>(page.get()), nullptr) << outcome;
     }
 }
@@ -216,7 +218,7 @@ class DeniedBackend : public SerialPortBackend {
 
 TEST_F(ShellTest, FailurePageNamesTheFixWhenThePortWasRefused) {
     auto services = makeAppServices(config());
-    PaginaDeFalhaNaConexao plain(homePageFactory(services), services);
+    PaginaDeFalhaNaConexao plain(services);
     EXPECT_TRUE(plain.permissionHint().isEmpty());
 
     AppConfig denied = config();

@@ -10,7 +10,7 @@ namespace {
 
 TEST_F(ShellTest, FailurePictureTakesSixTenthsOfTheHeightAndGivesWayOnlyWhenShort) {
     auto services = makeAppServices(config());
-    PaginaDeFalhaNaConexao page(homePageFactory(services), services);
+    PaginaDeFalhaNaConexao page(services);
     page.show();
     const auto* picture = page.findChild<FittedImage*>(QStringLiteral("malfunctionPicture"));
     ASSERT_NE(picture, nullptr);

@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "connection_state_widgets.h"
+#include "board_disconnected_page.h"
+#include "connection_failure_page.h"
 #include "global_variables.h"
 #include "home_page.h"
 #include "in_process_backend.h"
@@ -18,6 +19,7 @@
 #include "menu_widgets.h"
 #include "my_app.h"
 #include "navigator.h"
+#include "page_flow.h"
 #include "simulated_board.h"
 #include "test_helpers.h"
 #include "timer_function.h"

@@ -2,6 +2,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "default_app_bar.h"
 #include "live_value_panel.h"
 #include "shared_styles.h"
 #include "ui_shell_fixture.h"

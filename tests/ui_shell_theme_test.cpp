@@ -3,8 +3,10 @@
 #include <QChart>
 
 #include "chart.h"
+#include "default_app_bar.h"
 #include "fitted_widgets.h"
 #include "shared_styles.h"
+#include "theme.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "board_config_page.h"
+#include "default_app_bar.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
 #include "global_variables.h"
@@ -102,7 +103,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new DefaultAppBar(true, this));
+    page->addWidget(defaultAppBar(true, this));
 
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -118,8 +119,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     band->setSpacing(0);
     panel_ = new LiveValuePanel(band_);
     const QSize initial = window()->size();
-    timer_ = new TimerFunction(services_, homePageFactory(services_), initial.width(),
-                               initial.height() / 2, band_);
+    timer_ = new TimerFunction(services_, initial.width(), initial.height() / 2, band_);
     band->addWidget(panel_, 0, Qt::AlignLeft | Qt::AlignTop);
     band->addStretch(1);
     band->addWidget(timer_, 0, Qt::AlignRight | Qt::AlignTop);
@@ -129,7 +129,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     pages_->addWidget(new MenuParteIndicacao(*services_->link, pages_));
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
-    pages_->addWidget(new MenuParteInformacoesGarantia(pages_));
+    informationPage_ = new MenuParteInformacoesGarantia(pages_);
+    pages_->addWidget(informationPage_);
     column->addWidget(pages_, 1);
     page->addWidget(body_, 1);
 
@@ -167,10 +168,6 @@ void HomePage::applyWindowSize() {
     panel_->applyWindowHeight(h);
     band_->setFixedHeight(static_cast<int>(0.5 * h));
     timer_->applySize(static_cast<int>(w - 0.4 * h - 30), static_cast<int>(0.5 * h));
-}
-
-PageFactory homePageFactory(AppServicesPtr services) {
-    return [services = std::move(services)]() -> QWidget* { return new HomePage(services); };
 }
 
 }  // namespace qlx::ui

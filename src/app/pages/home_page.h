@@ -11,6 +11,7 @@ class QToolButton;
 namespace qlx::ui {
 
 class LiveValuePanel;
+class MenuParteInformacoesGarantia;
 class TimerFunction;
 class TopMenu;
 class MenuParteDispositivo;
@@ -47,6 +48,7 @@ class HomePage : public QWidget {
     [[nodiscard]] TopMenu* topMenu() const { return topMenu_; }
     [[nodiscard]] LiveValuePanel* liveValuePanel() const { return panel_; }
     [[nodiscard]] TimerFunction* timerFunction() const { return timer_; }
+    [[nodiscard]] MenuParteInformacoesGarantia* informationPage() const { return informationPage_; }
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
 
@@ -64,10 +66,8 @@ class HomePage : public QWidget {
     QWidget* band_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     MenuParteDispositivo* devicePage_ = nullptr;
+    MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;
 };
-
-// A factory of fresh home pages for `services`.
-PageFactory homePageFactory(AppServicesPtr services);
 
 }  // namespace qlx::ui

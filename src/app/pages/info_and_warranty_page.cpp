@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "default_app_bar.h"
 #include "fitted_widgets.h"
 #include "maker_contact.h"
-#include "navigator.h"
 #include "shared_styles.h"
 #include "warranty_text.h"
 
@@ -124,11 +124,8 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
                        " background: transparent; }"
                        " QPushButton:pressed { background: palette(midlight); }")
             .arg(kContactPixelSize));
-    connect(warranty, &QPushButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this)) {
-            navigator->push(new PaginaDeGarantia);
-        }
-    });
+    connect(warranty, &QPushButton::clicked, this,
+            &MenuParteInformacoesGarantia::warrantyRequested);
     items->addWidget(warranty, 0, Qt::AlignHCenter);
 
     auto* credits = new QLabel(
@@ -185,16 +182,16 @@ PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {
     back->setIconSize(QSize(kIconSize, kIconSize));
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("Voltar"));
-    connect(back, &QToolButton::clicked, this, &PaginaDeGarantia::goBack);
+    connect(back, &QToolButton::clicked, this, &PaginaDeGarantia::backRequested);
     bar->addWidget(back);
-    bar->addWidget(new DefaultAppBar(true, this), 1);
+    bar->addWidget(defaultAppBar(true, this), 1);
     page->addLayout(bar);
 
     // The platform's back actions close the page too.
     for (const QKeySequence& keys :
          {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Escape)}) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &PaginaDeGarantia::goBack);
+        connect(shortcut, &QShortcut::activated, this, &PaginaDeGarantia::backRequested);
     }
 
     text_ = new QTextBrowser(this);
@@ -223,12 +220,6 @@ void PaginaDeGarantia::writeText() {
             QIcon(iconPixmap(QStringLiteral("icons/arrow_back.svg"), kIconSize, textColour())));
     }
     applyingTheme_ = false;
-}
-
-void PaginaDeGarantia::goBack() {
-    if (Navigator* navigator = Navigator::of(this)) {
-        navigator->pop();
-    }
 }
 
 void PaginaDeGarantia::changeEvent(QEvent* event) {

@@ -15,6 +15,10 @@ class MenuParteInformacoesGarantia : public QWidget {
   public:
     explicit MenuParteInformacoesGarantia(QWidget* parent = nullptr);
 
+  signals:
+    // The "Garantia" button was pressed.
+    void warrantyRequested();
+
   protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -35,12 +39,15 @@ class PaginaDeGarantia : public QWidget {
   public:
     explicit PaginaDeGarantia(QWidget* parent = nullptr);
 
+  signals:
+    // The back control or a back key was used.
+    void backRequested();
+
   protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void goBack();
     void writeText();
 
     QTextBrowser* text_ = nullptr;

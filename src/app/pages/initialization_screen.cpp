@@ -9,8 +9,6 @@
 
 #include "connection_state_widgets.h"
 #include "fitted_widgets.h"
-#include "global_variables.h"
-#include "home_page.h"
 #include "navigator.h"
 #include "read_progress_bar.h"
 #include "recording_guard.h"
@@ -75,23 +73,8 @@ void InitializationScreen::changeEvent(QEvent* event) {
 
 void InitializationScreen::startConnecting() {
     qlx::ui::connect(
-        services_, this, [this](bool /*done*/) { connected(); },
+        services_, this, [this](bool /*done*/) { emit attemptCompleted(); },
         [this](int done) { progress_->commandDone(done); });
-}
-
-QWidget* InitializationScreen::pageFor(qint64 estadoDaConexao, const AppServicesPtr& services) {
-    switch (estadoDaConexao) {
-        case enumIndex(ListaEstadosDaConexao::conectada):
-            return new HomePage(services);
-        case enumIndex(ListaEstadosDaConexao::falhaNaConexao):
-            return new PaginaDeFalhaNaConexao(homePageFactory(services), services);
-        default:
-            return new PaginaDePlacaDesconectada(homePageFactory(services), services);
-    }
-}
-
-void InitializationScreen::connected() {
-    Navigator::of(this)->replaceTop(pageFor(deviceState().estadoDaConexao, services_));
 }
 
 }  // namespace qlx::ui

@@ -13,7 +13,7 @@ class FittedImage;
 class ReadProgressBar;
 
 // The start-up screen: makes the one SerialManagement, shows the full logo and "Aguarde!"
-// while the first connection attempt runs, then hands its place to the page the outcome chooses.
+// while the first connection attempt runs, then reports that it is over.
 class InitializationScreen : public QWidget {
     Q_OBJECT
   public:
@@ -23,8 +23,9 @@ class InitializationScreen : public QWidget {
     [[nodiscard]] FittedImage* logo() const { return logo_; }
     [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
 
-    // The page for an outcome of the first attempt (anything but 1 or 2 counts as no board).
-    static QWidget* pageFor(qint64 estadoDaConexao, const AppServicesPtr& services);
+  signals:
+    // The first attempt is over and estadoDaConexao tells its outcome.
+    void attemptCompleted();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -33,7 +34,6 @@ class InitializationScreen : public QWidget {
 
   private:
     void startConnecting();
-    void connected();
 
     AppServicesPtr services_;
     FittedImage* logo_ = nullptr;

@@ -20,8 +20,7 @@ constexpr int kMenuItemHeight = 48;
 
 // --- Record button ---
 
-BotaoRegistroDeValores::BotaoRegistroDeValores(std::function<void()> action, QWidget* parent)
-    : QPushButton(parent) {
+RecordButton::RecordButton(std::function<void()> action, QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("recordButton"));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
@@ -33,7 +32,7 @@ BotaoRegistroDeValores::BotaoRegistroDeValores(std::function<void()> action, QWi
     refresh();
 }
 
-void BotaoRegistroDeValores::refresh() {
+void RecordButton::refresh() {
     const bool recording = deviceState().registroEmAndamento.value();
     setText(recording ? QStringLiteral("Parar Registro") : QStringLiteral("Iniciar Registro"));
     const QString outline = recording ? QStringLiteral("red") : kPrimaryBlueName;
@@ -45,7 +44,7 @@ void BotaoRegistroDeValores::refresh() {
 }
 
 QPushButton* botaoRegistroDeValores(std::function<void()> action, QWidget* parent) {
-    return new BotaoRegistroDeValores(std::move(action), parent);
+    return new RecordButton(std::move(action), parent);
 }
 
 // --- Chart-kind menu ---

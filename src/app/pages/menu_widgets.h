@@ -13,10 +13,10 @@ namespace qlx::ui {
 
 // The record button: "Iniciar Registro" with a blue outline, "Parar Registro" in red while a
 // recording runs. Runs `action` when pressed.
-class BotaoRegistroDeValores : public QPushButton {
+class RecordButton : public QPushButton {
     Q_OBJECT
   public:
-    explicit BotaoRegistroDeValores(std::function<void()> action, QWidget* parent = nullptr);
+    explicit RecordButton(std::function<void()> action, QWidget* parent = nullptr);
 
   private:
     void refresh();

@@ -9,7 +9,6 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "connection_state_widgets.h"
 #include "global_variables.h"
 #include "live_value.h"
 
@@ -22,9 +21,8 @@ constexpr int kRecordingTimeHeight = 20;
 
 }  // namespace
 
-TimerFunction::TimerFunction(AppServicesPtr services, PageFactory homePage, int width, int height,
-                             QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), homePage_(std::move(homePage)) {
+TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -94,7 +92,7 @@ void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
         }
         // Whatever the replaced pages still asked of the link goes with them.
         services_->link->dropWaiting();
-        navigateToPage(new PaginaDeFalhaNaConexao(homePage_, services_), this);
+        emit connectionLost();
     } else if (outcome == TickOutcome::processed) {
         updateChart();
     }

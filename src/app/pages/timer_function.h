@@ -18,12 +18,11 @@ class SignalChart;
 
 // The polling timer's view: the chart of the selected kind and, while recording, the time since
 // the recording started. Its timer asks the board for the live value once per period from the
-// moment it is first shown until it is destroyed or the board stops answering.
+// moment it is first shown until it is destroyed or the board stops answering, which it reports.
 class TimerFunction : public QWidget {
     Q_OBJECT
   public:
-    TimerFunction(AppServicesPtr services, PageFactory homePage, int width, int height,
-                  QWidget* parent = nullptr);
+    TimerFunction(AppServicesPtr services, int width, int height, QWidget* parent = nullptr);
 
     // Width of the chart area and height of the whole view.
     void applySize(int width, int height);
@@ -42,6 +41,8 @@ class TimerFunction : public QWidget {
 
   signals:
     void tickFinished(qlx::TickOutcome outcome);
+    // The board stopped answering: the timer is stopped for good and the port closed.
+    void connectionLost();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -51,7 +52,6 @@ class TimerFunction : public QWidget {
     void refreshRecordingTime();
 
     AppServicesPtr services_;
-    PageFactory homePage_;
     SignalChart* chart_ = nullptr;
     QWidget* gap_ = nullptr;
     QLabel* recordingTime_ = nullptr;

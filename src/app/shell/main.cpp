@@ -3,17 +3,19 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "demo_board.h"
 #include "global_variables.h"
 #include "home_page.h"
-#include "info_and_warranty_page.h"
 #include "menu_widgets.h"
 #include "my_app.h"
 #include "navigator.h"
+#include "page_flow.h"
 #include "qlx_version.h"
 #include "serial_management.h"
+#include "theme.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ QStringList argumentList(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     return arguments;
+}
+
+// Runs `action` once, when a home page first shows.
+void whenHomePageFirstShows(qlx::ui::Navigator* navigator,
+                            std::function<void(qlx::ui::HomePage*)> action) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(navigator, &qlx::ui::Navigator::topChanged, navigator,
+                                   [connection, action = std::move(action)](QWidget* page) {
+                                       if (auto* home = qobject_cast<qlx::ui::HomePage*>(page)) {
+                                           QObject::disconnect(*connection);
+                                           action(home);
+                                       }
+                                   });
 }
 
 }  // namespace
@@ -77,28 +92,16 @@ int main(int argc, char** argv) {
 
     qlx::ui::MyApp shell(config);
     if (demoPage == 3) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            QObject::connect(shell.navigator(), &qlx::ui::Navigator::topChanged, shell.navigator(),
-                             [&shell, connection](QWidget* page) {
-                                 if (qobject_cast<qlx::ui::HomePage*>(page) != nullptr) {
-                                     QObject::disconnect(*connection);
-                                     shell.navigator()->push(new qlx::ui::PaginaDeGarantia);
-                                 }
-                             });
+        whenHomePageFirstShows(shell.navigator(), [&shell](qlx::ui::HomePage* /*home*/) {
+            shell.pageFlow().openWarranty();
+        });
     }
     // QLX_DEMO_RECORD=1 presses the record button once the home page shows: a recording in
     // progress for screenshots and for the test that kills the program while it records.
     if (parser.isSet(demo) && qEnvironmentVariableIntValue("QLX_DEMO_RECORD") == 1) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            QObject::connect(shell.navigator(), &qlx::ui::Navigator::topChanged, shell.navigator(),
-                             [connection](QWidget* page) {
-                                 if (auto* home = qobject_cast<qlx::ui::HomePage*>(page)) {
-                                     QObject::disconnect(*connection);
-                                     home->topMenu()->recordButton()->click();
-                                 }
-                             });
+        whenHomePageFirstShows(shell.navigator(), [](qlx::ui::HomePage* home) {
+            home->topMenu()->recordButton()->click();
+        });
     }
     // A first look at the ports before the window opens; the result is not used.
     qlx::SerialManagement(config.backend, config.replyTimeoutMs).searchPorts();

@@ -1,8 +1,6 @@
-// The application: palettes that follow the system, the window and its first page.
+// The application: its settings, the window with its theme, and its first page.
 #pragma once
 
-#include <QObject>
-#include <QPalette>
 #include <QWidget>
 #include <memory>
 
@@ -14,33 +12,12 @@ class QApplication;
 namespace qlx::ui {
 
 class Navigator;
+class PageFlow;
 
 inline const QString kWindowTitle = QStringLiteral("QLX-4200 Toolkit V" QLX_VERSION);
 
-// The two colour schemes, both with blue as primary colour.
-QPalette lightPalette();
-QPalette darkPalette();
-
-// Gives `window` the light or the dark palette as the system's brightness says, now and
-// whenever the system's theme or palette changes.
-class ThemeFollower : public QObject {
-    Q_OBJECT
-  public:
-    explicit ThemeFollower(QWidget* window);
-    void apply();
-    [[nodiscard]] bool dark() const { return dark_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    QWidget* window_;
-    bool dark_ = false;
-    bool applied_ = false;
-};
-
 // The application window: title, minimum size, theme and the navigator that starts with the
-// start-up screen.
+// start-up screen, its pages chosen by the page flow.
 class MyApp {
   public:
     // Application-wide settings (style, names, locale); call once after the QApplication exists.
@@ -53,12 +30,14 @@ class MyApp {
 
     [[nodiscard]] QWidget* window() const { return window_.get(); }
     [[nodiscard]] Navigator* navigator() const { return navigator_; }
+    [[nodiscard]] PageFlow& pageFlow() const { return *pageFlow_; }
     void show();
 
   private:
     AppConfig config_;
     std::unique_ptr<QWidget> window_;
     Navigator* navigator_ = nullptr;
+    PageFlow* pageFlow_ = nullptr;  // owned by the navigator
 };
 
 }  // namespace qlx::ui

@@ -8,6 +8,11 @@ class QWidget;
 
 namespace qlx::ui {
 
+// Asks for a folder and calls `onChosen` once: with its path, or with an empty text when the
+// question was cancelled. It must not block.
+using FolderChooser =
+    std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
+
 inline const QString kFolderDialogTitle =
     QStringLiteral("Por favor, selecione a pasta onde salvar os registros:");
 

@@ -1,9 +1,29 @@
 // Questions put to the user in a message box that keeps the window usable.
 #pragma once
 
-#include "app_services.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
 
 namespace qlx::ui {
+
+// A question or notice for the user, answered with one of its buttons.
+struct Question {
+    QString title;
+    QString text;
+    QStringList buttons;
+    int defaultButton = 0;
+    int escapeButton = -1;  // what Esc and the box's own close stand for; -1: the last button
+    bool warning = false;
+    bool locksWindow = false;
+};
+
+// Puts `question` to the user without blocking and calls `answered` once with the index of the
+// chosen button.
+using QuestionAsker = std::function<void(QWidget* parent, const Question& question,
+                                         std::function<void(int button)> answered)>;
 
 // Puts a question to the user in a message box over `parent`'s window; the window stays usable
 // unless the question locks it.

@@ -1,4 +1,4 @@
-// Colours, fonts, icons, asset lookup and the app bar that every page shares.
+// Colours, fonts, icons and asset lookup that every page shares.
 #pragma once
 
 #include <QColor>
@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "field_validation.h"
-#include "observable.h"
 
 class QLineEdit;
 
@@ -17,27 +16,6 @@ namespace qlx::ui {
 // The primary colour of both palettes and of the blue buttons.
 inline const QString kPrimaryBlueName = QStringLiteral("#2196F3");
 inline const QColor kPrimaryBlue{kPrimaryBlueName};
-
-// "QLX-4200", the board's friendly name (live) or an empty box, and the small logo 35 high.
-class DefaultAppBar : public QWidget {
-    Q_OBJECT
-  public:
-    explicit DefaultAppBar(bool showName, QWidget* parent = nullptr);
-    [[nodiscard]] QString shownName() const;
-    // Path of the small logo now shown (the light one on a dark palette).
-    [[nodiscard]] QString logoPath() const { return logoPath_; }
-
-  protected:
-    void changeEvent(QEvent* event) override;
-
-  private:
-    void refreshLogo();
-
-    QLabel* name_ = nullptr;
-    QLabel* logo_ = nullptr;
-    QString logoPath_;
-    Subscription nameSubscription_;
-};
 
 // A label whose text has the given pixel size.
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 
+#include "folder_dialog.h"
+#include "list_question_box.h"
+#include "question_box.h"
 #include "serial_link.h"
 #include "serial_management.h"
 
@@ -26,46 +28,6 @@ struct Timings {
 // when the question was cancelled. It must not block: the window stays usable while it is open.
 using SavePathChooser =
     std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
-
-// A question or notice for the user, answered with one of its buttons.
-struct Question {
-    QString title;
-    QString text;
-    QStringList buttons;
-    int defaultButton = 0;
-    int escapeButton = -1;  // what Esc and the box's own close stand for; -1: the last button
-    bool warning = false;
-    bool locksWindow = false;
-};
-
-// Puts `question` to the user without blocking and calls `answered` once with the index of the
-// chosen button.
-using QuestionAsker = std::function<void(QWidget* parent, const Question& question,
-                                         std::function<void(int button)> answered)>;
-
-// A question about several things at once, each a row of a table, answered with one button.
-struct ListQuestion {
-    QString title;
-    QString text;
-    QStringList columns;
-    QList<QStringList> rows;
-    QStringList buttons;
-    int defaultButton = 0;
-    int escapeButton = -1;  // what Esc and the box's own close stand for; -1: the last button
-};
-
-// Puts `question` to the user in a box that locks the window and calls `answered` once with
-// the index of the chosen button.
-using ListQuestionAsker = std::function<void(QWidget* parent, const ListQuestion& question,
-                                             std::function<void(int button)> answered)>;
-
-// Asks for a folder and calls `onChosen` once: with its path, or with an empty text when the
-// question was cancelled. It must not block.
-using FolderChooser =
-    std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
-
-// Builds a page on demand (a fresh home page after a reconnection).
-using PageFactory = std::function<QWidget*()>;
 
 // How the application was started.
 struct AppConfig {

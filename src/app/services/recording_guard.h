@@ -47,8 +47,6 @@ class RecordingGuard : public QObject {
     // discard all, or one by one). Unreadable ones are renamed and named in the window first.
     void offerLeftoverRecordings(QWidget* parent, std::function<void()> done);
 
-    // Stopped recordings whose save step has not ended yet.
-    [[nodiscard]] int unsavedCount() const { return static_cast<int>(unsaved_.size()); }
     [[nodiscard]] const QString& journalFolder() const { return journalFolder_; }
 
   protected:

@@ -59,4 +59,21 @@ Navigator* Navigator::of(QWidget* widget) {
     return nullptr;
 }
 
+void navigateToPage(QWidget* page, QWidget* caller) {
+    // Every page lives in the window's navigator.
+    Navigator::of(caller)->replaceAll(page);
+}
+
+bool isShownPage(const QWidget* page) {
+    if (page == nullptr) {
+        return false;
+    }
+    const Navigator* navigator = Navigator::of(const_cast<QWidget*>(page));
+    if (navigator == nullptr) {
+        return page->isVisible();
+    }
+    const QWidget* top = navigator->top();
+    return top != nullptr && (top == page || top->isAncestorOf(page));
+}
+
 }  // namespace qlx::ui

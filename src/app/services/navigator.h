@@ -27,4 +27,10 @@ class Navigator : public QStackedWidget {
     void topChanged(QWidget* page);
 };
 
+// Shows `page` as the only page of the navigator that holds `caller`; nothing to go back to.
+void navigateToPage(QWidget* page, QWidget* caller);
+
+// Whether `page` is the page the user sees (the top of its navigator).
+bool isShownPage(const QWidget* page);
+
 }  // namespace qlx::ui

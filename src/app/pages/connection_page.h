@@ -1,0 +1,74 @@
+// What both connection pages share: the app bar, the progress of the read, the one button with
+// its attempt, and the column their items are spread over.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+#include <initializer_list>
+
+#include "app_services.h"
+#include "connection_attempt.h"
+
+class QLayout;
+class QVBoxLayout;
+
+namespace qlx::ui {
+
+class ReadProgressBar;
+
+// The button of both connection pages: white label on blue, "Aguarde" on orange while trying.
+class ConnectionButton : public QPushButton {
+    Q_OBJECT
+  public:
+    ConnectionButton(const QString& idleLabel, QWidget* parent = nullptr);
+    void setAttemptRunning(bool running);
+    [[nodiscard]] bool attemptRunning() const { return running_; }
+
+  private:
+    QString idleLabel_;
+    bool running_ = false;
+};
+
+// Common to both pages: the button's wait and attempt, never two at once, and their layout.
+class ConnectionPage : public QWidget {
+    Q_OBJECT
+  public:
+    [[nodiscard]] ConnectionButton* button() const { return button_; }
+    [[nodiscard]] bool conexaoEmAndamento() const { return button_->attemptRunning(); }
+    [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
+
+  signals:
+    // An attempt from the button is over, with what it found; the shell chooses what follows.
+    void attemptEnded(qlx::ConnectionOutcome outcome);
+
+  protected:
+    // One item of the page's column: a widget with its alignment, or a layout.
+    struct ColumnItem {
+        ColumnItem(QWidget* item, Qt::Alignment itemAlignment = {})
+            : widget(item), alignment(itemAlignment) {}
+        ColumnItem(QLayout* item) : layout(item) {}
+        QWidget* widget = nullptr;
+        Qt::Alignment alignment;
+        QLayout* layout = nullptr;
+    };
+
+    // Puts the app bar without the friendly name and the read's progress at the top.
+    ConnectionPage(AppServicesPtr services, QString buttonLabel, QWidget* parent);
+    // Makes the button and spreads `items`, then the button, evenly over the rest of the height;
+    // the margins, when given, stand left and right of that column.
+    void layOutColumn(std::initializer_list<ColumnItem> items, QWidget* leftMargin = nullptr,
+                      QWidget* rightMargin = nullptr);
+    virtual void afterAttempt() {}
+
+    AppServicesPtr services_;
+
+  private:
+    void pressed();
+
+    QString buttonLabel_;
+    QVBoxLayout* page_ = nullptr;
+    ConnectionButton* button_ = nullptr;
+    ReadProgressBar* progress_;
+};
+
+}  // namespace qlx::ui

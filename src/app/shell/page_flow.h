@@ -1,0 +1,48 @@
+// Which page follows what a page reports.
+#pragma once
+
+#include <QObject>
+
+#include "app_services.h"
+#include "connection_attempt.h"
+
+namespace qlx::ui {
+
+class ConnectionPage;
+class HomePage;
+class InitializationScreen;
+class MenuParteInformacoesGarantia;
+class Navigator;
+class PaginaDeFalhaNaConexao;
+class PaginaDePlacaDesconectada;
+
+// Builds every page of the window and chooses the one that follows what a page reports: the
+// start-up attempt's outcome, the attempt of a connection page's button, a board that stopped
+// answering, and the warranty page asked for and left. Pages only report; none builds another.
+class PageFlow : public QObject {
+    Q_OBJECT
+  public:
+    explicit PageFlow(Navigator& navigator);
+
+    // The start-up screen for `config`; its outcome replaces it by the first page.
+    InitializationScreen* startupScreen(const AppConfig& config);
+    // The page for an outcome of the first attempt (anything but 1 or 2 counts as no board).
+    QWidget* pageFor(qint64 estadoDaConexao, const AppServicesPtr& services);
+    // Pushes the warranty page over the shown page; its back control pops it.
+    void openWarranty();
+    // Opens the warranty page when `page` asks for it.
+    void follow(MenuParteInformacoesGarantia* page);
+
+  private:
+    HomePage* homePage(const AppServicesPtr& services);
+    PaginaDePlacaDesconectada* disconnectedPage(const AppServicesPtr& services);
+    PaginaDeFalhaNaConexao* failurePage(const AppServicesPtr& services);
+    // Where an attempt from `page`'s button leads (`fromDisconnectedPage`: it is the
+    // board-disconnected page).
+    void attemptEnded(ConnectionPage* page, bool fromDisconnectedPage, ConnectionOutcome outcome,
+                      const AppServicesPtr& services);
+
+    Navigator& navigator_;
+};
+
+}  // namespace qlx::ui

@@ -1,0 +1,81 @@
+// The app bar at the top of every page.
+#include "default_app_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPixmap>
+
+#include "global_variables.h"
+#include "shared_styles.h"
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kSmallLogoHeight = 35;
+
+}  // namespace
+
+DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+
+    auto* model = new QLabel(QStringLiteral("QLX-4200"), this);
+    model->setObjectName(QStringLiteral("appBarModel"));
+    QFont titleFont = model->font();
+    titleFont.setPixelSize(20);
+    model->setFont(titleFont);
+    row->addWidget(model);
+    row->addStretch(1);
+
+    if (showName) {
+        name_ = new QLabel(this);
+        name_->setObjectName(QStringLiteral("appBarName"));
+        name_->setFont(titleFont);
+        auto& friendlyName = deviceState().nomeAmigavelPLACA;
+        name_->setText(friendlyName.value());
+        nameSubscription_ =
+            friendlyName.listen([this, &friendlyName] { name_->setText(friendlyName.value()); });
+        row->addWidget(name_);
+    } else {
+        auto* spacer = new QWidget(this);
+        spacer->setFixedWidth(1);
+        row->addWidget(spacer);
+    }
+    row->addStretch(1);
+
+    logo_ = new QLabel(this);
+    logo_->setObjectName(QStringLiteral("appBarLogo"));
+    logo_->setFixedHeight(kSmallLogoHeight);
+    row->addWidget(logo_);
+    refreshLogo();
+}
+
+QString DefaultAppBar::shownName() const { return name_ != nullptr ? name_->text() : QString(); }
+
+void DefaultAppBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refreshLogo();
+    }
+}
+
+void DefaultAppBar::refreshLogo() {
+    const QString path = smallLogoPath();
+    if (path == logoPath_) {
+        return;
+    }
+    logoPath_ = path;
+    const QPixmap pixmap(path);
+    if (pixmap.isNull()) {
+        logo_->clear();
+    } else {
+        logo_->setPixmap(pixmap.scaledToHeight(kSmallLogoHeight, Qt::SmoothTransformation));
+    }
+}
+
+DefaultAppBar* defaultAppBar(bool showName, QWidget* parent) {
+    return new DefaultAppBar(showName, parent);
+}
+
+}  // namespace qlx::ui

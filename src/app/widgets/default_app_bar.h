@@ -1,0 +1,36 @@
+// The app bar at the top of every page.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include "observable.h"
+
+namespace qlx::ui {
+
+// "QLX-4200", the board's friendly name (live) or an empty box, and the small logo 35 high.
+class DefaultAppBar : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DefaultAppBar(bool showName, QWidget* parent = nullptr);
+    [[nodiscard]] QString shownName() const;
+    // Path of the small logo now shown (the light one on a dark palette).
+    [[nodiscard]] QString logoPath() const { return logoPath_; }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void refreshLogo();
+
+    QLabel* name_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QString logoPath_;
+    Subscription nameSubscription_;
+};
+
+// The app bar of a page: with the board's friendly name when `showName`.
+DefaultAppBar* defaultAppBar(bool showName, QWidget* parent);
+
+}  // namespace qlx::ui
