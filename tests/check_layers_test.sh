@@ -23,16 +23,18 @@ cases=(
     'core/values.cpp|#include "moc_values.cpp"|'
 )
 
+for header in core/qlx_version.h.in link/serial.h sim/board.h session/run.h cli/main.h \
+    app/style/colors.h app/widgets/chart.h app/services/saver.h app/pages/home_page.h \
+    app/shell/navigator.h; do
+    mkdir -p "$work/headers/$(dirname "$header")"
+    printf '#pragma once\n' >"$work/headers/$header"
+done
+
 failures=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r file include expected <<<"$entry"
     rm -rf "$work/src"
-    for header in core/qlx_version.h.in link/serial.h sim/board.h session/run.h cli/main.h \
-        app/style/colors.h app/widgets/chart.h app/services/saver.h app/pages/home_page.h \
-        app/shell/navigator.h; do
-        mkdir -p "$work/src/$(dirname "$header")"
-        printf '#pragma once\n' >"$work/src/$header"
-    done
+    cp -R "$work/headers" "$work/src"
     mkdir -p "$work/src/$(dirname "$file")"
     printf '// a file\n%s\n' "$include" >"$work/src/$file"
 
