@@ -13,7 +13,8 @@ namespace qlx {
 QString escapeControlCharacters(const QString& text, QStringView kept = {});
 
 // Receives each console line, control characters already escaped, without its line end. Called
-// from whichever thread wrote the line (the link's own thread too), one line at a time.
+// from whichever thread wrote the line (the link's own thread too), one line at a time, under the
+// lock that guards the sink: a sink neither writes console lines nor installs a sink.
 using ConsoleSink = std::function<void(const QString& line)>;
 
 // Sends one diagnostic line to the installed sink, control characters written as \xHH. NUL stays
