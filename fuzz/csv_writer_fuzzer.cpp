@@ -192,7 +192,7 @@ void checkPath(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    qlx::fuzz::silenceStdout();
+    qlx::fuzz::silenceConsole();
     return 0;
 }
 

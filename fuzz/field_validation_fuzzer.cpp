@@ -297,7 +297,7 @@ void checkChangeTracking(int field, std::size_t invalidFlag) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    qlx::fuzz::silenceStdout();
+    qlx::fuzz::silenceConsole();
     return 0;
 }
 

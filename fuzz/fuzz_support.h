@@ -1,8 +1,5 @@
-// Gives every fuzzer a quiet standard output and a loud stop when a property fails.
+// Gives every fuzzer a quiet console and a loud stop when a property fails.
 #pragma once
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,17 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console.h"
+
 namespace qlx::fuzz {
 
-// The code under test writes diagnostics to stdout; libFuzzer reports on stderr. Dropping
-// stdout keeps the runs fast and the reports readable.
-inline void silenceStdout() {
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-        ::dup2(devNull, STDOUT_FILENO);
-        ::close(devNull);
-    }
-}
+// The code under test writes diagnostic console lines; libFuzzer reports on stderr. Dropping
+// the lines keeps the runs fast and the reports readable.
+inline void silenceConsole() { installConsoleSink(nullptr); }
 
 [[noreturn]] inline void fail(const char* what, const QString& detail) {
     std::fprintf(stderr, "PROPERTY FAILED: %s\n  %s\n", what, detail.toUtf8().constData());

@@ -389,7 +389,7 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    qlx::fuzz::silenceStdout();
+    qlx::fuzz::silenceConsole();
     return 0;
 }
 

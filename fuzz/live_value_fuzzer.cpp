@@ -168,7 +168,7 @@ void checkAgreement(const QString& data, const LiveValueRules& rules, const QStr
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    qlx::fuzz::silenceStdout();
+    qlx::fuzz::silenceConsole();
     return 0;
 }
 

@@ -13,13 +13,15 @@ fi
 seconds=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build-fuzz}
-targets=(value_codecs field_validation live_value csv_writer link_reply)
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQLX_BUILD_APP=OFF -DQLX_BUILD_TESTS=OFF -DQLX_BUILD_FUZZERS=ON >/dev/null
 fi
-cmake --build "$build" --target "${targets[@]/%/_fuzzer}"
+cmake --build "$build" --target fuzzers
+# The targets fuzz/CMakeLists.txt defines, without their "_fuzzer" ending (the corpus folders'
+# names).
+mapfile -t targets < <(sed 's/_fuzzer$//' "$build/fuzz/fuzz_targets.txt")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -187,7 +187,7 @@ void fuzzShownText(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    qlx::fuzz::silenceStdout();
+    qlx::fuzz::silenceConsole();
     return 0;
 }
 

@@ -2,7 +2,8 @@
 # One-step set-up for Debian 12:
 #   scripts/setup.sh run [program options]   install what is missing, build, start qlx4200-toolkit
 #   scripts/setup.sh test                    install what is missing, then build and run every test:
-#                                            normal build (warnings as errors) and clang-tidy,
+#                                            normal build (warnings as errors, benchmarks
+#                                            built too), clang-tidy, the include-direction check,
 #                                            sanitizer build, ThreadSanitizer build of the link and
 #                                            UI tests, bounded fuzzing
 # Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
@@ -51,9 +52,10 @@ install_missing_packages() {
   "${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# build_preset <preset> [cmake -D options]
 build_preset() {
   log "configuring and building preset '$1'"
-  cmake --preset "$1" >/dev/null
+  cmake --preset "$@" >/dev/null
   cmake --build --preset "$1"
 }
 
@@ -69,9 +71,12 @@ run_tests() {
   # virtual X display.
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-  build_preset default
+  # The benchmarks are built with the rest, so a change that breaks them fails here; they are
+  # not run (scripts/measure_performance.sh does).
+  build_preset default -DQLX_BUILD_BENCHMARKS=ON
   ctest --preset default
   bash scripts/run_clang_tidy.sh "$root/build/default"
+  bash scripts/check_layers.sh
 
   build_preset sanitize
   ctest --preset sanitize
@@ -80,12 +85,8 @@ run_tests() {
   build_preset tsan
   ctest --preset tsan
 
-  if [ -f fuzz/run_all.sh ]; then
-    log "bounded fuzzing"
-    bash fuzz/run_all.sh "${QLX_FUZZ_SECONDS:-60}"
-  else
-    log "no fuzz/run_all.sh; fuzzing skipped"
-  fi
+  log "bounded fuzzing"
+  bash fuzz/run_all.sh "${QLX_FUZZ_SECONDS:-60}"
   log "all tests passed"
 }
 

@@ -7,6 +7,7 @@
 #include "chart_series.h"
 #include "global_variables.h"
 #include "sensor_ranges.h"
+#include "test_helpers.h"
 
 namespace qlx {
 namespace {
@@ -106,11 +107,11 @@ TEST_F(ChartSeriesTest, UnreadableTextLeavesBothSeriesAndLogsOnce) {
     const QList<QPointF> retransmissionBefore = s.chartSpotsRetransmission;
     for (const auto& [indication, retransmission] : cases) {
         SCOPED_TRACE(indication);
-        testing::internal::CaptureStdout();
-        atualizaValoresGrafico(QString::fromLatin1(indication),
-                               QString::fromLatin1(retransmission));
         EXPECT_EQ(
-            testing::internal::GetCapturedStdout(),
+            consoleTextOf([&] {
+                atualizaValoresGrafico(QString::fromLatin1(indication),
+                                       QString::fromLatin1(retransmission));
+            }),
             std::string("Failed to add new spot: ") + indication + ", " + retransmission + "\n");
         EXPECT_EQ(s.chartSpotsIndication, indicationBefore);
         EXPECT_EQ(s.chartSpotsRetransmission, retransmissionBefore);

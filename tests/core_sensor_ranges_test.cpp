@@ -7,6 +7,7 @@
 
 #include "global_variables.h"
 #include "sensor_ranges.h"
+#include "test_helpers.h"
 
 namespace qlx {
 namespace {
@@ -254,9 +255,8 @@ TEST_F(SensorRangesTest, ValidateValuesReportsFirstImplausibleValueOnly) {
         SCOPED_TRACE(c.name);
         resetDeviceState();
         c.breakIt(s);
-        testing::internal::CaptureStdout();
-        const bool accepted = validateValues();
-        const std::string output = testing::internal::GetCapturedStdout();
+        bool accepted = false;
+        const std::string output = consoleTextOf([&] { accepted = validateValues(); });
         const std::string line = c.line;
         EXPECT_EQ(accepted, line.empty());
         EXPECT_EQ(output, line.empty() ? "" : line + "\n");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "global_variables.h"
+#include "test_helpers.h"
 #include "value_codecs.h"
 
 namespace qlx {
@@ -160,20 +161,19 @@ TEST_F(ValueCodecsTest, EncodesNearestSingleInUpperCaseAndLogsBothSteps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(doubleToHexStrConversion(c.value), QString::fromLatin1(c.hex));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        QString hex;
+        EXPECT_EQ(consoleTextOf([&] { hex = doubleToHexStrConversion(c.value); }),
                   std::string("initial: ") + c.initialText + "\nfinal: " + c.hex + "\n");
+        EXPECT_EQ(hex, QString::fromLatin1(c.hex));
     }
 }
 
 TEST_F(ValueCodecsTest, EncodedValueDecodesBackToItsRoundedValue) {
-    testing::internal::CaptureStdout();
+    const QuietConsole quiet;
     for (const double v : {-1000.0, -210.0, -0.5, 0.0, 12.5, 1373.0, 1820.0, 120000.0}) {
         EXPECT_EQ(hexStrToDoubleConversion(doubleToHexStrConversion(v), 1), v);
     }
     EXPECT_EQ(hexStrToDoubleConversion(doubleToHexStrConversion(25.37), 1), 25.4);
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ValueCodecsTest, DisplayTextShowsSensorErrorOutsideItsLimits) {

@@ -2,6 +2,7 @@
 // requests of a gone page dropped, and nothing written once the link is stopped.
 #include <QCoreApplication>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,12 +30,12 @@ class SerialLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetDeviceState();
-        testing::internal::CaptureStdout();
+        quiet.emplace();
     }
     void TearDown() override {
         gate->open();
         link.reset();
-        testing::internal::GetCapturedStdout();
+        quiet.reset();
     }
 
     [[nodiscard]] QStringList framesSent() const {
@@ -53,6 +54,7 @@ class SerialLinkTest : public ::testing::Test {
     std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
     std::unique_ptr<SerialLink> link = std::make_unique<SerialLink>(
         std::make_shared<GatedBackend>(makeInProcessBackend(board), gate), kTestReplyTimeoutMs);
+    std::optional<QuietConsole> quiet;
 };
 
 struct Answer {

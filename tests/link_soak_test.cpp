@@ -119,7 +119,7 @@ class LinkSoak : public ::testing::Test {
 };
 
 TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
-    std::optional<QuietStdout> quiet(std::in_place);
+    std::optional<QuietConsole> quiet(std::in_place);
     QDateTime now(QDate(2026, 1, 5), QTime(8, 0, 0));
     ASSERT_TRUE(reconnect());
     ASSERT_FALSE(toggleRecording(now).has_value());

@@ -8,18 +8,29 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <string>
+
+#include "console.h"
 
 namespace qlx {
 
-// The console lines that `action` writes.
+// The console lines that `action` writes, from any thread.
 inline QStringList consoleLinesOf(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    QString text = QString::fromUtf8(testing::internal::GetCapturedStdout());
-    if (text.endsWith(QLatin1Char('\n'))) {
-        text.chop(1);
+    QStringList lines;
+    {
+        const ConsoleSinkScope capture([&lines](const QString& line) { lines.append(line); });
+        action();
     }
-    return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+    return lines;
+}
+
+// The console text that `action` writes: each line followed by '\n', as on a terminal.
+inline std::string consoleTextOf(const std::function<void()>& action) {
+    std::string text;
+    for (const QString& line : consoleLinesOf(action)) {
+        text += line.toStdString() + '\n';
+    }
+    return text;
 }
 
 // Processes events until `done` holds (at most two seconds); returns `done()`.
@@ -33,14 +44,12 @@ inline bool processEventsUntil(const std::function<bool()>& done) {
 }
 
 // Keeps the console lines out of the test log until it goes, whatever way the test ends.
-class QuietStdout {
+class QuietConsole {
   public:
-    QuietStdout() { testing::internal::CaptureStdout(); }
-    ~QuietStdout() { testing::internal::GetCapturedStdout(); }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-    QuietStdout(QuietStdout&&) = delete;
-    QuietStdout& operator=(QuietStdout&&) = delete;
+    QuietConsole() = default;
+
+  private:
+    ConsoleSinkScope dropped_{nullptr};
 };
 
 }  // namespace qlx

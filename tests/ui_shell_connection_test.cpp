@@ -61,9 +61,10 @@ TEST_F(ShellTest, StartUpScreenIsShownBeforeTheBoardIsAsked) {
     EXPECT_NE(shown<InitializationScreen>(), nullptr);
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 
-    testing::internal::CaptureStdout();
-    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    }
     EXPECT_NE(shown<HomePage>(), nullptr);
 }
 
@@ -136,9 +137,10 @@ TEST_F(ShellTest, ButtonShowsAguardeOnOrangeWhileTryingAndIgnoresASecondPress) {
     EXPECT_EQ(page->button()->text(), QStringLiteral("Aguarde"));
     EXPECT_EQ(page->button()->property("backgroundColour").toString(), QStringLiteral("orange"));
     page->button()->click();
-    testing::internal::CaptureStdout();
-    processEventsUntil([&] { return !page->conexaoEmAndamento(); });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        processEventsUntil([&] { return !page->conexaoEmAndamento(); });
+    }
     EXPECT_EQ(board->receivedFrames().size(), framesOfOneAttempt);
 }
 
@@ -224,10 +226,11 @@ TEST_F(ShellTest, FailurePageNamesTheFixWhenThePortWasRefused) {
     AppConfig denied = config();
     denied.backend = std::make_shared<DeniedBackend>();
     app = std::make_unique<MyApp>(denied);
-    testing::internal::CaptureStdout();
-    app->show();
-    processEventsUntil([this] { return shown<InitializationScreen>() == nullptr; });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        app->show();
+        processEventsUntil([this] { return shown<InitializationScreen>() == nullptr; });
+    }
     auto* page = shown<PaginaDeFalhaNaConexao>();
     ASSERT_NE(page, nullptr);
     // A node whose owner cannot be read: the udev rule, never a group to join.

@@ -78,11 +78,10 @@ class ShellTest : public ::testing::Test {
     // Starts the application and waits until the start-up screen has handed over.
     void start() {
         app = std::make_unique<MyApp>(config());
-        testing::internal::CaptureStdout();
+        const QuietConsole quiet;
         app->show();
         processEventsUntil(
             [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
-        testing::internal::GetCapturedStdout();
     }
 
     [[nodiscard]] QWidget* top() const { return app->navigator()->top(); }
@@ -95,10 +94,11 @@ class ShellTest : public ::testing::Test {
     // Presses the connection page's button and waits until the attempt is over.
     void press(ConnectionPage* page) {
         QWidget* before = top();
-        testing::internal::CaptureStdout();
-        page->button()->click();
-        processEventsUntil([&] { return top() != before || !page->conexaoEmAndamento(); });
-        testing::internal::GetCapturedStdout();
+        {
+            const QuietConsole quiet;
+            page->button()->click();
+            processEventsUntil([&] { return top() != before || !page->conexaoEmAndamento(); });
+        }
         flushDeletions();
     }
 
@@ -113,10 +113,11 @@ class ShellTest : public ::testing::Test {
         const QMetaObject::Connection finished =
             QObject::connect(home->timerFunction(), &TimerFunction::tickFinished,
                              [&outcome](TickOutcome done) { outcome = done; });
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(home->timerFunction()->tick());
-        processEventsUntil([&outcome] { return outcome.has_value(); });
-        testing::internal::GetCapturedStdout();
+        {
+            const QuietConsole quiet;
+            EXPECT_TRUE(home->timerFunction()->tick());
+            processEventsUntil([&outcome] { return outcome.has_value(); });
+        }
         QObject::disconnect(finished);
         flushDeletions();
         EXPECT_TRUE(outcome.has_value());

@@ -74,10 +74,11 @@ TEST_F(ReconnectTest, NewConfigurationPageShowsNoStaleErrorOrRedUnderline) {
     // A save whose offset the board refuses leaves the button red.
     board->setFault(commandEntry(ComandosUART::defineOffset)->letter, Fault::refuse, 1);
     retype(field(page, "offsetField"), "2");
-    testing::internal::CaptureStdout();
-    QTest::mouseClick(saveButton(page), Qt::LeftButton);
-    processEventsUntil([page] { return !page->envioEmAndamento(); });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        QTest::mouseClick(saveButton(page), Qt::LeftButton);
+        processEventsUntil([page] { return !page->envioEmAndamento(); });
+    }
     ASSERT_EQ(saveButton(page)->text(), QStringLiteral("Erro. Tente Novamente"));
 
     loseAndReconnect();

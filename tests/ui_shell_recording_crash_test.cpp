@@ -62,7 +62,7 @@ TEST_F(ShellTest, AProgramKilledWhileRecordingLosesAtMostItsLastSample) {
 
     // The next start offers it before anything else, and saves it where asked.
     app = std::make_unique<MyApp>(config());
-    testing::internal::CaptureStdout();
+    std::optional<QuietConsole> quiet(std::in_place);
     app->show();
     processEventsUntil([this] { return !questions.empty(); });
     ASSERT_EQ(questions.size(), 1U);
@@ -71,7 +71,7 @@ TEST_F(ShellTest, AProgramKilledWhileRecordingLosesAtMostItsLastSample) {
     const QString saved = dataFolder.filePath(QStringLiteral("recuperado.csv"));
     pendingSaves.back()(saved);
     processEventsUntil([this] { return shown<HomePage>() != nullptr; });
-    testing::internal::GetCapturedStdout();
+    quiet.reset();
     ASSERT_NE(shown<HomePage>(), nullptr);
     EXPECT_TRUE(RecordingJournal::journalsIn(config().journalFolder).isEmpty());
 

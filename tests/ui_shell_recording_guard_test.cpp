@@ -350,10 +350,8 @@ class LeftoverJournalTest : public RecordingGuardTest {
 
     // Waits for the home page, with the connection's console lines kept out of the output.
     bool homePageShows() {
-        testing::internal::CaptureStdout();
-        const bool shows = processEventsUntil([this] { return shown<HomePage>() != nullptr; });
-        testing::internal::GetCapturedStdout();
-        return shows;
+        const QuietConsole quiet;
+        return processEventsUntil([this] { return shown<HomePage>() != nullptr; });
     }
 
     QStringList startupConsole;
@@ -412,10 +410,11 @@ TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedW
     EXPECT_EQ(questions.size(), 3U);
 
     const QString saved = output("recuperado");
-    testing::internal::CaptureStdout();
-    pendingSaves.back()(saved);
-    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        pendingSaves.back()(saved);
+        processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    }
     EXPECT_EQ(fileBytes(saved + QStringLiteral(".csv")),
               "Placa,Tempo,Indicacao,Retransmissao\r\n"
               "\"Forno 1, \"\"zona A\"\"\",22:15:1,50.0,12.000\r\n"
@@ -437,9 +436,10 @@ TEST_F(LeftoverJournalTest, DiscardingALeftoverRemovesItAndOneInUseIsLeftAlone) 
     ASSERT_EQ(questions.size(), 1U);
     EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("1 amostra,")));
     answer(QStringLiteral("Descartar"));
-    testing::internal::CaptureStdout();
-    processEventsUntil([this] { return shown<HomePage>() != nullptr; });
-    testing::internal::GetCapturedStdout();
+    {
+        const QuietConsole quiet;
+        processEventsUntil([this] { return shown<HomePage>() != nullptr; });
+    }
     EXPECT_NE(shown<HomePage>(), nullptr);
     EXPECT_EQ(questions.size(), 1U);
     EXPECT_TRUE(pendingSaves.empty());

@@ -56,7 +56,7 @@ class SerialThreadTest : public ShellTest {
 
     void startGated() {
         app = std::make_unique<MyApp>(gatedConfig());
-        const QuietStdout quiet;
+        const QuietConsole quiet;
         app->show();
         processEventsUntil(
             [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
@@ -118,7 +118,7 @@ TEST_F(SerialThreadTest, StartUpAgainstASilentBoardSendsTheSameFramesAndLines) {
 TEST_F(SerialThreadTest, StartUpScreenAnswersAndShowsProgressWhileTheReadWaits) {
     gate->close();
     app = std::make_unique<MyApp>(gatedConfig());
-    std::optional<QuietStdout> quiet(std::in_place);
+    std::optional<QuietConsole> quiet(std::in_place);
     app->show();
     auto* screen = shown<InitializationScreen>();
     ASSERT_NE(screen, nullptr);
@@ -198,7 +198,7 @@ TEST_F(SerialThreadTest, ASavePressedDuringAPollingWaitRunsAfterIt) {
     ASSERT_NE(home, nullptr);
     retype("offsetField", QStringLiteral("2"));
     board->clearReceivedFrames();
-    std::optional<QuietStdout> quiet(std::in_place);
+    std::optional<QuietConsole> quiet(std::in_place);
 
     gate->close();
     int ticked = 0;
@@ -234,7 +234,7 @@ TEST_F(SerialThreadTest, ATickDueDuringASaveIsSkipped) {
     ASSERT_NE(home, nullptr);
     retype("offsetField", QStringLiteral("2"));
     board->clearReceivedFrames();
-    std::optional<QuietStdout> quiet(std::in_place);
+    std::optional<QuietConsole> quiet(std::in_place);
 
     gate->close();
     saveButton()->click();
@@ -264,7 +264,7 @@ TEST_P(CloseTest, ClosingTheWindowDuringAWaitSendsNothingFurther) {
         gate->close();
     }
     app = std::make_unique<MyApp>(gatedConfig());
-    const QuietStdout quiet;
+    const QuietConsole quiet;
     app->show();
     AppServicesPtr services = shown<InitializationScreen>()->services();
     if (GetParam() != Waiting::startUpRead) {

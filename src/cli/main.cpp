@@ -9,17 +9,8 @@
 #include <thread>
 
 #include "checked_save.h"
+#include "console.h"
 #include "runner.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define dup _dup
-#define dup2 _dup2
-#define fdopen _fdopen
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -70,19 +61,12 @@ bool waitUntil(std::chrono::steady_clock::time_point due) {
     return !stopAsked;
 }
 
-// The link writes its diagnostic lines to the C standard output; the program's results take the
-// original standard output and the diagnostics go to standard error instead.
-std::FILE* resultsStream() {
-    std::fflush(stdout);
-    const int results = dup(fileno(stdout));
-    if (results < 0) {
-        return stdout;
-    }
-    std::FILE* stream = fdopen(results, "w");
-    if (stream == nullptr || dup2(fileno(stderr), fileno(stdout)) < 0) {
-        return stream != nullptr ? stream : stdout;
-    }
-    return stream;
+// The program's results take standard output, so the link's diagnostic lines go to standard
+// error, one whole line per write.
+void writeToStandardError(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 QStringList argumentList(int argc, char** argv) {
@@ -96,7 +80,8 @@ QStringList argumentList(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTextStream out(resultsStream(), QIODevice::WriteOnly);
+    const qlx::ConsoleSinkScope diagnostics(writeToStandardError);
+    QTextStream out(stdout, QIODevice::WriteOnly);
     QTextStream err(stderr, QIODevice::WriteOnly);
     qlx::cli::Terminal terminal(out, err);
 

@@ -1,8 +1,11 @@
-// Writes diagnostic lines to standard output, one whole line per write.
+// Hands diagnostic lines to the installed sink, one whole line at a time.
 #include "console.h"
 
+#include <QByteArray>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace qlx {
 
@@ -10,6 +13,20 @@ namespace {
 
 bool isEscaped(QChar character, QStringView kept) {
     return character.category() == QChar::Other_Control && !kept.contains(character);
+}
+
+// Where console lines go. Process-wide on purpose, the one such state besides the device state:
+// every layer writes lines without being handed a place to write them, and the command-line
+// program and the tests choose that place once for all of them.
+struct InstalledSink {
+    std::mutex mutex;
+    ConsoleSink sink = writeToStandardOutput;
+};
+
+// Never destroyed: a thread may still write a line while the program ends.
+InstalledSink& installedSink() {
+    static auto* const installed = new InstalledSink;
+    return *installed;
 }
 
 }  // namespace
@@ -31,13 +48,30 @@ QString escapeControlCharacters(const QString& text, QStringView kept) {
     return shown;
 }
 
-void consoleLine(const QString& line) {
-    static constexpr char16_t kNul[] = {u'\0'};
+void writeToStandardOutput(const QString& line) {
     // One write per line, so lines from the serial thread and the user-interface thread never
     // mix within a line.
-    const QByteArray bytes = escapeControlCharacters(line, QStringView(kNul, 1)).toUtf8() + '\n';
+    const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+ConsoleSink installConsoleSink(ConsoleSink sink) {
+    InstalledSink& installed = installedSink();
+    const std::lock_guard lock(installed.mutex);
+    return std::exchange(installed.sink, std::move(sink));
+}
+
+void consoleLine(const QString& line) {
+    static constexpr char16_t kNul[] = {u'\0'};
+    const QString shown = escapeControlCharacters(line, QStringView(kNul, 1));
+    InstalledSink& installed = installedSink();
+    // Held while the sink writes, so a sink sees one line at a time and is never swapped out
+    // under a line.
+    const std::lock_guard lock(installed.mutex);
+    if (installed.sink) {
+        installed.sink(shown);
+    }
 }
 
 }  // namespace qlx

@@ -15,7 +15,7 @@ QString textForm(const char* enumName, const QStringList& valueNames, Enum value
 
 DeviceState* stateInstance() {
     // Never destroyed, so views that outlive static destruction still find it.
-    static auto* instance = new DeviceState();  // NOLINT(cppcoreguidelines-owning-memory)
+    static auto* instance = new DeviceState();
     return instance;
 }
 

@@ -1,47 +1,15 @@
-// Declares the on-disk journal of a running recording and how it is read back.
+// Declares the on-disk journal of a running recording, written by a thread of its own.
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-#include "csv_export.h"
+#include "journal_reader.h"  // the journals' callers read them back too
 
 namespace qlx {
-
-// What a journal holds when read back.
-struct JournalReading {
-    enum class Status {
-        rows,        // the header and at least one sample
-        empty,       // no sample: nothing was recorded yet
-        unreadable,  // no header, or no whole sample before the damage; `problem` says why
-    };
-    Status status = Status::empty;
-    CsvTable table;  // the header row first, then every whole sample row before any damage
-    QString problem;
-    // Lines from the first one that is not a sample row on; they are not in `table`, and the
-    // file must be kept aside rather than deleted once its rows are settled.
-    qsizetype damagedLines = 0;
-    // The last row had no line end: it was being written when the program stopped.
-    bool cutRow = false;
-
-    [[nodiscard]] qsizetype droppedRows() const { return damagedLines + (cutRow ? 1 : 0); }
-};
-
-// Reads the bytes of a journal. Every row of a journal ends with CR LF (a lone CR or LF, left
-// by a tool that changed the line ends, is taken as well), so a last row without one was being
-// written when the program stopped: it is dropped, the rows before it are kept. Damage (a row
-// of another width, text that is not UTF-8, a zero byte, a stray quote) ends the reading: the
-// whole rows before it are kept and the lines from it on are counted in `damagedLines`.
-JournalReading readRecordingJournal(const QByteArray& bytes);
-JournalReading readRecordingJournalFile(const QString& path);
-
-// Renames an unreadable journal so that it is neither offered again nor lost; returns the new
-// path, or an empty text when it could not be renamed.
-QString keepJournalAside(const QString& path);
 
 // The journal of one recording: the recorded rows on disk as they are taken, in the CSV format
 // of the saved file, each row followed by CR LF. A writer thread appends, flushes and syncs each
