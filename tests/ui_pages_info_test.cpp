@@ -49,6 +49,30 @@ TEST_F(InfoPageTest, ContactValuesAreSelectableTextWithABlankBefore) {
     EXPECT_TRUE(page.findChild<QLabel*>("credits")->text().contains("Qt Charts"));
 }
 
+// The items are laid from the top across 0.95 × W; the diagnostic log is named once known.
+TEST_F(InfoPageTest, ItemsStartAtTheTopOfAColumnOfNinetyFivePercentAndNameTheLog) {
+    QWidget window;
+    window.resize(1024, 600);
+    auto* page = new MenuParteInformacoesGarantia(&window);
+    page->resize(1024, 600);
+    auto* log = page->findChild<QLabel*>(QStringLiteral("diagnosticLog"));
+    ASSERT_NE(log, nullptr);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(log->isVisible());
+
+    const auto* logo = page->findChild<QLabel*>(QStringLiteral("fullLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->parentWidget()->width(), static_cast<int>(0.95 * 1024));
+    EXPECT_LE(logo->mapTo(page, QPoint(0, 0)).y(), 10);
+
+    page->setDiagnosticLogPath(
+        QStringLiteral("/home/t/.local/share/qlx4200-toolkit/diagnostico.log"));
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(log->text().endsWith(QStringLiteral("qlx4200-toolkit/diagnostico.log")));
+    EXPECT_TRUE(log->textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
 TEST_F(InfoPageTest, WarrantyButtonPushesThePageAndBackPopsIt) {
     Navigator navigator;
     PageFlow flow(navigator);

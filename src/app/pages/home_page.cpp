@@ -130,6 +130,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);
+    informationPage_->setDiagnosticLogPath(services_->diagnosticLogPath);
     pages_->addWidget(informationPage_);
     column->addWidget(pages_, 1);
     page->addWidget(body_, 1);

@@ -77,7 +77,6 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
     auto* items = new QVBoxLayout(column_);
     items->setContentsMargins(0, kGap, 0, kGap);
     items->setSpacing(kGap);
-    items->addStretch(1);
 
     logo_ = new QLabel(column_);
     logo_->setObjectName(QStringLiteral("fullLogo"));
@@ -139,9 +138,25 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
     creditsFont.setPixelSize(kCreditsPixelSize);
     credits->setFont(creditsFont);
     items->addWidget(credits);
+
+    diagnosticLog_ = new QLabel(column_);
+    diagnosticLog_->setObjectName(QStringLiteral("diagnosticLog"));
+    diagnosticLog_->setTextFormat(Qt::PlainText);
+    diagnosticLog_->setWordWrap(true);
+    diagnosticLog_->setAlignment(Qt::AlignCenter);
+    diagnosticLog_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                            Qt::TextSelectableByKeyboard);
+    diagnosticLog_->setFont(creditsFont);
+    diagnosticLog_->hide();
+    items->addWidget(diagnosticLog_);
     items->addStretch(1);
 
     applyTheme();
+}
+
+void MenuParteInformacoesGarantia::setDiagnosticLogPath(const QString& path) {
+    diagnosticLog_->setText(QStringLiteral("Registro de diagnóstico: ") + path);
+    diagnosticLog_->setVisible(!path.isEmpty());
 }
 
 void MenuParteInformacoesGarantia::applyTheme() {
@@ -165,7 +180,7 @@ void MenuParteInformacoesGarantia::changeEvent(QEvent* event) {
 
 void MenuParteInformacoesGarantia::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    column_->setFixedWidth(columnWidth(this) - 2 * kGap);
+    column_->setFixedWidth(columnWidth(this));
 }
 
 PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {

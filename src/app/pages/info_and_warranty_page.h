@@ -15,6 +15,10 @@ class MenuParteInformacoesGarantia : public QWidget {
   public:
     explicit MenuParteInformacoesGarantia(QWidget* parent = nullptr);
 
+    // Names the file that keeps the diagnostic lines, for a technician to send to support;
+    // nothing is shown while it is empty.
+    void setDiagnosticLogPath(const QString& path);
+
   signals:
     // The "Garantia" button was pressed.
     void warrantyRequested();
@@ -29,6 +33,7 @@ class MenuParteInformacoesGarantia : public QWidget {
 
     QWidget* column_ = nullptr;
     QLabel* logo_ = nullptr;
+    QLabel* diagnosticLog_ = nullptr;
     QList<QLabel*> icons_;
     bool applyingTheme_ = false;
 };

@@ -19,6 +19,7 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->choosePath =
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser);
     services->beforeTick = config.beforeTick;
+    services->diagnosticLogPath = config.diagnosticLogPath;
     services->recordingGuard = recordingGuardFor(config);
     return services;
 }

@@ -36,6 +36,7 @@ struct AppConfig {
     Timings timings;
     SavePathChooser choosePath;        // empty: the save-file dialog
     std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
+    QString diagnosticLogPath;         // where the console lines are kept; empty: nowhere
     QuestionAsker ask;                 // empty: message boxes
     ListQuestionAsker askList;         // empty: a box with a table
     FolderChooser chooseFolder;        // empty: the folder dialog
@@ -52,6 +53,7 @@ struct AppServices {
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
     std::shared_ptr<RecordingGuard> recordingGuard;
+    QString diagnosticLogPath;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
 };

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "console.h"
 #include "demo_board.h"
+#include "diagnostic_log.h"
 #include "global_variables.h"
 #include "home_page.h"
 #include "menu_widgets.h"
@@ -14,6 +16,7 @@
 #include "navigator.h"
 #include "page_flow.h"
 #include "qlx_version.h"
+#include "recording_guard.h"
 #include "serial_management.h"
 #include "theme.h"
 
@@ -75,7 +78,17 @@ int main(int argc, char** argv) {
     parser.process(app);
     qlx::ui::MyApp::configure(app);
 
+    // Started from the desktop menu nobody sees standard output: the lines are also kept in a
+    // bounded file beside the recording journals, for support. Declared before the window, so
+    // it outlives the link's thread and its last lines.
+    qlx::DiagnosticLog diagnosticLog(qlx::ui::RecordingGuard::defaultJournalFolder());
+    const qlx::ConsoleSinkScope keepLines([&diagnosticLog](const QString& line) {
+        qlx::writeToStandardOutput(line);
+        diagnosticLog.append(line);
+    });
+
     qlx::ui::AppConfig config;
+    config.diagnosticLogPath = diagnosticLog.path();
     int demoPage = 0;
     if (parser.isSet(demo)) {
         qlx::ui::useDemoBoard(config);
