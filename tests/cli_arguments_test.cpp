@@ -126,6 +126,18 @@ TEST_F(CliTest, SimIsAGlobalOptionOnEitherSideOfTheCommand) {
     EXPECT_FALSE(simAsked);
 }
 
+TEST_F(CliTest, QuietDropsTheLinksLinesButNotTheResults) {
+    EXPECT_EQ(run({"read"}), kSuccess);
+    const QString results = out;
+    EXPECT_FALSE(console.isEmpty());
+    EXPECT_EQ(run({"--quiet", "read"}), kSuccess);
+    EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(out, results);
+    EXPECT_EQ(run({"read", "-q", "--port", "/dev/ttyUSB9"}), kLinkFailure);
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_FALSE(err.isEmpty()) << "problems are results, not diagnostics";
+}
+
 TEST(SimulatedLink, ItsPortSaysItIsSimulated) {
     const LinkSetup simulated = simulatedLink();
     EXPECT_EQ(simulated.backend->listPortNames(), QStringList{QStringLiteral("simulada")});

@@ -120,6 +120,10 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             invocation.sim = true;
             continue;
         }
+        if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
+            invocation.quiet = true;
+            continue;
+        }
         if (!argument.startsWith(QLatin1String("--"))) {
             if (invocation.command == Command::none) {
                 const std::optional<Command> command = commandNamed(argument);

@@ -15,6 +15,7 @@ QString commandName(Command command);
 struct Invocation {
     Command command = Command::none;
     bool sim = false;
+    bool quiet = false;  // the link's diagnostic lines are dropped
     bool help = false;
     bool version = false;
     QMap<QString, QString> options;  // long name without "--" -> value ("" for a flag)

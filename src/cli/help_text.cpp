@@ -79,6 +79,7 @@ Comandos:
 Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
                (uma placa nova a cada execução)
+  -q, --quiet  sem as linhas de diagnóstico da conexão serial na saída de erro
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
   --version    a versão do programa
 

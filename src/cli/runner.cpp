@@ -1,8 +1,11 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
+#include <optional>
+
 #include "arguments.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_codes.h"
 #include "help_text.h"
 
@@ -28,6 +31,11 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         return kInvalidArguments;
     }
 
+    // An empty sink drops the link's lines; results and problems still reach the terminal.
+    std::optional<ConsoleSinkScope> quiet;
+    if (invocation.quiet) {
+        quiet.emplace(ConsoleSink());
+    }
     const LinkSetup setup = environment.linkFor(invocation.sim);
     SerialManagement link(setup.backend, environment.replyTimeoutMs);
     const CommandRun run{invocation, environment, setup, link, terminal};
