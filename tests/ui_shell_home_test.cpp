@@ -1,4 +1,5 @@
 // The home page's frame: app bar, sizes that follow the window, bottom navigation.
+#include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -19,6 +20,21 @@ TEST_F(ShellTest, AppBarFollowsTheFriendlyName) {
     EXPECT_EQ(bar->shownName().trimmed(), QStringLiteral("QLX Demo"));
     deviceState().nomeAmigavelPLACA.set(QStringLiteral("Caldeira 2"));
     EXPECT_EQ(bar->shownName(), QStringLiteral("Caldeira 2"));
+}
+
+// Only a demonstration says so; a real board's bar shows nothing extra.
+TEST(AppBar, SaysDemonstrationOnlyInDemoMode) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        qApp->setProperty(kDemoModeProperty, demo);
+        const DefaultAppBar bar(true);
+        const auto* label = bar.findChild<QLabel*>(QStringLiteral("appBarDemo"));
+        EXPECT_EQ(label != nullptr, demo);
+        if (label != nullptr) {
+            EXPECT_EQ(label->text(), QStringLiteral("Demonstração"));
+        }
+    }
+    qApp->setProperty(kDemoModeProperty, QVariant());
 }
 
 TEST_F(ShellTest, SizesFollowTheWindow) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console.h"
+#include "default_app_bar.h"
 #include "demo_board.h"
 #include "diagnostic_log.h"
 #include "global_variables.h"
@@ -30,6 +31,22 @@ QStringList argumentList(int argc, char** argv) {
     return arguments;
 }
 
+// Qt's own help text is in English; the program's users read Portuguese.
+QString helpText() {
+    return QStringLiteral(
+        "Uso: qlx4200-toolkit [opções]\n"
+        "Configura e acompanha a placa transmissora QLX-4200 ligada por USB.\n"
+        "\n"
+        "Opções:\n"
+        "  -h, --help     mostra esta ajuda\n"
+        "  -v, --version  mostra a versão do programa\n"
+        "  --demo         usa uma placa simulada em vez de uma porta USB; a barra do\n"
+        "                 aplicativo mostra \"Demonstração\"\n"
+        "\n"
+        "As linhas de diagnóstico vão para a saída padrão e para o arquivo diagnostico.log\n"
+        "na pasta de dados do programa (o caminho aparece na página de informações).\n");
+}
+
 // Runs `action` once, when a home page first shows.
 void whenHomePageFirstShows(qlx::ui::Navigator* navigator,
                             std::function<void(qlx::ui::HomePage*)> action) {
@@ -51,21 +68,18 @@ int main(int argc, char** argv) {
 
     // Parsed before the GUI starts, so --help and --version work without a display.
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Configures and monitors the QLX-4200 transmitter board."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
-        QStringLiteral("Runs against a simulated board instead of a USB port."));
-    parser.addOption(demo);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("mostra esta ajuda"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("mostra a versão do programa"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("usa uma placa simulada em vez de uma porta USB"));
+    parser.addOptions({help, version, demo});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
     parser.parse(argumentList(argc, argv));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QCoreApplication::applicationName())),
-                   stdout);
+        std::fputs(helpText().toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(version)) {
@@ -91,6 +105,7 @@ int main(int argc, char** argv) {
     config.diagnosticLogPath = diagnosticLog.path();
     int demoPage = 0;
     if (parser.isSet(demo)) {
+        app.setProperty(qlx::ui::kDemoModeProperty, true);
         qlx::ui::useDemoBoard(config);
         // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
         // opens that tab, 3 the warranty page over the home page.

@@ -1,6 +1,7 @@
 // The app bar at the top of every page.
 #include "default_app_bar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPixmap>
@@ -26,6 +27,16 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
     titleFont.setPixelSize(20);
     model->setFont(titleFont);
     row->addWidget(model);
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app != nullptr && app->property(kDemoModeProperty).toBool()) {
+        auto* demo = new QLabel(QStringLiteral("Demonstração"), this);
+        demo->setObjectName(QStringLiteral("appBarDemo"));
+        demo->setStyleSheet(QStringLiteral(
+            "QLabel { color: palette(highlight); border: 1px solid palette(highlight);"
+            " border-radius: 4px; padding: 2px 6px; font-size: 14px; }"));
+        row->addSpacing(12);
+        row->addWidget(demo);
+    }
     row->addStretch(1);
 
     if (showName) {

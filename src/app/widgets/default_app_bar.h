@@ -30,6 +30,10 @@ class DefaultAppBar : public QWidget {
     Subscription nameSubscription_;
 };
 
+// Set to true on the application object when the program runs against the simulated board; every
+// app bar made afterwards says so, so that no one takes the demonstration for a real board.
+inline constexpr char kDemoModeProperty[] = "qlxDemoMode";
+
 // The app bar of a page: with the board's friendly name when `showName`.
 DefaultAppBar* defaultAppBar(bool showName, QWidget* parent);
 
