@@ -339,7 +339,7 @@ class LeftoverJournalTest : public RecordingGuardTest {
         QDialog* box = listBox();
         ASSERT_NE(box, nullptr);
         for (auto* button : box->findChildren<QPushButton*>()) {
-            if (button->text() == text) {
+            if (QString(button->text()).remove(QLatin1Char('&')) == text) {
                 button->click();
                 flushDeletions();
                 return;

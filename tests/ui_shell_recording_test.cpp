@@ -96,7 +96,7 @@ TEST_F(ShellTest, ANameThatBecomesAnExistingFileAsksBeforeReplacingIt) {
     ASSERT_EQ(questions.size(), 1U);
     const Question& overwrite = questions.back().question;
     EXPECT_EQ(overwrite.buttons,
-              (QStringList{QStringLiteral("&Substituir"), QStringLiteral("&Voltar")}));
+              (QStringList{QStringLiteral("Substituir"), QStringLiteral("Voltar")}));
     EXPECT_EQ(overwrite.defaultButton, 1);
     EXPECT_EQ(overwrite.escapeButton, 1);
     EXPECT_TRUE(overwrite.text.contains(existing)) << overwrite.text.toStdString();
@@ -259,6 +259,23 @@ TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {
     flushDeletions();
 }
 
+TEST(ShellSaveTest, EveryAnswerButtonGetsAnAltLetterOfItsOwn) {
+    const struct {
+        QStringList labels;
+        QStringList keyed;
+    } cases[] = {
+        {{"Salvar", "Descartar", "Voltar"}, {"&Salvar", "&Descartar", "&Voltar"}},
+        {{"Salvar todos", "Descartar todos", "Um por um"},
+         {"&Salvar todos", "&Descartar todos", "&Um por um"}},
+        {{"Salvar", "Sair"}, {"&Salvar", "S&air"}},  // the next free letter
+        {{"Sim", "&Salvar"}, {"S&im", "&Salvar"}},   // a key already given is kept
+        {{"OK"}, {"&OK"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withAccessKeys(c.labels), c.keyed) << c.labels.join(',').toStdString();
+    }
+}
+
 TEST(ShellSaveTest, MessageBoxQuestionsAnswerWithTheButtonChosenAndEscapeWithTheSafeOne) {
     QWidget window;
     window.show();
@@ -278,12 +295,12 @@ TEST(ShellSaveTest, MessageBoxQuestionsAnswerWithTheButtonChosenAndEscapeWithThe
         EXPECT_EQ(box->text(), question.text);
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
         ASSERT_EQ(box->buttons().size(), 2);
-        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Voltar"));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&Voltar"));
         if (escape) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else {
             for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == QStringLiteral("Descartar")) {
+                if (button->text() == QStringLiteral("&Descartar")) {
                     button->click();
                 }
             }

@@ -206,7 +206,7 @@ void RecordingGuard::confirmThenWrite(const UnsavedPtr& record, const QString& p
                          "O arquivo\n%1\njá existe.\n\n"
                          "Deseja substituí-lo pelo registro? O conteúdo atual será perdido.")
                          .arg(target);
-    overwrite.buttons = {QStringLiteral("&Substituir"), QStringLiteral("&Voltar")};
+    overwrite.buttons = {QStringLiteral("Substituir"), QStringLiteral("Voltar")};
     overwrite.defaultButton = 1;
     overwrite.escapeButton = 1;
     overwrite.warning = true;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "question_box.h"
+
 namespace qlx::ui {
 
 void listQuestionAsker(QWidget* parent, const ListQuestion& question,
@@ -43,7 +45,7 @@ void listQuestionAsker(QWidget* parent, const ListQuestion& question,
 
     auto* buttonBox = new QDialogButtonBox(box);
     QList<QPushButton*> buttons;
-    for (const QString& label : question.buttons) {
+    for (const QString& label : withAccessKeys(question.buttons)) {
         buttons.append(buttonBox->addButton(label, QDialogButtonBox::ActionRole));
     }
     if (QPushButton* preferred = buttons.value(question.defaultButton)) {

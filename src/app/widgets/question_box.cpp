@@ -7,6 +7,34 @@
 
 namespace qlx::ui {
 
+QStringList withAccessKeys(const QStringList& labels) {
+    QString taken;
+    for (const QString& label : labels) {
+        const qsizetype marker = label.indexOf(QLatin1Char('&'));
+        if (marker >= 0 && marker + 1 < label.size()) {
+            taken += label.at(marker + 1).toLower();
+        }
+    }
+    QStringList keyed;
+    for (const QString& label : labels) {
+        if (label.contains(QLatin1Char('&'))) {
+            keyed.append(label);
+            continue;
+        }
+        QString withKey = label;
+        for (qsizetype index = 0; index < label.size(); ++index) {
+            const QChar letter = label.at(index).toLower();
+            if (letter.isLetter() && !taken.contains(letter)) {
+                taken += letter;
+                withKey.insert(index, QLatin1Char('&'));
+                break;
+            }
+        }
+        keyed.append(withKey);
+    }
+    return keyed;
+}
+
 void messageBoxAsker(QWidget* parent, const Question& question,
                      std::function<void(int button)> answered) {
     auto* box = new QMessageBox(question.warning ? QMessageBox::Warning : QMessageBox::Question,
@@ -15,7 +43,7 @@ void messageBoxAsker(QWidget* parent, const Question& question,
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(question.locksWindow ? Qt::WindowModal : Qt::NonModal);
     QList<QAbstractButton*> buttons;
-    for (const QString& text : question.buttons) {
+    for (const QString& text : withAccessKeys(question.buttons)) {
         buttons.append(box->addButton(text, QMessageBox::ActionRole));
     }
     const int escape =

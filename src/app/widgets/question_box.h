@@ -25,6 +25,10 @@ struct Question {
 using QuestionAsker = std::function<void(QWidget* parent, const Question& question,
                                          std::function<void(int button)> answered)>;
 
+// `labels` with an Alt-letter key each ("Salvar" becomes "&Salvar"): the first letter of a label
+// that no label before it took, case aside. A label that already has its "&" keeps it.
+QStringList withAccessKeys(const QStringList& labels);
+
 // Puts a question to the user in a message box over `parent`'s window; the window stays usable
 // unless the question locks it.
 void messageBoxAsker(QWidget* parent, const Question& question,
