@@ -52,7 +52,12 @@ TEST_F(ShellTest, RecordingGoesOnAcrossAReconnection) {
     EXPECT_EQ(home->timerFunction()->recordingTimeText(), QStringLiteral(" "));
     home->topMenu()->recordButton()->click();
     EXPECT_EQ(home->topMenu()->recordButton()->text(), QStringLiteral("Parar Registro"));
+    // The time first shows at the tick that measures it.
+    EXPECT_EQ(home->timerFunction()->recordingTimeText(), QStringLiteral(" "));
     tick();
+    EXPECT_TRUE(home->timerFunction()->recordingTimeText().startsWith(
+        QStringLiteral("Tempo de Registro: 00:00:0")))
+        << home->timerFunction()->recordingTimeText().toStdString();
     ASSERT_EQ(deviceState().tabelaCSV.size(), 2);
     const QDateTime started = deviceState().initDateTime;
 

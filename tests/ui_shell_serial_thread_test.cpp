@@ -239,7 +239,12 @@ TEST_F(SerialThreadTest, ATickDueDuringASaveIsSkipped) {
     gate->close();
     saveButton()->click();
     ASSERT_TRUE(commandWaiting());
+    home->topMenu()->recordButton()->click();
     EXPECT_FALSE(home->timerFunction()->tick());
+    // Skipped for the board, not for the recording's clock.
+    EXPECT_TRUE(home->timerFunction()->recordingTimeText().startsWith(
+        QStringLiteral("Tempo de Registro: 00:00:0")))
+        << home->timerFunction()->recordingTimeText().toStdString();
     gate->open();
     processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
     EXPECT_EQ(framesSent(), QStringList{"(D40000000)"});

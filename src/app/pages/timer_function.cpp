@@ -37,11 +37,11 @@ TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWi
     applySize(width, height);
 
     recordingSubscription_ = deviceState().registroEmAndamento.listen([this] {
-        // A recording that starts now has run for no time yet.
-        if (deviceState().registroEmAndamento.value()) {
-            ellapsedTime_ = QStringLiteral("00:00:00");
+        // A recording's time first shows at the next tick, which measures it; a stopped one's
+        // goes at once.
+        if (!deviceState().registroEmAndamento.value()) {
+            refreshRecordingTime();
         }
-        refreshRecordingTime();
     });
     updateChart();
     refreshRecordingTime();
@@ -69,15 +69,19 @@ bool TimerFunction::timerActive() const { return timer_ != nullptr && timer_->is
 
 bool TimerFunction::tick() {
     SerialLink& link = *services_->link;
+    if (connectionLost_) {
+        return false;
+    }
+    // The recording's time runs on even when the board cannot be asked this second.
+    updateEllapsedTime(QDateTime::currentDateTime(), deviceState().initDateTime);
     // Ticks never overlap, and none runs beside a configuration transfer.
-    if (connectionLost_ || link.busy() || link.stopped()) {
+    if (link.busy() || link.stopped()) {
         return false;
     }
     if (services_->beforeTick) {
         services_->beforeTick();
     }
     const QDateTime now = QDateTime::currentDateTime();
-    updateEllapsedTime(now, deviceState().initDateTime);
     return link.requestIfIdle(
         this, [](LinkJob& job) { return pollLiveValue(job.link()); },
         [this, now](const QString& reply) { finishTick(reply, now); });
