@@ -7,7 +7,7 @@
 #include "csv_export.h"
 #include "exit_codes.h"
 #include "global_variables.h"
-#include "measurement_polling.h"
+#include "polling_session.h"
 #include "output_format.h"
 #include "recording.h"
 
