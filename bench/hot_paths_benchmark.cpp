@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "chart_series.h"
+#include "config_session.h"
 #include "csv_export.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
 #include "live_value.h"
-#include "config_session.h"
 #include "polling_session.h"
 #include "recording_journal.h"
 #include "sensor_ranges.h"

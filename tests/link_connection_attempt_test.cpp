@@ -68,8 +68,9 @@ TEST_F(LinkTest, AnAttemptWhoseReadIsJudgedInvalidClosesThePort) {
     ASSERT_TRUE(attempt.read.has_value());
     EXPECT_FALSE(attempt.read->plausible);
     EXPECT_EQ(attempt.read->values.get<QString>(BoardField::name), "QLX Demo");
-    EXPECT_EQ(lines.mid(lines.size() - 2),
-              (QStringList{"Could not validate Error Signal - Received: 500", "Values not in range!"}));
+    EXPECT_EQ(
+        lines.mid(lines.size() - 2),
+        (QStringList{"Could not validate Error Signal - Received: 500", "Values not in range!"}));
     // The wire attempt leaves the state to whoever owns it.
     EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), " ");
 }

@@ -1,6 +1,6 @@
 // Tests the polling tick: sampling time, panel, recording, lost board and recovery.
-#include "link_fixture.h"
 #include "config_session.h"
+#include "link_fixture.h"
 #include "polling_session.h"
 
 namespace qlx {

@@ -162,9 +162,9 @@ QStringList configurationLines(const QString& port) {
         fieldRow(BoardField::errorSignal,
                  shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
                      errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')),
-        fieldRow(BoardField::updateRate,
-                 QString::number(board.get<integer>(BoardField::updateRate)) +
-                     QStringLiteral(" s")),
+        fieldRow(
+            BoardField::updateRate,
+            QString::number(board.get<integer>(BoardField::updateRate)) + QStringLiteral(" s")),
     };
     return alignedRows(rows);
 }

@@ -10,7 +10,8 @@ QString utf8(std::string_view text) {
 }
 
 bool sameKey(QStringView key, std::string_view name) {
-    return !name.empty() && key == QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()));
+    return !name.empty() &&
+           key == QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 FieldValue zeroOf(FieldCodec codec) {

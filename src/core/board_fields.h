@@ -22,7 +22,16 @@
 namespace qlx {
 
 // The configuration fields, in the order a read asks for them and a save sends them.
-enum class BoardField : int { input, output, offset, rangeMin, rangeMax, errorSignal, name, updateRate };
+enum class BoardField : int {
+    input,
+    output,
+    offset,
+    rangeMin,
+    rangeMax,
+    errorSignal,
+    name,
+    updateRate
+};
 inline constexpr std::size_t kBoardFieldCount = 8;
 
 // What the board reports of itself and nobody edits, read after the fields in this order.

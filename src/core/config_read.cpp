@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "field_codecs.h"
+#include "sensor_ranges.h"
 #include "value_codecs.h"
 
 namespace qlx {
@@ -59,18 +60,6 @@ std::optional<QString> implausibleValueLine(const FieldValues& values) {
         }
     }
     return std::nullopt;
-}
-
-FieldValues fieldValuesOf(const BoardValues& values) {
-    FieldValues fields;
-    fields[BoardField::input] = values.inputType;
-    fields[BoardField::output] = values.outputType;
-    fields[BoardField::offset] = values.offset;
-    fields[BoardField::rangeMin] = values.rangeMinimum;
-    fields[BoardField::rangeMax] = values.rangeMaximum;
-    fields[BoardField::errorSignal] = values.errorSignal;
-    fields[BoardField::updateRate] = values.samplingTime;
-    return fields;
 }
 
 }  // namespace qlx

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "board_fields.h"
-#include "sensor_ranges.h"
 
 namespace qlx {
 
@@ -36,8 +35,5 @@ ConfigRead decodeConfigRead(const ConfigReadReplies& replies);
 // The console line that names the first implausible value of `values`; nullopt when all are
 // plausible. The name is not checked.
 std::optional<QString> implausibleValueLine(const FieldValues& values);
-
-// The values a read checks, in the shape of the plausibility rules.
-FieldValues fieldValuesOf(const BoardValues& values);
 
 }  // namespace qlx

@@ -73,7 +73,8 @@ SaveVerdict judgeSave(const ConfigSendPlan& plan, const ConfigSaveReplies& repli
     std::optional<integer> sensorNow;
     if (replies.readBack) {
         if (const auto& data = replies.readBack->of(BoardField::input)) {
-            if (const std::optional<FieldValue> sensor = exactFieldValue(BoardField::input, *data)) {
+            if (const std::optional<FieldValue> sensor =
+                    exactFieldValue(BoardField::input, *data)) {
                 sensorNow = std::get<integer>(*sensor);
             }
         }
@@ -92,11 +93,10 @@ SaveVerdict judgeSave(const ConfigSendPlan& plan, const ConfigSaveReplies& repli
                 break;
             case WriteAck::notAcknowledged:
                 verdict.outcome.at(i) =
-                    replies.readBack
-                        ? judgeReadBack(field, *plan.of(field), acks.payloads.at(i),
-                                        replies.readBack->of(field), board[field], decimals,
-                                        sensorNow, verdict.updates.at(i))
-                        : SavedField::notReadBack;
+                    replies.readBack ? judgeReadBack(field, *plan.of(field), acks.payloads.at(i),
+                                                     replies.readBack->of(field), board[field],
+                                                     decimals, sensorNow, verdict.updates.at(i))
+                                     : SavedField::notReadBack;
                 break;
         }
     }

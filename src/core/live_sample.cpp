@@ -40,7 +40,8 @@ TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
     s.transmissionData.set(retransmission);
     atualizaValoresGrafico(indication, retransmission);
     if (s.registroEmAndamento.value()) {
-        appendRecordedRow(recordedRow(s.nomeAmigavelPLACA.value(), now, indication, retransmission));
+        appendRecordedRow(
+            recordedRow(s.nomeAmigavelPLACA.value(), now, indication, retransmission));
     }
     return TickOutcome::processed;
 }

@@ -104,7 +104,15 @@ EditedRange rangeWithinLimits(EditedRange range, integer lowest, integer highest
 }
 
 std::optional<QString> implausibleValueLine(const BoardValues& values) {
-    return implausibleValueLine(fieldValuesOf(values));
+    FieldValues fields;
+    fields[BoardField::input] = values.inputType;
+    fields[BoardField::output] = values.outputType;
+    fields[BoardField::offset] = values.offset;
+    fields[BoardField::rangeMin] = values.rangeMinimum;
+    fields[BoardField::rangeMax] = values.rangeMaximum;
+    fields[BoardField::errorSignal] = values.errorSignal;
+    fields[BoardField::updateRate] = values.samplingTime;
+    return implausibleValueLine(fields);
 }
 
 double retransmittedValue(double value, const OutputScaling& scaling) {

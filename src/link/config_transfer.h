@@ -13,8 +13,7 @@ namespace qlx {
 class SerialManagement;
 
 // Commands of a whole configuration read.
-inline constexpr int kConfigReadCommands =
-    static_cast<int>(kBoardFieldCount + kIdentityFieldCount);
+inline constexpr int kConfigReadCommands = static_cast<int>(kBoardFieldCount + kIdentityFieldCount);
 
 namespace wire {
 

@@ -23,7 +23,7 @@ enum class ConnectionOutcome {
 
 struct ConnectionAttempt {
     ConnectionOutcome outcome = ConnectionOutcome::noBoard;
-    QString port;                   // the port tried; empty when none was found
+    QString port;                    // the port tried; empty when none was found
     std::optional<ConfigRead> read;  // the configuration read, once a port was found
 };
 

@@ -99,8 +99,7 @@ void LinkJob::pause(int ms) {
 SerialLink::SerialLink(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs,
                        QObject* parent)
     : QObject(parent),
-      management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_),
-                  replyTimeoutMs),
+      management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_), replyTimeoutMs),
       thread_([this] { threadMain(); }) {}
 
 SerialLink::~SerialLink() {

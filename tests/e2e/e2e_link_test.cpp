@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "global_variables.h"
 #include "config_session.h"
+#include "global_variables.h"
 #include "polling_session.h"
 #include "serial_management.h"
 #include "test_helpers.h"
