@@ -221,12 +221,13 @@ constexpr bool subjectsAreConsistent() {
     }
     for (const IdentityFieldInfo& info : kIdentityFields) {
         int reads = 0;
+        int others = 0;
         for (const CommandEntry& entry : kCommandTable) {
             if (entry.subject.is(info.field)) {
-                reads += entry.writes() || entry.payload != PayloadRule::text ? 2 : 1;
+                (!entry.writes() && entry.payload == PayloadRule::text ? reads : others) += 1;
             }
         }
-        if (reads != 1) {
+        if (reads != 1 || others != 0) {
             return false;
         }
     }
