@@ -100,7 +100,13 @@ SerialLink::SerialLink(std::shared_ptr<SerialPortBackend> backend, int replyTime
                        QObject* parent)
     : QObject(parent),
       management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_), replyTimeoutMs),
-      thread_([this] { threadMain(); }) {}
+      thread_([this] { threadMain(); }) {
+    // A queued signal rather than a queued call per notice: the connection, made here on the
+    // owner thread, is the only thing the link's thread touches, so nothing that thread
+    // allocates is handed over through Qt's event queue, whose locking ThreadSanitizer cannot
+    // see. The link's thread runs no job before the owner requests one, after this.
+    connect(this, &SerialLink::noticesWaiting, this, &SerialLink::deliver, Qt::QueuedConnection);
+}
 
 SerialLink::~SerialLink() {
     stop();
@@ -169,7 +175,7 @@ void SerialLink::post(Notice notice) {
         schedule = !std::exchange(deliveryPosted_, true);
     }
     if (schedule) {
-        QMetaObject::invokeMethod(this, &SerialLink::deliver, Qt::QueuedConnection);
+        emit noticesWaiting();
     }
 }
 

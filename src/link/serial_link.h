@@ -99,6 +99,10 @@ class SerialLink : public QObject {
     [[nodiscard]] const QString& portNameStr() const { return portNameStr_; }
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
+  signals:
+    // Emitted on the link's thread when notices wait; connected once, queued, to deliver().
+    void noticesWaiting();
+
   private:
     friend class LinkJob;
 
