@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "chart_series.h"
+#include "config_session.h"
 #include "csv_export.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
 #include "live_value.h"
-#include "measurement_polling.h"
+#include "polling_session.h"
 #include "recording_journal.h"
 #include "sensor_ranges.h"
 #include "serial_management.h"
@@ -86,7 +87,7 @@ void BM_PollingTick(benchmark::State& state) {
     qlx::SerialManagement link(qlx::makeInProcessBackend(board));
     link.setPort(link.searchPorts().value(0));
     link.openPort();
-    if (!link.receiveConfigFromDevice()) {
+    if (!qlx::receiveConfigFromDevice(link)) {
         state.SkipWithError("the simulated board's configuration did not read");
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "board_limits.h"
+#include "config_session.h"
 #include "fuzz_support.h"
 #include "global_variables.h"
 #include "scripted_line.h"
@@ -164,7 +165,7 @@ void fuzzConfigurationRead(FuzzedDataProvider& input) {
     };
     Link link;
     connect(link, input);
-    const bool read = link.management->receiveConfigFromDevice();
+    const bool read = qlx::receiveConfigFromDevice(*link.management);
     const auto& s = deviceState();
     if (!link.opened) {
         FUZZ_CHECK(!read, QStringLiteral("read from a closed port"));
@@ -322,7 +323,7 @@ void fuzzConfigurationWrite(FuzzedDataProvider& input) {
     if (!link.opened) {
         return;
     }
-    link.management->sendConfigToDevice();
+    qlx::sendConfigToDevice(*link.management);
 
     const QList<Exchange> exchanges = exchangesOf(link.log);
     qsizetype next = 0;

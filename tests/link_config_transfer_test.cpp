@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "config_read_back.h"
+#include "config_session.h"
+#include "device_config_state.h"
 #include "link_fixture.h"
 
 namespace qlx {
@@ -12,13 +14,13 @@ class ConfigTransferTest : public LinkTest {
   protected:
     bool read() {
         bool result = false;
-        lines = consoleLinesOf([&] { result = link.receiveConfigFromDevice(); });
+        lines = consoleLinesOf([&] { result = receiveConfigFromDevice(link); });
         return result;
     }
 
     void save() {
         board->clearReceivedFrames();
-        lines = consoleLinesOf([&] { link.sendConfigToDevice(); });
+        lines = consoleLinesOf([&] { sendConfigToDevice(link); });
     }
 
     QStringList lines;
@@ -231,22 +233,22 @@ TEST_F(ConfigTransferTest, ASaveReadsBackOnlyAfterAnUncleanAcknowledgement) {
     ASSERT_TRUE(read());
     board->clearReceivedFrames();
     state.offsetEditado = 2.0;
-    ConfigSendPlan plan = planConfigSend();
-    ConfigSaveReplies replies = saveConfigPlan(link, plan);
+    ConfigSendPlan plan = state::planConfigSave();
+    ConfigSaveReplies replies = wire::saveConfigPlan(link, plan);
     EXPECT_EQ(framesSent(), QStringList{"(D40000000)"});
     EXPECT_FALSE(replies.readBack.has_value());
-    applyConfigSave(plan, replies);
+    state::applyConfigSave(plan, replies);
 
     board->clearReceivedFrames();
     board->setFault('E', Fault::lostReply);
     state.faixaMinimaEditada = -5.0;
-    plan = planConfigSend();
-    replies = saveConfigPlan(link, plan);
+    plan = state::planConfigSave();
+    replies = wire::saveConfigPlan(link, plan);
     EXPECT_EQ(framesSent(), (QStringList{"(EC0A00000)", "(EC0A00000)", "(EC0A00000)", "(a)", "(b)",
                                          "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"}));
     ASSERT_TRUE(replies.readBack.has_value());
-    EXPECT_EQ(replies.readBack->of(SaveField::faixaMinima), QStringLiteral("C0A00000"));
-    EXPECT_EQ(applyConfigSave(plan, replies).at(static_cast<std::size_t>(SaveField::faixaMinima)),
+    EXPECT_EQ(replies.readBack->of(BoardField::rangeMin), QStringLiteral("C0A00000"));
+    EXPECT_EQ(state::applyConfigSave(plan, replies).at(fieldIndex(BoardField::rangeMin)),
               SavedField::newValueHeld);
     EXPECT_EQ(state.faixaMinimaPLACA, -5.0);
 }
@@ -257,23 +259,23 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
     connect();
     ASSERT_TRUE(read());  // K thermocouple, 4...20 mA, offset 0, range 0 to 100, "L", 1 s
     ConfigSendPlan plan;
-    plan.tipoDeEntrada = 2;  // J thermocouple
-    plan.offset = 1.25;
-    plan.faixaMinima = -5.0;
-    plan.faixaMaxima = 250.0;
-    plan.sinalDeErro = 1;
-    plan.nomeAmigavel = QStringLiteral("Novo");
-    plan.tempoDeAmostragem = 5;
+    plan.of(BoardField::input) = integer{2};  // J thermocouple
+    plan.of(BoardField::offset) = 1.25;
+    plan.of(BoardField::rangeMin) = -5.0;
+    plan.of(BoardField::rangeMax) = 250.0;
+    plan.of(BoardField::errorSignal) = integer{1};
+    plan.of(BoardField::name) = QStringLiteral("Novo");
+    plan.of(BoardField::updateRate) = integer{5};
     ConfigSaveReplies replies;
-    for (const auto& [field, payload] : {std::pair{SaveField::tipoDeEntrada, "C"},
-                                         {SaveField::offset, "3FA00000"},
-                                         {SaveField::faixaMinima, "C0A00000"},
-                                         {SaveField::faixaMaxima, "437A0000"},
-                                         {SaveField::sinalDeErro, "H"},
-                                         {SaveField::nomeAmigavel, "Novo"},
-                                         {SaveField::tempoDeAmostragem, "5"}}) {
-        replies.acks.writes.at(static_cast<std::size_t>(field)) = WriteAck::notAcknowledged;
-        replies.acks.payloads.at(static_cast<std::size_t>(field)) = QString::fromLatin1(payload);
+    for (const auto& [field, payload] : {std::pair{BoardField::input, "C"},
+                                         {BoardField::offset, "3FA00000"},
+                                         {BoardField::rangeMin, "C0A00000"},
+                                         {BoardField::rangeMax, "437A0000"},
+                                         {BoardField::errorSignal, "H"},
+                                         {BoardField::name, "Novo"},
+                                         {BoardField::updateRate, "5"}}) {
+        replies.acks.writes.at(fieldIndex(field)) = WriteAck::notAcknowledged;
+        replies.acks.payloads.at(fieldIndex(field)) = QString::fromLatin1(payload);
     }
     ConfigReadBack readBack;
     readBack.data = {QStringLiteral("C"),         // the input sent
@@ -286,7 +288,7 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
                      std::nullopt};                                        // the rate, not read
     replies.readBack = readBack;
 
-    const ConfigSaveOutcome outcome = applyConfigSave(plan, replies);
+    const ConfigSaveOutcome outcome = state::applyConfigSave(plan, replies);
 
     EXPECT_EQ(outcome, (ConfigSaveOutcome{SavedField::newValueHeld, SavedField::unchanged,
                                           SavedField::newValueHeld, SavedField::otherValueHeld,

@@ -1,5 +1,5 @@
 // One connection attempt: search, open, read, and close when the read fails.
-#include "connection_attempt.h"
+#include "connection_session.h"
 #include "link_fixture.h"
 
 namespace qlx {
@@ -57,19 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, AnAttemptWhoseReadIsJudgedInvalidClosesThePort) {
-    ConnectionSteps steps;
-    int applied = 0;
-    steps.applyConfig = [&](const ConfigReadReplies& replies) {
-        ++applied;
-        EXPECT_EQ(replies.nomeDaPlaca.left(8), "QLX Demo");
-        return false;
-    };
+    BoardConfig config;
+    config.errorLetter = 'X';  // decodes to 500, outside the error signal's limits
+    board->setConfig(config);
     ConnectionAttempt attempt;
-    consoleLinesOf([&] { attempt = attemptConnection(link, steps); });
-    EXPECT_EQ(applied, 1);
+    const QStringList lines =
+        consoleLinesOf([&] { attempt = wire::attemptConnection(link, ConnectionSteps{}); });
     EXPECT_EQ(attempt.outcome, ConnectionOutcome::configReadFailed);
     EXPECT_TRUE(link.portNameStr().isEmpty());
-    // The state was left to the hook.
+    ASSERT_TRUE(attempt.read.has_value());
+    EXPECT_FALSE(attempt.read->plausible);
+    EXPECT_EQ(attempt.read->values.get<QString>(BoardField::name), "QLX Demo");
+    EXPECT_EQ(
+        lines.mid(lines.size() - 2),
+        (QStringList{"Could not validate Error Signal - Received: 500", "Values not in range!"}));
+    // The wire attempt leaves the state to whoever owns it.
     EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), " ");
 }
 

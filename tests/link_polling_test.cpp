@@ -1,6 +1,7 @@
 // Tests the polling tick: sampling time, panel, recording, lost board and recovery.
+#include "config_session.h"
 #include "link_fixture.h"
-#include "measurement_polling.h"
+#include "polling_session.h"
 
 namespace qlx {
 namespace {
@@ -11,7 +12,7 @@ class PollingTest : public LinkTest {
         LinkTest::SetUp();
         connect();
         bool read = false;
-        consoleLinesOf([&] { read = link.receiveConfigFromDevice(); });
+        consoleLinesOf([&] { read = receiveConfigFromDevice(link); });
         ASSERT_TRUE(read);  // K thermocouple, 0...100, 4...20 mA
         board->clearReceivedFrames();
         board->setLiveValue(50.0);
@@ -149,7 +150,7 @@ TEST_F(PollingRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAnd
         ASSERT_EQ(ports, QStringList{"/dev/ttyACM0"});
         link.setPort(ports.front());
         link.openPort();
-        configRead = link.receiveConfigFromDevice();
+        configRead = receiveConfigFromDevice(link);
     });
     ASSERT_TRUE(configRead) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.front(), "Discarded bytes waiting on the port: 2");

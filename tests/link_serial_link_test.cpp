@@ -122,29 +122,28 @@ TEST_F(SerialLinkTest, RequestsOfAGonePageAreNeitherRunNorAnswered) {
     EXPECT_EQ(framesSent(), QStringList{"(d)"});
 }
 
-TEST_F(SerialLinkTest, ProgressAndOwnerCallsComeBeforeTheAnswerOnTheOwnerThread) {
+TEST_F(SerialLinkTest, ProgressComesBeforeTheAnswerBothOnTheOwnerThread) {
     std::vector<QString> events;
+    const std::thread::id ownerThread = std::this_thread::get_id();
     link->request(
         nullptr,
         [](LinkJob& job) {
             job.reportProgress(1);
-            std::thread::id ownerThread;
-            job.runOnOwner([&ownerThread] {
-                ownerThread = std::this_thread::get_id();
-                deviceState().estadoDaConexao = 7;  // device state is the owner's to change
-            });
             job.reportProgress(2);
-            return ownerThread;
+            return std::this_thread::get_id();
         },
-        [&](std::thread::id ownerThread) {
-            EXPECT_EQ(ownerThread, std::this_thread::get_id());
+        [&](std::thread::id jobThread) {
+            EXPECT_NE(jobThread, ownerThread);
+            EXPECT_EQ(std::this_thread::get_id(), ownerThread);
             events.emplace_back(QStringLiteral("done"));
         },
-        [&](int done) { events.push_back(QString::number(done)); });
+        [&](int done) {
+            EXPECT_EQ(std::this_thread::get_id(), ownerThread);
+            events.push_back(QString::number(done));
+        });
 
     ASSERT_TRUE(processEventsUntil([&] { return !link->busy(); }));
     EXPECT_EQ(events, (std::vector<QString>{"1", "2", "done"}));
-    EXPECT_EQ(deviceState().estadoDaConexao, 7);
 }
 
 TEST_F(SerialLinkTest, StopEndsTheRunningJobBeforeItsNextWriteAndTakesNoMoreWork) {

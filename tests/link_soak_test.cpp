@@ -16,12 +16,13 @@
 #include <utility>
 
 #include "chart_series.h"
-#include "connection_attempt.h"
+#include "config_session.h"
+#include "connection_session.h"
 #include "csv_export.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
 #include "live_value.h"
-#include "measurement_polling.h"
+#include "polling_session.h"
 #include "recording.h"
 #include "recording_journal.h"
 #include "serial_management.h"
@@ -102,7 +103,7 @@ class LinkSoak : public ::testing::Test {
                 board->setFault('G', Fault::refuse, 1);
             }
             deviceState().tempoDeAmostragemEditado = pick(1, 3);
-            link.sendConfigToDevice();
+            sendConfigToDevice(link);
         } else if (roll < 51) {
             // The next configuration read gets undecodable data and fails.
             board->setFault(pick(0, 1) == 1 ? 'd' : 'g', Fault::nonHex, 1);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "connection_attempt.h"
+#include "device_config_state.h"
 #include "global_variables.h"
 #include "in_process_backend.h"
 #include "serial_link.h"
@@ -27,8 +28,11 @@ class ConnectedBoardTest : public ::testing::Test {
         link_ = std::make_unique<SerialLink>(makeInProcessBackend(board_), 20);
         std::optional<ConnectionAttempt> attempt;
         link_->request(
-            nullptr, [](LinkJob& job) { return attemptConnection(job); },
-            [&attempt](const ConnectionAttempt& done) { attempt = done; });
+            nullptr, [](LinkJob& job) { return wire::attemptConnection(job); },
+            [&attempt](const ConnectionAttempt& done) {
+                state::applyConfigRead(*done.read);
+                attempt = done;
+            });
         processEventsUntil([&attempt] { return attempt.has_value(); });
         ASSERT_TRUE(attempt.has_value());
         ASSERT_EQ(attempt->outcome, ConnectionOutcome::connected);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include "config_session.h"
 #include "exit_codes.h"
 #include "global_variables.h"
 #include "permission_hint.h"
@@ -52,7 +53,7 @@ QString connectBoard(SerialManagement& link, const QString& port) {
 #endif
         return QStringLiteral("não foi possível abrir %1: %2").arg(port, error->message);
     }
-    if (!link.receiveConfigFromDevice()) {
+    if (!receiveConfigFromDevice(link)) {
         link.closePort();
         return QStringLiteral(
                    "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "

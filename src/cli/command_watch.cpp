@@ -7,8 +7,8 @@
 #include "csv_export.h"
 #include "exit_codes.h"
 #include "global_variables.h"
-#include "measurement_polling.h"
 #include "output_format.h"
+#include "polling_session.h"
 #include "recording.h"
 
 namespace qlx::cli {

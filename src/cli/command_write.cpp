@@ -2,7 +2,7 @@
 #include "board_session.h"
 #include "commands.h"
 #include "config_fields.h"
-#include "config_read_back.h"
+#include "config_session.h"
 #include "exit_codes.h"
 #include "field_validation.h"
 #include "write_request.h"
@@ -12,7 +12,7 @@ namespace qlx::cli {
 namespace {
 
 struct Change {
-    ConfigField field;
+    BoardField field;
     QString from;
     QString to;
 };
@@ -22,31 +22,9 @@ QString changeLine(const QString& port, const Change& change, const QString& out
         .arg(port, fieldLabel(change.field), change.from, change.to, outcome);
 }
 
-SaveField saveFieldOf(ConfigField field) {
-    switch (field) {
-        case ConfigField::input:
-            return SaveField::tipoDeEntrada;
-        case ConfigField::output:
-            return SaveField::tipoDeSaida;
-        case ConfigField::offset:
-            return SaveField::offset;
-        case ConfigField::rangeMin:
-            return SaveField::faixaMinima;
-        case ConfigField::rangeMax:
-            return SaveField::faixaMaxima;
-        case ConfigField::errorSignal:
-            return SaveField::sinalDeErro;
-        case ConfigField::name:
-            return SaveField::nomeAmigavel;
-        case ConfigField::rate:
-            break;
-    }
-    return SaveField::tempoDeAmostragem;
-}
-
 // What the save left on the board for one field, as the field's line ends. A value that is
 // neither the old nor the new one is shown as the board's value, which the read-back has set.
-QString outcomeText(ConfigField field, SavedField saved, bool interrupted) {
+QString outcomeText(BoardField field, SavedField saved, bool interrupted) {
     switch (saved) {
         case SavedField::unchanged:
         case SavedField::acknowledged:
@@ -75,7 +53,7 @@ int reportSave(const CommandRun& run, const QString& port, const QList<Change>& 
     qsizetype unknown = 0;
     qsizetype notSent = 0;
     for (const Change& change : changes) {
-        const SavedField saved = outcome.at(static_cast<std::size_t>(saveFieldOf(change.field)));
+        const SavedField saved = outcome.at(fieldIndex(change.field));
         run.terminal.line(changeLine(port, change, outcomeText(change.field, saved, interrupted)));
         lost += saved == SavedField::newValueHeld ? 1 : 0;
         notWritten +=
@@ -127,7 +105,7 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
     }
 
     QList<Change> changes;
-    for (const ConfigField field : differingFields()) {
+    for (const BoardField field : differingFields()) {
         changes.append({field, boardText(field), editedText(field)});
     }
     if (request.dryRun) {
@@ -146,9 +124,7 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
     const auto stopRequested = [&run] {
         return run.environment.stopRequested && run.environment.stopRequested();
     };
-    const ConfigSendPlan plan = planConfigSend();
-    const ConfigSaveReplies replies = saveConfigPlan(run.link, plan, stopRequested);
-    const ConfigSaveOutcome outcome = applyConfigSave(plan, replies);
+    const ConfigSaveOutcome outcome = saveConfigWithReadBack(run.link, stopRequested);
     return reportSave(run, port, changes, outcome, stopRequested());
 }
 

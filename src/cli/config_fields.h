@@ -1,22 +1,23 @@
-// Declares the configuration fields a write can change and how they are shown.
+// Declares how the configuration fields a write can change are shown.
 #pragma once
 
 #include <QList>
 #include <QString>
 
-namespace qlx::cli {
+#include "board_fields.h"
 
-// The fields a write can change, in the order the desktop tool sends them.
-enum class ConfigField { input, output, offset, rangeMin, rangeMax, errorSignal, name, rate };
+namespace qlx::cli {
 
 // The fields whose edited value differs from the board's, compared as the configuration transfer
 // compares them (a NaN real always differs), in sending order.
-QList<ConfigField> differingFields();
+QList<BoardField> differingFields();
 
-// The option that sets the field ("input", "min", ...).
-QString fieldLabel(ConfigField field);
-// The board's value and the edited value, shown as the desktop tool shows them.
-QString boardText(ConfigField field);
-QString editedText(ConfigField field);
+// A field's value shown as the desktop tool shows it: the type's name, the shortest real, the
+// error signal's text, the name in quotes, the update rate in seconds.
+QString shownFieldValue(BoardField field, const FieldValue& value);
+
+// The board's value and the edited value of `field`, shown.
+QString boardText(BoardField field);
+QString editedText(BoardField field);
 
 }  // namespace qlx::cli

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "device_config_state.h"
 #include "global_variables.h"
 #include "shown_values.h"
 #include "type_names.h"
@@ -74,6 +75,40 @@ QJsonValue catalogueName(const QStringList& names, integer index) {
                                               : QJsonValue(QJsonValue::Null);
 }
 
+// A field's value under its JSON key.
+QJsonValue fieldJson(BoardField field, const FieldValue& value) {
+    switch (boardFieldInfo(field).codec) {
+        case FieldCodec::sensorLetter:
+            return catalogueName(listaNomesDeSensores(), std::get<integer>(value));
+        case FieldCodec::outputLetter:
+            return catalogueName(listaNomesDeSaidas(), std::get<integer>(value));
+        case FieldCodec::hexReal:
+            return std::get<double>(value);
+        case FieldCodec::errorSignal:
+            return errorSignalWord(std::get<integer>(value));
+        case FieldCodec::seconds:
+            return static_cast<double>(std::get<integer>(value));
+        case FieldCodec::friendlyName:
+        case FieldCodec::text:
+            break;
+    }
+    return std::get<QString>(value);
+}
+
+// A type field's letter under its own key.
+QString fieldLetter(BoardField field, const FieldValue& value) {
+    return boardFieldInfo(field).codec == FieldCodec::sensorLetter
+               ? inputLetter(std::get<integer>(value))
+               : outputLetter(std::get<integer>(value));
+}
+
+// An identity entry as shown: the versions without their padding.
+QString shownIdentity(IdentityField field, const QString& text) {
+    return field == IdentityField::serialNumber ? text : shownVersion(text);
+}
+
+QString rowLabel(const QString& label) { return label + QLatin1Char(':'); }
+
 }  // namespace
 
 QStringList portTable(const QList<PortListing>& ports) {
@@ -100,50 +135,62 @@ QJsonObject portJson(const PortListing& port) {
 QStringList configurationLines(const QString& port) {
     const DeviceState& s = deviceState();
     const QString& unit = s.unidadeIndicacao;
+    const FieldValues board = state::boardConfiguration(s);
+    const IdentityTexts identity = state::boardIdentity(s);
+    const auto fieldRow = [&](BoardField field, const QString& value) {
+        return QStringList{rowLabel(fieldLabel(field)), value};
+    };
+    const auto identityRow = [&](IdentityField field) {
+        return QStringList{rowLabel(identityLabel(field)),
+                           shownIdentity(field, identity.at(fieldIndex(field)))};
+    };
+    const auto real = [&](BoardField field) { return withUnit(board.get<double>(field), unit); };
     const QList<QStringList> rows{
         {QStringLiteral("Porta:"), port},
-        {QStringLiteral("Nome:"), s.nomeAmigavelPLACA.value()},
-        {QStringLiteral("Número de série:"), s.numeroSerialPLACA},
-        {QStringLiteral("Versão de hardware:"), shownVersion(s.versaoDeHardwarePLACA)},
-        {QStringLiteral("Versão de firmware:"), shownVersion(s.versaoDeFirmwarePLACA)},
-        {QStringLiteral("Entrada:"), shownInputType(s.tipoDeEntradaPLACA)},
-        {QStringLiteral("Saída:"), shownOutputType(s.tipoDeSaidaPLACA)},
-        {QStringLiteral("Offset:"), withUnit(s.offsetPLACA, unit)},
-        {QStringLiteral("Faixa mínima:"), withUnit(s.faixaMinimaPLACA, unit)},
-        {QStringLiteral("Faixa máxima:"), withUnit(s.faixaMaximaPLACA, unit)},
+        fieldRow(BoardField::name, board.get<QString>(BoardField::name)),
+        identityRow(IdentityField::serialNumber),
+        identityRow(IdentityField::hardwareVersion),
+        identityRow(IdentityField::firmwareVersion),
+        fieldRow(BoardField::input, shownInputType(board.get<integer>(BoardField::input))),
+        fieldRow(BoardField::output, shownOutputType(board.get<integer>(BoardField::output))),
+        fieldRow(BoardField::offset, real(BoardField::offset)),
+        fieldRow(BoardField::rangeMin, real(BoardField::rangeMin)),
+        fieldRow(BoardField::rangeMax, real(BoardField::rangeMax)),
         {QStringLiteral("Faixa permitida:"),
          shortestRealText(static_cast<double>(s.faixaMinimaPossivelPLACA)) + QStringLiteral(" a ") +
              withUnit(static_cast<double>(s.faixaMaximaPossivelPLACA), unit)},
-        {QStringLiteral("Sinal de erro:"),
-         shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
-             errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')},
-        {QStringLiteral("Taxa de atualização:"),
-         QString::number(s.tempoDeAmostragemPLACA) + QStringLiteral(" s")},
+        fieldRow(BoardField::errorSignal,
+                 shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
+                     errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')),
+        fieldRow(
+            BoardField::updateRate,
+            QString::number(board.get<integer>(BoardField::updateRate)) + QStringLiteral(" s")),
     };
     return alignedRows(rows);
 }
 
 QJsonObject configurationJson(const QString& port) {
     const DeviceState& s = deviceState();
-    return {
+    QJsonObject json{
         {QStringLiteral("port"), port},
-        {QStringLiteral("name"), s.nomeAmigavelPLACA.value()},
-        {QStringLiteral("serialNumber"), s.numeroSerialPLACA},
-        {QStringLiteral("hardwareVersion"), shownVersion(s.versaoDeHardwarePLACA)},
-        {QStringLiteral("firmwareVersion"), shownVersion(s.versaoDeFirmwarePLACA)},
-        {QStringLiteral("input"), catalogueName(listaNomesDeSensores(), s.tipoDeEntradaPLACA)},
-        {QStringLiteral("inputLetter"), inputLetter(s.tipoDeEntradaPLACA)},
-        {QStringLiteral("output"), catalogueName(listaNomesDeSaidas(), s.tipoDeSaidaPLACA)},
-        {QStringLiteral("outputLetter"), outputLetter(s.tipoDeSaidaPLACA)},
         {QStringLiteral("unit"), s.unidadeIndicacao},
-        {QStringLiteral("offset"), s.offsetPLACA},
-        {QStringLiteral("rangeMin"), s.faixaMinimaPLACA},
-        {QStringLiteral("rangeMax"), s.faixaMaximaPLACA},
         {QStringLiteral("permittedMin"), static_cast<double>(s.faixaMinimaPossivelPLACA)},
         {QStringLiteral("permittedMax"), static_cast<double>(s.faixaMaximaPossivelPLACA)},
-        {QStringLiteral("errorSignal"), errorSignalWord(s.sinalDeErroPLACA)},
-        {QStringLiteral("updateRate"), static_cast<double>(s.tempoDeAmostragemPLACA)},
     };
+    const FieldValues board = state::boardConfiguration(s);
+    for (const BoardFieldInfo& info : kBoardFields) {
+        json.insert(fieldJsonKey(info.field), fieldJson(info.field, board[info.field]));
+        if (!info.letterJsonKey.empty()) {
+            json.insert(QString::fromLatin1(info.letterJsonKey.data(),
+                                            static_cast<qsizetype>(info.letterJsonKey.size())),
+                        fieldLetter(info.field, board[info.field]));
+        }
+    }
+    const IdentityTexts identity = state::boardIdentity(s);
+    for (const IdentityField field : kAllIdentityFields) {
+        json.insert(identityJsonKey(field), shownIdentity(field, identity.at(fieldIndex(field))));
+    }
+    return json;
 }
 
 QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission) {

@@ -2,6 +2,7 @@
 #include "write_request.h"
 
 #include "board_limits.h"
+#include "editing_rules.h"
 #include "field_validation.h"
 #include "sensor_ranges.h"
 #include "type_names.h"
@@ -196,9 +197,7 @@ QStringList applyToEditedValues(const WriteRequest& request) {
     DeviceState& s = deviceState();
     QStringList problems;
     if (request.input) {
-        s.tipoDeEntradaEditado = *request.input;
-        updateIndicationOutputMaxMin(false);
-        adjustMinimumAndMaximumRanges();
+        state::changeEditedInputType(*request.input);
     }
     if (request.output) {
         s.tipoDeSaidaEditado = *request.output;

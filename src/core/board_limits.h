@@ -2,7 +2,7 @@
 // table and the simulated board must agree on.
 #pragma once
 
-#include "global_variables.h"
+#include "board_enums.h"
 
 namespace qlx {
 

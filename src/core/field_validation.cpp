@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board_limits.h"
+#include "device_config_state.h"
 #include "sensor_ranges.h"
 #include "value_codecs.h"
 
@@ -126,13 +127,7 @@ bool validateNatural(const QString& text) {
 bool validateChanges() {
     const DeviceState& s = deviceState();
     // Reals compare numerically, so a NaN on either side counts as a change.
-    const bool unchanged =
-        s.tipoDeEntradaEditado == s.tipoDeEntradaPLACA &&
-        s.tipoDeSaidaEditado == s.tipoDeSaidaPLACA && s.offsetEditado == s.offsetPLACA &&
-        s.faixaMinimaEditada == s.faixaMinimaPLACA && s.faixaMaximaEditada == s.faixaMaximaPLACA &&
-        s.sinalDeErroEditado == s.sinalDeErroPLACA &&
-        s.nomeAmigavelEditado == s.nomeAmigavelPLACA.value() &&
-        s.tempoDeAmostragemEditado == s.tempoDeAmostragemPLACA;
+    const bool unchanged = state::differingFields(s).isEmpty();
     if (unchanged) {
         return true;
     }

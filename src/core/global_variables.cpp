@@ -113,15 +113,4 @@ void resetDeviceState() {
     std::construct_at(state);
 }
 
-void editBoardValues(DeviceState& state) {
-    state.tipoDeEntradaEditado = state.tipoDeEntradaPLACA;
-    state.tipoDeSaidaEditado = state.tipoDeSaidaPLACA;
-    state.offsetEditado = state.offsetPLACA;
-    state.faixaMinimaEditada = state.faixaMinimaPLACA;
-    state.faixaMaximaEditada = state.faixaMaximaPLACA;
-    state.sinalDeErroEditado = state.sinalDeErroPLACA;
-    state.nomeAmigavelEditado = state.nomeAmigavelPLACA.value();
-    state.tempoDeAmostragemEditado = state.tempoDeAmostragemPLACA;
-}
-
 }  // namespace qlx

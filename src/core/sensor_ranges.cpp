@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "board_limits.h"
+#include "config_read.h"
 #include "console.h"
 #include "value_codecs.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr integer kInputCount = 19;
 constexpr integer kOutputCount = 8;
-
-// What a configuration read accepts for either end of the range.
-constexpr double kLowestRangeValue = -1000.0;
-constexpr double kHighestRangeValue = 120000.0;
 
 struct SensorRow {
     const char16_t* unit;
@@ -58,23 +55,6 @@ constexpr std::array<OutputEndpoints, kOutputCount> kOutputs{{
     {0.0, 10.0},  // v0_10
     {10.0, 0.0},  // v10_0
 }};
-
-// The message and value of an implausible value, or nullopt when it lies within its limits. A
-// NaN passes because every comparison with it is false.
-std::optional<QString> outside(integer value, integer lowest, integer highest,
-                               const char* message) {
-    if (value < lowest || value > highest) {
-        return QString::fromLatin1(message) + QString::number(value);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> outside(double value, double lowest, double highest, const char* message) {
-    if (value < lowest || value > highest) {
-        return QString::fromLatin1(message) + shortestRealText(value);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -124,29 +104,15 @@ EditedRange rangeWithinLimits(EditedRange range, integer lowest, integer highest
 }
 
 std::optional<QString> implausibleValueLine(const BoardValues& values) {
-    // Checked in this order; only the first implausible value is named.
-    const std::optional<QString> lines[] = {
-        outside(values.inputType, 0, kInputCount - 1, "Could not validate INPUT TYPE - Received: "),
-        outside(values.outputType, 0, kOutputCount - 1,
-                "Could not validate OUTPUT TYPE - Received: "),
-        outside(values.offset, kLowestOffset, kHighestOffset,
-                "Could not validate OFFSET - Received: "),
-        outside(values.rangeMinimum, kLowestRangeValue, kHighestRangeValue,
-                "Could not validate MinRng - Received: "),
-        outside(values.rangeMaximum, kLowestRangeValue, kHighestRangeValue,
-                "Could not validate MaxRng - Received: "),
-        outside(values.errorSignal, enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima),
-                enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima),
-                "Could not validate Error Signal - Received: "),
-        outside(values.samplingTime, kLowestSamplingTime, kHighestSamplingTime,
-                "Could not validate Sampling Rate - Received: "),
-    };
-    for (const std::optional<QString>& line : lines) {
-        if (line) {
-            return line;
-        }
-    }
-    return std::nullopt;
+    FieldValues fields;
+    fields[BoardField::input] = values.inputType;
+    fields[BoardField::output] = values.outputType;
+    fields[BoardField::offset] = values.offset;
+    fields[BoardField::rangeMin] = values.rangeMinimum;
+    fields[BoardField::rangeMax] = values.rangeMaximum;
+    fields[BoardField::errorSignal] = values.errorSignal;
+    fields[BoardField::updateRate] = values.samplingTime;
+    return implausibleValueLine(fields);
 }
 
 double retransmittedValue(double value, const OutputScaling& scaling) {

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
-#include "global_variables.h"
+#include "board_enums.h"
 
 namespace qlx {
 
@@ -31,6 +32,11 @@ std::optional<double> parseNumberText(const QString& text);
 double hexStrToDoubleConversion(const QString& text, integer decimals);
 QString doubleToHexStrConversion(double value);  // logs "initial: " and "final: "
 QString doubleToStringConversion(double value, integer decimals);
+
+// A decimal integer written as ASCII digits with an optional leading "-". Blanks, a "+" sign or
+// any other character make it unparsable, as does a value outside 64 bits.
+std::optional<std::int64_t> parseDecimalInteger(const QString& text);
+
 // Substring position in "A…Z": one upper-case letter gives its number; an empty text gives 0.
 integer mapCharNumber(const QString& text);
 QString mapNumberChar(integer n);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "board_fields.h"
 #include "board_limits.h"
 
 namespace qlx {
@@ -36,16 +37,31 @@ enum class ComandosUART : int {
 
 enum class CommandDirection { write, read };
 
-// What a writing command carries after its letter, or what a reading command's reply holds.
-enum class PayloadRule {
-    sensorLetter,  // one sensor letter
-    outputLetter,  // one output letter, "A" to "H"
-    errorSignal,   // "H" or "L"
-    hexReal,       // 8 hexadecimal digits of an IEEE-754 single
-    seconds,       // the sampling time: decimal without leading zeros out, 2 digits back
-    friendlyName,  // the name as typed out; padded with NUL to its full length back
-    text,          // fixed-length text that only the board writes
+// What a writing command carries after its letter, or what a reading command's reply holds: the
+// codec of the field the command is about.
+using PayloadRule = FieldCodec;
+
+// What a command reads or defines: a configuration field, an identity entry, or neither (the live
+// value).
+struct CommandSubject {
+    enum class Kind { none, field, identity };
+    Kind kind = Kind::none;
+    int index = 0;
+
+    [[nodiscard]] constexpr bool is(BoardField field) const {
+        return kind == Kind::field && index == static_cast<int>(field);
+    }
+    [[nodiscard]] constexpr bool is(IdentityField field) const {
+        return kind == Kind::identity && index == static_cast<int>(field);
+    }
 };
+constexpr CommandSubject about(BoardField field) {
+    return {CommandSubject::Kind::field, static_cast<int>(field)};
+}
+constexpr CommandSubject about(IdentityField field) {
+    return {CommandSubject::Kind::identity, static_cast<int>(field)};
+}
+inline constexpr CommandSubject kNoSubject{};  // the live value
 
 // Characters a reply frame adds around its data: "(", the echoed letter and ")".
 inline constexpr int kReplyFrameLength = 3;
@@ -59,6 +75,7 @@ struct CommandEntry {
     CommandDirection direction;
     int replyLength;
     PayloadRule payload;
+    CommandSubject subject;
 
     [[nodiscard]] constexpr bool writes() const { return direction == CommandDirection::write; }
     // The characters of a reading command's data (between the echo and ")").
@@ -67,26 +84,26 @@ struct CommandEntry {
 
 inline constexpr std::array<CommandEntry, 20> kCommandTable{{
     // clang-format off
-    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::sensorLetter},
-    {ComandosUART::defineTipoDeSaida,          'B', CommandDirection::write, 4,  PayloadRule::outputLetter},
-    {ComandosUART::defineTipoDeSinalDeErro,    'C', CommandDirection::write, 4,  PayloadRule::errorSignal},
-    {ComandosUART::defineOffset,               'D', CommandDirection::write, 4,  PayloadRule::hexReal},
-    {ComandosUART::defineFaixaMinima,          'E', CommandDirection::write, 4,  PayloadRule::hexReal},
-    {ComandosUART::defineFaixaMaxima,          'F', CommandDirection::write, 4,  PayloadRule::hexReal},
-    {ComandosUART::defineTempoDeAmostragem,    'G', CommandDirection::write, 4,  PayloadRule::seconds},
-    {ComandosUART::defineNomeDaPlaca,          'H', CommandDirection::write, 4,  PayloadRule::friendlyName},
-    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::sensorLetter},
-    {ComandosUART::requisitaTipoDeSaida,       'b', CommandDirection::read,  4,  PayloadRule::outputLetter},
-    {ComandosUART::requisitaTipoDeSinalDeErro, 'c', CommandDirection::read,  4,  PayloadRule::errorSignal},
-    {ComandosUART::requisitaOffset,            'd', CommandDirection::read,  11, PayloadRule::hexReal},
-    {ComandosUART::requisitaFaixaMinima,       'e', CommandDirection::read,  11, PayloadRule::hexReal},
-    {ComandosUART::requisitaFaixaMaxima,       'f', CommandDirection::read,  11, PayloadRule::hexReal},
-    {ComandosUART::requisitaTempoDeAmostragem, 'g', CommandDirection::read,  5,  PayloadRule::seconds},
-    {ComandosUART::requisitaNomeDaPlaca,       'h', CommandDirection::read,  kFriendlyNameReplyLength, PayloadRule::friendlyName},
-    {ComandosUART::requsitaValorDaSaida,       'i', CommandDirection::read,  11, PayloadRule::hexReal},
-    {ComandosUART::requisitaVersaoDeHardware,  'j', CommandDirection::read,  8,  PayloadRule::text},
-    {ComandosUART::requisitaVersaoDeFirmware,  'k', CommandDirection::read,  8,  PayloadRule::text},
-    {ComandosUART::requisitaNumeroSerial,      'l', CommandDirection::read,  17, PayloadRule::text},
+    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::defineTipoDeSaida,          'B', CommandDirection::write, 4,  PayloadRule::outputLetter, about(BoardField::output)},
+    {ComandosUART::defineTipoDeSinalDeErro,    'C', CommandDirection::write, 4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
+    {ComandosUART::defineOffset,               'D', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::offset)},
+    {ComandosUART::defineFaixaMinima,          'E', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMin)},
+    {ComandosUART::defineFaixaMaxima,          'F', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMax)},
+    {ComandosUART::defineTempoDeAmostragem,    'G', CommandDirection::write, 4,  PayloadRule::seconds, about(BoardField::updateRate)},
+    {ComandosUART::defineNomeDaPlaca,          'H', CommandDirection::write, 4,  PayloadRule::friendlyName, about(BoardField::name)},
+    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::requisitaTipoDeSaida,       'b', CommandDirection::read,  4,  PayloadRule::outputLetter, about(BoardField::output)},
+    {ComandosUART::requisitaTipoDeSinalDeErro, 'c', CommandDirection::read,  4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
+    {ComandosUART::requisitaOffset,            'd', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::offset)},
+    {ComandosUART::requisitaFaixaMinima,       'e', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMin)},
+    {ComandosUART::requisitaFaixaMaxima,       'f', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMax)},
+    {ComandosUART::requisitaTempoDeAmostragem, 'g', CommandDirection::read,  5,  PayloadRule::seconds, about(BoardField::updateRate)},
+    {ComandosUART::requisitaNomeDaPlaca,       'h', CommandDirection::read,  kFriendlyNameReplyLength, PayloadRule::friendlyName, about(BoardField::name)},
+    {ComandosUART::requsitaValorDaSaida,       'i', CommandDirection::read,  11, PayloadRule::hexReal, kNoSubject},
+    {ComandosUART::requisitaVersaoDeHardware,  'j', CommandDirection::read,  8,  PayloadRule::text, about(IdentityField::hardwareVersion)},
+    {ComandosUART::requisitaVersaoDeFirmware,  'k', CommandDirection::read,  8,  PayloadRule::text, about(IdentityField::firmwareVersion)},
+    {ComandosUART::requisitaNumeroSerial,      'l', CommandDirection::read,  17, PayloadRule::text, about(IdentityField::serialNumber)},
     // clang-format on
 }};
 
@@ -108,6 +125,32 @@ constexpr std::optional<CommandEntry> commandEntryForLetter(char letter) {
         }
     }
     return std::nullopt;
+}
+
+// The command that reads or defines a field, or reads an identity entry.
+constexpr ComandosUART readCommandOf(BoardField field) {
+    for (const CommandEntry& entry : kCommandTable) {
+        if (!entry.writes() && entry.subject.is(field)) {
+            return entry.command;
+        }
+    }
+    return ComandosUART::requsitaValorDaSaida;  // never: the checks below see to it
+}
+constexpr ComandosUART defineCommandOf(BoardField field) {
+    for (const CommandEntry& entry : kCommandTable) {
+        if (entry.writes() && entry.subject.is(field)) {
+            return entry.command;
+        }
+    }
+    return ComandosUART::requsitaValorDaSaida;  // never: the checks below see to it
+}
+constexpr ComandosUART readCommandOf(IdentityField field) {
+    for (const CommandEntry& entry : kCommandTable) {
+        if (!entry.writes() && entry.subject.is(field)) {
+            return entry.command;
+        }
+    }
+    return ComandosUART::requsitaValorDaSaida;  // never: the checks below see to it
 }
 
 namespace command_table_checks {
@@ -157,6 +200,47 @@ constexpr bool tableIsConsistent() {
 }
 
 static_assert(tableIsConsistent());
+
+// Every field has one reading and one defining command carrying the field's codec; every identity
+// entry one reading command of text; only the live value has no subject.
+constexpr bool subjectsAreConsistent() {
+    for (const BoardFieldInfo& info : kBoardFields) {
+        int reads = 0;
+        int defines = 0;
+        for (const CommandEntry& entry : kCommandTable) {
+            if (entry.subject.is(info.field)) {
+                (entry.writes() ? defines : reads) += 1;
+                if (entry.payload != info.codec) {
+                    return false;
+                }
+            }
+        }
+        if (reads != 1 || defines != 1) {
+            return false;
+        }
+    }
+    for (const IdentityFieldInfo& info : kIdentityFields) {
+        int reads = 0;
+        int others = 0;
+        for (const CommandEntry& entry : kCommandTable) {
+            if (entry.subject.is(info.field)) {
+                (!entry.writes() && entry.payload == PayloadRule::text ? reads : others) += 1;
+            }
+        }
+        if (reads != 1 || others != 0) {
+            return false;
+        }
+    }
+    for (const CommandEntry& entry : kCommandTable) {
+        if ((entry.subject.kind == CommandSubject::Kind::none) !=
+            (entry.command == ComandosUART::requsitaValorDaSaida)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(subjectsAreConsistent());
 
 }  // namespace command_table_checks
 

@@ -1,6 +1,7 @@
 // Runs one connection attempt: finds the board's port, opens it and reads the configuration.
 #include "connection_attempt.h"
 
+#include "config_transfer.h"
 #include "serial_link.h"
 #include "serial_management.h"
 
@@ -18,20 +19,21 @@ integer estadoDaConexaoFor(ConnectionOutcome outcome) {
     return enumIndex(ListaEstadosDaConexao::placaDesconectada);
 }
 
+namespace wire {
+
 ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionSteps& steps) {
     const QStringList ports = link.searchPorts();
     if (ports.isEmpty()) {
         return {};
     }
-    ConnectionAttempt attempt{ConnectionOutcome::connected, ports.first()};
+    ConnectionAttempt attempt{ConnectionOutcome::connected, ports.first(), std::nullopt};
     if (steps.beforeOpen) {
         steps.beforeOpen();
     }
     link.setPort(attempt.port);
     link.openPort();
-    const ConfigReadReplies replies = readConfigReplies(link, steps.configCommandDone);
-    const bool valid = steps.applyConfig ? steps.applyConfig(replies) : applyConfigReplies(replies);
-    if (!valid) {
+    attempt.read = decodeConfigRead(readConfigReplies(link, steps.configCommandDone));
+    if (!attempt.read->plausible) {
         link.closePort();
         attempt.outcome = ConnectionOutcome::configReadFailed;
     }
@@ -44,12 +46,9 @@ ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs) {
         steps.beforeOpen = [&job, waitBeforeOpenMs] { job.pause(waitBeforeOpenMs); };
     }
     steps.configCommandDone = [&job](int done) { job.reportProgress(done); };
-    steps.applyConfig = [&job](const ConfigReadReplies& replies) {
-        bool valid = false;
-        job.runOnOwner([&] { valid = applyConfigReplies(replies); });
-        return valid;
-    };
     return attemptConnection(job.link(), steps);
 }
+
+}  // namespace wire
 
 }  // namespace qlx

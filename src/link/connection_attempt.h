@@ -1,11 +1,14 @@
-// Declares one attempt to find, open and read a board, and its outcome.
+// Declares one attempt to find, open and read a board, and its outcome, on the wire only: the
+// read's values come back decoded and judged, for the owner of the device state to apply
+// (state::applyConfigRead).
 #pragma once
 
 #include <QString>
 #include <functional>
+#include <optional>
 
-#include "config_transfer.h"
-#include "global_variables.h"
+#include "board_enums.h"
+#include "config_read.h"
 
 namespace qlx {
 
@@ -20,7 +23,8 @@ enum class ConnectionOutcome {
 
 struct ConnectionAttempt {
     ConnectionOutcome outcome = ConnectionOutcome::noBoard;
-    QString port;  // the port tried; empty when none was found
+    QString port;                    // the port tried; empty when none was found
+    std::optional<ConfigRead> read;  // the configuration read, once a port was found
 };
 
 // The value of estadoDaConexao for an outcome: 0 no board, 1 read failed, 2 connected.
@@ -30,17 +34,18 @@ integer estadoDaConexaoFor(ConnectionOutcome outcome);
 struct ConnectionSteps {
     std::function<void()> beforeOpen;            // a port was found and is about to be opened
     std::function<void(int)> configCommandDone;  // how many configuration commands are done
-    // Applies the replies of the read to the device state; applyConfigReplies when empty.
-    std::function<bool(const ConfigReadReplies&)> applyConfig;
 };
 
+namespace wire {
+
 // One attempt to connect: searchPorts; when a board's port is listed, setPort and openPort with
-// the first, read the configuration, and closePort when the read fails.
+// the first, read and judge the configuration, and closePort when it is not plausible.
 ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionSteps& steps = {});
 
 // The same attempt as a job of a SerialLink: waits `waitBeforeOpenMs` between finding the port
-// and opening it, reports each configuration command done, and applies the read on the thread
-// that owns the device state.
+// and opening it, and reports each configuration command done.
 ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs = 0);
+
+}  // namespace wire
 
 }  // namespace qlx

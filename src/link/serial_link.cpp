@@ -87,23 +87,9 @@ void LinkJob::reportProgress(int done) {
 
 void LinkJob::pause(int ms) {
     std::unique_lock lock(owner_.mutex_);
-    owner_.wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return owner_.stopping_; });
-    if (owner_.stopping_) {
-        throw LinkStopped{};
-    }
-}
-
-void LinkJob::runOnOwner(const std::function<void()>& work) {
-    SerialLink::OwnerCall call;
-    call.work = &work;
-    SerialLink::Notice notice;
-    notice.kind = SerialLink::Notice::Kind::ownerCall;
-    notice.call = &call;
-    owner_.post(std::move(notice));
-    std::unique_lock lock(owner_.mutex_);
-    owner_.wake_.wait(lock, [&] { return call.done || owner_.stopping_; });
-    if (!call.done) {
-        // The owner skips calls once stopped, so `call` is not touched after this.
+    owner_.wake_.wait_for(lock, std::chrono::milliseconds(ms),
+                          [this] { return owner_.stopped_->load(); });
+    if (owner_.stopped_->load()) {
         throw LinkStopped{};
     }
 }
@@ -113,9 +99,14 @@ void LinkJob::runOnOwner(const std::function<void()>& work) {
 SerialLink::SerialLink(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs,
                        QObject* parent)
     : QObject(parent),
-      management_(std::make_shared<StoppableBackend>(std::move(backend), portStopped_),
-                  replyTimeoutMs),
-      thread_([this] { threadMain(); }) {}
+      management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_), replyTimeoutMs),
+      thread_([this] { threadMain(); }) {
+    // A queued signal rather than a queued call per notice: the connection, made here on the
+    // owner thread, is the only thing the link's thread touches, so nothing that thread
+    // allocates is handed over through Qt's event queue, whose locking ThreadSanitizer cannot
+    // see. The link's thread runs no job before the owner requests one, after this.
+    connect(this, &SerialLink::noticesWaiting, this, &SerialLink::deliver, Qt::QueuedConnection);
+}
 
 SerialLink::~SerialLink() {
     stop();
@@ -124,7 +115,7 @@ SerialLink::~SerialLink() {
 
 void SerialLink::enqueue(QObject* context, std::function<void(LinkJob&)> work,
                          std::function<void()> done, std::function<void(int)> progress) {
-    if (stopped_) {
+    if (stopped()) {
         return;
     }
     auto request = std::make_shared<Request>();
@@ -138,7 +129,7 @@ void SerialLink::enqueue(QObject* context, std::function<void(LinkJob&)> work,
 }
 
 void SerialLink::startNext() {
-    if (running_ || stopped_) {
+    if (running_ || stopped()) {
         return;
     }
     while (!waiting_.empty()) {
@@ -160,14 +151,12 @@ void SerialLink::startNext() {
 void SerialLink::dropWaiting() { waiting_.clear(); }
 
 void SerialLink::stop() {
-    if (stopped_) {
+    if (stopped()) {
         return;
     }
-    stopped_ = true;
-    portStopped_->store(true);
     {
         const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        stopped_->store(true);
     }
     wake_.notify_all();
     waiting_.clear();
@@ -186,7 +175,7 @@ void SerialLink::post(Notice notice) {
         schedule = !std::exchange(deliveryPosted_, true);
     }
     if (schedule) {
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+        emit noticesWaiting();
     }
 }
 
@@ -209,22 +198,11 @@ void SerialLink::deliver() {
                     running_->progress(notice.progress);
                 }
                 break;
-            case Notice::Kind::ownerCall:
-                // After stop the job no longer waits for the call; it has thrown LinkStopped.
-                if (!stopped_) {
-                    (*notice.call->work)();
-                    {
-                        const std::lock_guard lock(mutex_);
-                        notice.call->done = true;
-                    }
-                    wake_.notify_all();
-                }
-                break;
             case Notice::Kind::finished: {
                 portNameStr_ = notice.portNameStr;
                 lastOpenError_ = notice.lastOpenError;
                 std::shared_ptr<Request> finished = std::exchange(running_, nullptr);
-                if (notice.completed && !stopped_ && finished && finished->alive() &&
+                if (notice.completed && !stopped() && finished && finished->alive() &&
                     finished->done) {
                     finished->done();
                 }
@@ -248,8 +226,8 @@ void SerialLink::threadMain() {
         Request* request = nullptr;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || job_ != nullptr; });
-            if (stopping_) {
+            wake_.wait(lock, [this] { return stopped_->load() || job_ != nullptr; });
+            if (stopped_->load()) {
                 return;
             }
             request = std::exchange(job_, nullptr);

@@ -25,7 +25,9 @@ class SerialLink;
 // access or wait. The link catches it; it never reaches a caller.
 struct LinkStopped {};
 
-// What a job running on the link's thread may use besides the SerialManagement.
+// What a job running on the link's thread may use: the wire (a SerialManagement, which never
+// touches the device state), progress reports and pauses. A job's result goes to the owner
+// thread, which applies it to the device state in the request's `done`.
 class LinkJob {
   public:
     SerialManagement& link();
@@ -33,8 +35,6 @@ class LinkJob {
     void reportProgress(int done);
     // Waits `ms` milliseconds; the owner thread goes on meanwhile.
     void pause(int ms);
-    // Runs `work` on the owner thread and waits until it has run.
-    void runOnOwner(const std::function<void()>& work);
 
   private:
     friend class SerialLink;
@@ -77,7 +77,7 @@ class SerialLink : public QObject {
     // As request(), but only when nothing runs or waits; answers whether it was made.
     template <typename Work, typename Done>
     bool requestIfIdle(QObject* context, Work work, Done done) {
-        if (busy() || stopped_) {
+        if (busy() || stopped()) {
             return false;
         }
         request(context, std::move(work), std::move(done));
@@ -92,12 +92,16 @@ class SerialLink : public QObject {
     // job ends at its next port access, so nothing more is written to the board. The read in
     // progress, if any, runs out on the link's thread.
     void stop();
-    [[nodiscard]] bool stopped() const { return stopped_; }
+    [[nodiscard]] bool stopped() const { return stopped_->load(); }
 
     // The port name and the last open error of the SerialManagement as its last request left
     // them.
     [[nodiscard]] const QString& portNameStr() const { return portNameStr_; }
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
+
+  signals:
+    // Emitted on the link's thread when notices wait; connected once, queued, to deliver().
+    void noticesWaiting();
 
   private:
     friend class LinkJob;
@@ -111,17 +115,10 @@ class SerialLink : public QObject {
         [[nodiscard]] bool alive() const { return !bound || !context.isNull(); }
     };
 
-    // A call from the job to the owner thread; lives on the job's stack while it waits.
-    struct OwnerCall {
-        const std::function<void()>* work = nullptr;
-        bool done = false;  // under mutex_
-    };
-
     // What the link's thread tells the owner, in order.
     struct Notice {
-        enum class Kind { progress, ownerCall, finished } kind = Kind::finished;
+        enum class Kind { progress, finished } kind = Kind::finished;
         int progress = 0;
-        OwnerCall* call = nullptr;
         bool completed = false;  // finished: the job ran to its end
         QString portNameStr;
         std::optional<PortError> lastOpenError;
@@ -131,10 +128,12 @@ class SerialLink : public QObject {
                  std::function<void(int)> progress);
     void startNext();
     void post(Notice notice);
-    Q_INVOKABLE void deliver();
+    void deliver();
     void threadMain();
 
-    std::shared_ptr<std::atomic<bool>> portStopped_ = std::make_shared<std::atomic<bool>>(false);
+    // Set once by stop(), under mutex_ so a wait on wake_ cannot miss it; read anywhere, the
+    // port included, which refuses all further work once it is set.
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     SerialManagement management_;  // used on the link's thread only while it runs
 
     // Owner thread only.
@@ -142,13 +141,11 @@ class SerialLink : public QObject {
     std::shared_ptr<Request> running_;
     QString portNameStr_;
     std::optional<PortError> lastOpenError_;
-    bool stopped_ = false;
 
     // Shared with the link's thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
     Request* job_ = nullptr;  // the request to start, owned by running_
-    bool stopping_ = false;
     std::deque<Notice> notices_;
     bool deliveryPosted_ = false;
 

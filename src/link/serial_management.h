@@ -1,4 +1,4 @@
-// Declares the serial link to the board and its protocol and configuration operations.
+// Declares the serial link to the board and its protocol: it speaks to the wire only.
 #pragma once
 
 #include <QString>
@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "command_reply.h"
 #include "command_table.h"
 #include "serial_port_seam.h"
 
@@ -17,10 +18,6 @@ inline constexpr int kCommandAttempts = 3;
 
 // Whether a port's USB manufacturer string is exactly the board's.
 bool isBoardPort(const UsbDescriptors& usb);
-
-// What sendCommand answers for a failed command and for an acknowledged write.
-inline const QString kCommandError = QStringLiteral("ERROR");
-inline const QString kCommandSuccess = QStringLiteral("Success");
 
 // Why the last command answered "ERROR", as far as the link can tell.
 enum class CommandFailure {
@@ -34,7 +31,8 @@ enum class CommandFailure {
     refused,     // the board answered a write with "-"
 };
 
-// The serial link to the board and its protocol operations.
+// The serial link to the board and its protocol operations. It never touches the device state;
+// the configuration transfer joins it with the state (session layer, device_config_state.h).
 class SerialManagement {
   public:
     explicit SerialManagement(
@@ -56,10 +54,6 @@ class SerialManagement {
 
     // Protocol.
     QString sendCommand(ComandosUART command, const QString& payload = QString());
-
-    // Configuration transfer.
-    bool receiveConfigFromDevice();
-    void sendConfigToDevice();
 
     // Why the last sendCommand answered "ERROR" (none after one that did not).
     [[nodiscard]] CommandFailure lastCommandFailure() const { return lastCommandFailure_; }

@@ -10,8 +10,9 @@
 #include <thread>
 #include <utility>
 
+#include "config_session.h"
 #include "global_variables.h"
-#include "measurement_polling.h"
+#include "polling_session.h"
 #include "serial_management.h"
 #include "test_helpers.h"
 
@@ -25,7 +26,7 @@ void connectAndRead(SerialManagement& link) {
     link.setPort(boards.first());
     link.openPort();
     ASSERT_FALSE(link.lastOpenError().has_value()) << link.lastOpenError()->message.toStdString();
-    ASSERT_TRUE(link.receiveConfigFromDevice());
+    ASSERT_TRUE(receiveConfigFromDevice(link));
 }
 
 class EndToEndTest : public ::testing::Test {
@@ -61,7 +62,7 @@ TEST_F(EndToEndTest, ReadsTheWholeConfigurationAndSavesAChange) {
     state.nomeAmigavelEditado = QStringLiteral("Caldeira 2");
     state.tempoDeAmostragemEditado = 10;
     state.faixaMaximaEditada = 300.0;
-    link.sendConfigToDevice();
+    sendConfigToDevice(link);
     EXPECT_EQ(state.nomeAmigavelPLACA.value(), "Caldeira 2");
     EXPECT_EQ(state.tempoDeAmostragemPLACA, 10);
     EXPECT_EQ(state.faixaMaximaPLACA, 300.0);

@@ -10,10 +10,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "busy_cursor.h"
 #include "choice_menu.h"
 #include "config_read_back.h"
+#include "device_config_state.h"
+#include "editing_rules.h"
 #include "field_validation.h"
 #include "filtered_text.h"
 #include "global_variables.h"
@@ -144,36 +147,34 @@ void MenuParteIndicacao::buildLayout() {
     watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_),
                 updateRateField_, QStringLiteral("Taxa de atualização"));
 
-    connect(offsetField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        DeviceState& s = deviceState();
-        s.offsetValido = validateFloat(text, TextFieldOptions::offset);
-        s.falhaNoEnvio = false;
-        rebuild();
-    });
-    connect(rangeMinField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        DeviceState& s = deviceState();
-        s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
-        s.falhaNoEnvio = false;
-        rebuild();
-    });
-    connect(rangeMaxField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        DeviceState& s = deviceState();
-        s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
-        s.falhaNoEnvio = false;
-        rebuild();
-    });
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        DeviceState& s = deviceState();
-        s.nomeAmigavelEditado = text;
-        s.falhaNoEnvio = false;
-        rebuild();
-    });
-    connect(updateRateField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        DeviceState& s = deviceState();
-        s.tempoDeAmostragemValido = validateNatural(text);
-        s.falhaNoEnvio = false;
-        rebuild();
-    });
+    // Each field stores what was typed (or only whether it is valid); then the page is redrawn.
+    const std::pair<QLineEdit*, void (*)(DeviceState&, const QString&)> edits[] = {
+        {offsetField_,
+         [](DeviceState& s, const QString& text) {
+             s.offsetValido = validateFloat(text, TextFieldOptions::offset);
+         }},
+        {rangeMinField_,
+         [](DeviceState& s, const QString& text) {
+             s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
+         }},
+        {rangeMaxField_,
+         [](DeviceState& s, const QString& text) {
+             s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
+         }},
+        {nameField_, [](DeviceState& s, const QString& text) { s.nomeAmigavelEditado = text; }},
+        {updateRateField_,
+         [](DeviceState& s, const QString& text) {
+             s.tempoDeAmostragemValido = validateNatural(text);
+         }},
+    };
+    for (const auto& [field, store] : edits) {
+        connect(field, &QLineEdit::textEdited, this, [this, store = store](const QString& text) {
+            DeviceState& s = deviceState();
+            store(s, text);
+            s.falhaNoEnvio = false;
+            rebuild();
+        });
+    }
 
     rangeMinHint_ = sizedLabel(QString(), kHintPixelSize, this);
     rangeMinHint_->setObjectName(QStringLiteral("rangeMinHint"));
@@ -238,12 +239,9 @@ void MenuParteIndicacao::setRangeTexts() {
 }
 
 void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
-    DeviceState& state = deviceState();
-    state.tipoDeEntradaEditado = index;
-    updateIndicationOutputMaxMin(false);
-    adjustMinimumAndMaximumRanges();
+    state::changeEditedInputType(index);
     setRangeTexts();
-    state.falhaNoEnvio = false;
+    deviceState().falhaNoEnvio = false;
     rebuild();
 }
 
@@ -328,11 +326,11 @@ void MenuParteIndicacao::onSavePressed() {
 void MenuParteIndicacao::startSend() {
     // Behind whatever the link is doing, a polling tick included. A field the board did not
     // acknowledge cleanly is read back there too, and what the board holds is taken over here.
-    const ConfigSendPlan plan = planConfigSend();
+    const ConfigSendPlan plan = state::planConfigSave();
     serialManagement_.request(
-        this, [plan](LinkJob& job) { return saveConfigPlan(job.link(), plan); },
+        this, [plan](LinkJob& job) { return wire::saveConfigPlan(job.link(), plan); },
         [this, plan](const ConfigSaveReplies& replies) {
-            applyConfigSave(plan, replies);
+            state::applyConfigSave(plan, replies);
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();

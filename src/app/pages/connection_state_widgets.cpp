@@ -3,6 +3,8 @@
 
 #include "busy_cursor.h"
 #include "chart_series.h"
+#include "connection_attempt.h"
+#include "device_config_state.h"
 #include "global_variables.h"
 
 namespace qlx::ui {
@@ -16,9 +18,14 @@ void requestAttempt(SerialLink& link, QObject* context, int waitBeforeOpenMs,
                     std::function<void(int)> progress) {
     link.request(
         context,
-        [waitBeforeOpenMs](LinkJob& job) { return attemptConnection(job, waitBeforeOpenMs); },
+        [waitBeforeOpenMs](LinkJob& job) { return wire::attemptConnection(job, waitBeforeOpenMs); },
         [busy = std::make_shared<BusyCursor>(),
-         done = std::move(done)](const ConnectionAttempt& attempt) { done(attempt); },
+         done = std::move(done)](const ConnectionAttempt& attempt) {
+            if (attempt.read) {
+                state::applyConfigRead(*attempt.read);
+            }
+            done(attempt);
+        },
         std::move(progress));
 }
 

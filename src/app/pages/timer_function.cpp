@@ -83,12 +83,12 @@ bool TimerFunction::tick() {
     }
     const QDateTime now = QDateTime::currentDateTime();
     return link.requestIfIdle(
-        this, [](LinkJob& job) { return pollLiveValue(job.link()); },
+        this, [](LinkJob& job) { return wire::pollLiveValue(job.link()); },
         [this, now](const QString& reply) { finishTick(reply, now); });
 }
 
 void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
-    const TickOutcome outcome = applyLiveValue(reply, now);
+    const TickOutcome outcome = state::applyLiveValue(reply, now);
     if (outcome == TickOutcome::connectionLost) {
         connectionLost_ = true;
         if (timer_ != nullptr) {

@@ -1,0 +1,178 @@
+// Moves the configuration's plain values into and out of the device state.
+#include "device_config_state.h"
+
+#include "sensor_ranges.h"
+
+namespace qlx {
+
+namespace {
+
+template <typename T>
+FieldValue slotValue(const T& member) {
+    return member;
+}
+FieldValue slotValue(const Observable<QString>& member) { return member.value(); }
+
+template <typename T>
+void setSlot(T& member, const FieldValue& value) {
+    member = std::get<T>(value);
+}
+void setSlot(Observable<QString>& member, const FieldValue& value) {
+    member.set(std::get<QString>(value));
+}
+
+// Where the device state keeps one field: its board value and its edited value.
+struct FieldSlots {
+    FieldValue (*board)(const DeviceState&);
+    void (*setBoard)(DeviceState&, const FieldValue&);
+    FieldValue (*edited)(const DeviceState&);
+    void (*setEdited)(DeviceState&, const FieldValue&);
+};
+
+template <auto Board, auto Edited>
+constexpr FieldSlots fieldSlots() {
+    return {[](const DeviceState& s) { return slotValue(s.*Board); },
+            [](DeviceState& s, const FieldValue& v) { setSlot(s.*Board, v); },
+            [](const DeviceState& s) { return slotValue(s.*Edited); },
+            [](DeviceState& s, const FieldValue& v) { setSlot(s.*Edited, v); }};
+}
+
+// In the order of BoardField.
+constexpr std::array<FieldSlots, kBoardFieldCount> kSlots{{
+    fieldSlots<&DeviceState::tipoDeEntradaPLACA, &DeviceState::tipoDeEntradaEditado>(),
+    fieldSlots<&DeviceState::tipoDeSaidaPLACA, &DeviceState::tipoDeSaidaEditado>(),
+    fieldSlots<&DeviceState::offsetPLACA, &DeviceState::offsetEditado>(),
+    fieldSlots<&DeviceState::faixaMinimaPLACA, &DeviceState::faixaMinimaEditada>(),
+    fieldSlots<&DeviceState::faixaMaximaPLACA, &DeviceState::faixaMaximaEditada>(),
+    fieldSlots<&DeviceState::sinalDeErroPLACA, &DeviceState::sinalDeErroEditado>(),
+    fieldSlots<&DeviceState::nomeAmigavelPLACA, &DeviceState::nomeAmigavelEditado>(),
+    fieldSlots<&DeviceState::tempoDeAmostragemPLACA, &DeviceState::tempoDeAmostragemEditado>(),
+}};
+
+const FieldSlots& slotsOf(BoardField field) { return kSlots.at(fieldIndex(field)); }
+
+// In the order of IdentityField.
+constexpr std::array<QString DeviceState::*, kIdentityFieldCount> kIdentitySlots{
+    &DeviceState::numeroSerialPLACA,
+    &DeviceState::versaoDeHardwarePLACA,
+    &DeviceState::versaoDeFirmwarePLACA,
+};
+
+void applyBoardValueUpdates(const BoardValueUpdates& updates) {
+    DeviceState& state = deviceState();
+    for (const BoardField field : kAllBoardFields) {
+        if (const std::optional<FieldValue>& value = updates.at(fieldIndex(field))) {
+            state::setBoardValue(state, field, *value);
+        }
+    }
+    updateIntervaloGraficoRetransmissao();
+}
+
+}  // namespace
+
+void editBoardValues(DeviceState& state) {
+    for (const FieldSlots& slot : kSlots) {
+        slot.setEdited(state, slot.board(state));
+    }
+}
+
+namespace state {
+
+FieldValues boardConfiguration(const DeviceState& state) {
+    FieldValues values;
+    for (const BoardField field : kAllBoardFields) {
+        values[field] = slotsOf(field).board(state);
+    }
+    return values;
+}
+
+FieldValues editedConfiguration(const DeviceState& state) {
+    FieldValues values;
+    for (const BoardField field : kAllBoardFields) {
+        values[field] = slotsOf(field).edited(state);
+    }
+    return values;
+}
+
+IdentityTexts boardIdentity(const DeviceState& state) {
+    IdentityTexts identity;
+    for (const IdentityField field : kAllIdentityFields) {
+        identity.at(fieldIndex(field)) = state.*kIdentitySlots.at(fieldIndex(field));
+    }
+    return identity;
+}
+
+void setBoardValue(DeviceState& state, BoardField field, const FieldValue& value) {
+    slotsOf(field).setBoard(state, value);
+    if (field == BoardField::input) {
+        setIndicationUnity();
+        updateIndicationOutputMaxMin(true);
+    } else if (field == BoardField::output) {
+        state.unidadeRetransmissao = retransmissionUnit(state.tipoDeSaidaPLACA);
+        updateRetransmissionOutputMaxMin();
+    }
+}
+
+void setEditedValue(DeviceState& state, BoardField field, const FieldValue& value) {
+    slotsOf(field).setEdited(state, value);
+}
+
+QList<BoardField> differingFields(const DeviceState& state) {
+    QList<BoardField> fields;
+    for (const BoardField field : kAllBoardFields) {
+        if (valuesDiffer(slotsOf(field).edited(state), slotsOf(field).board(state))) {
+            fields.append(field);
+        }
+    }
+    return fields;
+}
+
+bool applyConfigRead(const ConfigRead& read) {
+    DeviceState& state = deviceState();
+    for (const BoardField field : kAllBoardFields) {
+        setBoardValue(state, field, read.values[field]);
+    }
+    for (const IdentityField field : kAllIdentityFields) {
+        state.*kIdentitySlots.at(fieldIndex(field)) = read.identity.at(fieldIndex(field));
+    }
+    if (!read.plausible) {
+        return false;
+    }
+    editBoardValues(state);
+    // The edited values are now the board's own: nothing is invalid and nothing failed to send,
+    // whatever an earlier configuration page left behind.
+    state.offsetValido = true;
+    state.faixaMinimaValida = true;
+    state.faixaMaximaValida = true;
+    state.tempoDeAmostragemValido = true;
+    state.falhaNoEnvio = false;
+    updateIndicationOutputMaxMin(false);
+    updateIntervaloGraficoRetransmissao();
+    return true;
+}
+
+ConfigSendPlan planConfigSave() {
+    const DeviceState& state = deviceState();
+    ConfigSendPlan plan;
+    for (const BoardField field : differingFields(state)) {
+        plan.of(field) = slotsOf(field).edited(state);
+    }
+    return plan;
+}
+
+void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks) {
+    applyBoardValueUpdates(acknowledgedValues(plan, acks));
+}
+
+ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveReplies& replies) {
+    const DeviceState& state = deviceState();
+    // What the read-back shows is judged against the board values before anything is taken over.
+    const SaveVerdict verdict =
+        judgeSave(plan, replies, boardConfiguration(state), state.casasDecimais);
+    applyBoardValueUpdates(verdict.updates);
+    return verdict.outcome;
+}
+
+}  // namespace state
+
+}  // namespace qlx
