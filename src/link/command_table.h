@@ -29,7 +29,7 @@ enum class ComandosUART : int {
     requisitaFaixaMaxima = 15,
     requisitaTempoDeAmostragem = 16,
     requisitaNomeDaPlaca = 17,
-    requsitaValorDaSaida = 18,
+    requsitaValorDaSaida = 18,  // spelt so, without the second "i": the name is kept as given
     requisitaVersaoDeHardware = 19,
     requisitaVersaoDeFirmware = 20,
     requisitaNumeroSerial = 21,

@@ -110,6 +110,7 @@ void SerialManagement::sendText(const QString& text) {
 
 QString SerialManagement::receiveText(int expectedLength, const QString& frame) {
     if (!port_) {
+        // "catched" as the console line has always read; scripts and support match it.
         consoleLine(QStringLiteral("Error catched: ") + describe(noPortError()));
         lastCommandFailure_ = CommandFailure::notSent;
         return kCommandError;
