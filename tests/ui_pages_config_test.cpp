@@ -348,6 +348,35 @@ TEST_F(ConfigPageTest, SaveSendsOnlyTheDifferingFieldsAndEndsConfigured) {
     EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 1.5);
 }
 
+TEST_F(ConfigPageTest, EnterInAFieldSavesAndDoesNothingWhenNothingDiffers) {
+    QTest::keyClick(field("nameField"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page_->envioEmAndamento());
+    EXPECT_TRUE(board_->receivedFrames().isEmpty());
+
+    retype(field("offsetField"), "1,5");
+    QTest::keyClick(field("offsetField"), Qt::Key_Return);
+    EXPECT_EQ(saveButton()->text(), "Enviando Configs.");
+    processEventsUntil([this] { return !page_->envioEmAndamento(); });
+    EXPECT_EQ(sentLetters(), QByteArray() + letterOf(ComandosUART::defineOffset));
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+}
+
+// Tab goes through the controls as the page is read: row by row across its three columns.
+TEST_F(ConfigPageTest, TabFollowsTheRowsOfThePage) {
+    QStringList order;
+    QWidget* current = menu("inputTypeMenu");
+    for (int step = 0; step < 9; ++step) {
+        order << current->objectName();
+        do {
+            current = current->nextInFocusChain();
+        } while (!(current->focusPolicy() & Qt::TabFocus) || !current->isVisibleTo(page_.get()));
+    }
+    EXPECT_EQ(order, (QStringList{"inputTypeMenu", "rangeMinField", "nameField", "outputTypeMenu",
+                                  "rangeMaxField", "updateRateField", "offsetField",
+                                  "errorSignalMenu", "saveButton"}));
+}
+
 TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {
     const char offsetLetter = letterOf(ComandosUART::defineOffset);
     board_->setFault(offsetLetter, Fault::refuse, 1);

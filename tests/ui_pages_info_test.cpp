@@ -98,6 +98,13 @@ TEST_F(InfoPageTest, WarrantyPageOpensAtTheTopAndScrollsWhenTooLow) {
     EXPECT_EQ(text->width(), static_cast<int>(0.95 * 1024));
     EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+
+    // Page Down scrolls at once: the text has the keyboard.
+    page.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(text->hasFocus());
+    QTest::keyClick(text, Qt::Key_PageDown);
+    EXPECT_GT(text->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(InfoPageTest, LogoAndWarrantyTextFollowTheSystemBrightness) {

@@ -215,6 +215,20 @@ void MenuParteIndicacao::buildLayout() {
          saveButton_},
         Qt::AlignRight));
     row->addStretch(1);
+
+    // Tab follows the page as it is read, row by row across the three columns, not the order
+    // in which the controls were made.
+    QWidget* const readingOrder[] = {inputMenu_,   rangeMinField_,   nameField_,
+                                     outputMenu_,  rangeMaxField_,   updateRateField_,
+                                     offsetField_, errorSignalMenu_, saveButton_};
+    for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
+        QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
+    }
+    // Enter in a field saves as the button does (which does nothing when nothing can be sent).
+    for (QLineEdit* field :
+         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+        connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
+    }
 }
 
 void MenuParteIndicacao::watchPastes(FilteringValidator* validator, QLineEdit* field,

@@ -223,6 +223,12 @@ PaginaDeGarantia::PaginaDeGarantia(QWidget* parent) : QWidget(parent) {
     writeText();
 }
 
+void PaginaDeGarantia::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The text takes the keyboard, so Page Down and the arrows scroll it without a Tab first.
+    text_->setFocus(Qt::OtherFocusReason);
+}
+
 void PaginaDeGarantia::writeText() {
     applyingTheme_ = true;
     const int scrolled = text_->verticalScrollBar()->value();
