@@ -39,7 +39,6 @@ constexpr std::array kExitCodeHelp{
 QList<int> exitCodesOf(Command command) {
     switch (command) {
         case Command::list:
-            return {0, 1, 2};
         case Command::read:
         case Command::watch:
             return {0, 1, 2};

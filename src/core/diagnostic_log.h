@@ -13,7 +13,7 @@ namespace qlx {
 // whole. A folder or file that cannot be written costs nothing but the log itself.
 class DiagnosticLog {
   public:
-    static constexpr qint64 kDefaultMaxBytes = 1024 * 1024;
+    static constexpr qint64 kDefaultMaxBytes = qint64{1024} * 1024;
 
     explicit DiagnosticLog(QString folder, qint64 maxBytes = kDefaultMaxBytes);
     DiagnosticLog(const DiagnosticLog&) = delete;
