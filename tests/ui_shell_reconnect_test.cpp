@@ -1,4 +1,5 @@
 // A configuration page built after a reconnection starts clean from the values just read.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -55,10 +56,13 @@ class ReconnectTest : public ShellTest {
         ASSERT_NE(shown<HomePage>(), nullptr);
     }
 
-    void expectClean(MenuParteIndicacao* page) {
-        EXPECT_EQ(saveButton(page)->text(), QStringLiteral("Configurado"));
-        EXPECT_EQ(saveButton(page)->property("colour").value<QColor>(),
-                  buttonColour(ButtonColour::green));
+    // No error left from before: the button says `label` in its colour for it, no field is red.
+    void expectClean(MenuParteIndicacao* page, const QString& label) {
+        EXPECT_EQ(saveButton(page)->text(), label);
+        EXPECT_EQ(
+            saveButton(page)->property("colour").value<QColor>(),
+            buttonColour(label == QStringLiteral("Configurado") ? ButtonColour::green
+                                                                : ButtonColour::orangeAccent));
         for (const char* name :
              {"offsetField", "rangeMinField", "rangeMaxField", "updateRateField"}) {
             EXPECT_EQ(underline(field(page, name)), defaultEnabledBorder(true)) << name;
@@ -81,11 +85,13 @@ TEST_F(ReconnectTest, NewConfigurationPageShowsNoStaleErrorOrRedUnderline) {
     }
     ASSERT_EQ(saveButton(page)->text(), QStringLiteral("Erro. Tente Novamente"));
 
+    // The same board: the refused offset is still waiting to be sent, without the old error.
     loseAndReconnect();
     page = configPage();
     ASSERT_NE(page, nullptr);
-    expectClean(page);
-    EXPECT_EQ(field(page, "offsetField")->text(), QStringLiteral("0.0"));  // the board's value
+    expectClean(page, QStringLiteral("Salvar"));
+    EXPECT_EQ(field(page, "offsetField")->text(), QStringLiteral("2.0"));
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 0.0);
 
     // Texts that fail their checks leave red underlines, which a reconnection clears too.
     retype(field(page, "rangeMaxField"), "0");
@@ -95,7 +101,47 @@ TEST_F(ReconnectTest, NewConfigurationPageShowsNoStaleErrorOrRedUnderline) {
     loseAndReconnect();
     page = configPage();
     ASSERT_NE(page, nullptr);
-    expectClean(page);
+    expectClean(page, QStringLiteral("Salvar"));
+    EXPECT_EQ(field(page, "rangeMaxField")->text(), QStringLiteral("100.0"));  // the board's value
+}
+
+// Edits not yet on the board survive a lost link for the same board (by serial number), and are
+// sent by the next save; another board drops them and the page says so.
+TEST_F(ReconnectTest, UnsentEditsStayForTheSameBoardAndGoWithAnother) {
+    start();
+    MenuParteIndicacao* page = configPage();
+    ASSERT_NE(page, nullptr);
+    retype(field(page, "offsetField"), "1,5");
+    retype(field(page, "nameField"), "Forno 9");
+
+    loseAndReconnect();
+    page = configPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(field(page, "offsetField")->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(field(page, "nameField")->text(), QStringLiteral("Forno 9"));
+    EXPECT_EQ(saveButton(page)->text(), QStringLiteral("Salvar"));
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("configNotice"))->isVisible());
+    board->clearReceivedFrames();
+    QTest::mouseClick(saveButton(page), Qt::LeftButton);
+    processEventsUntil([page] { return !page->envioEmAndamento(); });
+    EXPECT_EQ(saveButton(page)->text(), QStringLiteral("Configurado"));
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 1.5);
+    EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), QStringLiteral("Forno 9"));
+
+    // Another board (another serial number) comes in its place.
+    retype(field(page, "offsetField"), "3");
+    BoardConfig other = board->config();
+    other.serialNumber = "KV420099999999";
+    board->setConfig(other);
+    loseAndReconnect();
+    page = configPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(field(page, "offsetField")->text(), QStringLiteral("1.5"));  // that board's own
+    EXPECT_EQ(saveButton(page)->text(), QStringLiteral("Configurado"));
+    const auto* notice = page->findChild<QLabel*>(QStringLiteral("configNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("descartadas")));
 }
 
 }  // namespace

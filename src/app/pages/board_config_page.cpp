@@ -192,11 +192,17 @@ void MenuParteIndicacao::buildLayout() {
     pasteRefusal_->setAlignment(Qt::AlignCenter);  // one line across the page, never cut
     pasteRefusal_->hide();
 
+    notice_ = sizedLabel(QString(), kHintPixelSize, this);
+    notice_->setObjectName(QStringLiteral("configNotice"));
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->hide();
+
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
     page->addWidget(pasteRefusal_);
+    page->addWidget(notice_);
     row->addStretch(1);
     row->addLayout(column({labelled(QStringLiteral("Entrada: "), inputMenu_, this),
                            labelled(QStringLiteral("Saída: "), outputMenu_, this),
@@ -326,10 +332,16 @@ void MenuParteIndicacao::rebuild() {
     }
 }
 
+void MenuParteIndicacao::showNotice(const QString& text) {
+    notice_->setText(text);
+    notice_->show();
+}
+
 void MenuParteIndicacao::onSavePressed() {
     if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || validateChanges()) {
         return;
     }
+    notice_->hide();
     envioEmAndamento_ = true;
     sendingCursor_ = std::make_shared<BusyCursor>();
     rebuild();

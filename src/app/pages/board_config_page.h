@@ -33,6 +33,9 @@ class MenuParteIndicacao : public QWidget {
     void atualizaVariavelTipoSaida(int index);
     void atualizaVariavelSinalErro(int index);
 
+    // Shows `text` under the fields until the next save.
+    void showNotice(const QString& text);
+
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
     [[nodiscard]] bool envioEmAndamento() const { return envioEmAndamento_; }
@@ -64,6 +67,7 @@ class MenuParteIndicacao : public QWidget {
     QLabel* rangeMaxHint_ = nullptr;
     QLabel* pasteRefusal_ = nullptr;          // why the last paste was refused, under the fields
     QLineEdit* pasteRefusedField_ = nullptr;  // the field it was refused in, marked in red
+    QLabel* notice_ = nullptr;                // a word about the page's values, e.g. dropped edits
     ChoiceMenu* inputMenu_ = nullptr;
     ChoiceMenu* outputMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;

@@ -6,23 +6,33 @@
 #include "connection_attempt.h"
 #include "device_config_state.h"
 #include "global_variables.h"
+#include "pending_edits.h"
 
 namespace qlx::ui {
 
 namespace {
 
 // One connection attempt on the link's thread, its configuration applied on this thread; `done`
-// gets its outcome unless `context` is gone. The busy pointer shows until it ends.
-void requestAttempt(SerialLink& link, QObject* context, int waitBeforeOpenMs,
+// gets its outcome unless `context` is gone. The busy pointer shows until it ends. Edits that
+// were not sent before the link was lost stay for the same board and are dropped, with a word on
+// the next configuration page, for another.
+void requestAttempt(const AppServicesPtr& services, QObject* context, int waitBeforeOpenMs,
                     std::function<void(const ConnectionAttempt&)> done,
                     std::function<void(int)> progress) {
-    link.request(
+    services->link->request(
         context,
         [waitBeforeOpenMs](LinkJob& job) { return wire::attemptConnection(job, waitBeforeOpenMs); },
-        [busy = std::make_shared<BusyCursor>(),
+        [busy = std::make_shared<BusyCursor>(), weak = std::weak_ptr<AppServices>(services),
          done = std::move(done)](const ConnectionAttempt& attempt) {
             if (attempt.read) {
-                state::applyConfigRead(*attempt.read);
+                const PendingEdits pending = state::pendingEdits(deviceState());
+                if (state::applyConfigRead(*attempt.read) &&
+                    state::restorePendingEdits(deviceState(), pending) ==
+                        PendingEditsOutcome::dropped) {
+                    if (const AppServicesPtr shared = weak.lock()) {
+                        shared->pendingEditsDropped = true;
+                    }
+                }
             }
             done(attempt);
         },
@@ -35,7 +45,7 @@ void connect(const AppServicesPtr& services, QObject* context, std::function<voi
              std::function<void(int)> progress) {
     const std::weak_ptr<AppServices> weak = services;
     requestAttempt(
-        *services->link, context, services->timings.firstConnectionWaitMs,
+        services, context, services->timings.firstConnectionWaitMs,
         [weak, completed = std::move(completed)](const ConnectionAttempt& attempt) {
             if (const AppServicesPtr shared = weak.lock(); shared && !attempt.port.isEmpty()) {
                 shared->lastAttemptedPort = attempt.port;
@@ -50,7 +60,7 @@ void onPressedFCN(QObject* caller, const AppServicesPtr& services,
                   std::function<void(ConnectionOutcome)> done, std::function<void(int)> progress) {
     const std::weak_ptr<AppServices> weak = services;
     requestAttempt(
-        *services->link, caller, 0,
+        services, caller, 0,
         [weak, done = std::move(done)](const ConnectionAttempt& attempt) {
             const AppServicesPtr shared = weak.lock();
             if (!shared) {

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "board_config_page.h"
 #include "default_app_bar.h"
@@ -126,7 +127,12 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     column->addWidget(band_);
 
     pages_ = new QStackedWidget(body_);
-    pages_->addWidget(new MenuParteIndicacao(*services_->link, pages_));
+    auto* configPage = new MenuParteIndicacao(*services_->link, pages_);
+    if (std::exchange(services_->pendingEditsDropped, false)) {
+        configPage->showNotice(QStringLiteral(
+            "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
+    }
+    pages_->addWidget(configPage);
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);

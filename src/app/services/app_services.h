@@ -56,6 +56,9 @@ struct AppServices {
     QString diagnosticLogPath;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
+    // Unsent edits were dropped because another board was connected; the next configuration
+    // page says so once.
+    bool pendingEditsDropped = false;
 };
 
 using AppServicesPtr = std::shared_ptr<AppServices>;
