@@ -41,6 +41,17 @@ TEST(PendingEdits, StayOnlyForTheBoardTheyWereTypedFor) {
     }
 }
 
+// After a read that was not plausible the board values are no configuration to edit against:
+// the edited values then differ from them without being edits, and must not be sent later.
+TEST(PendingEdits, NoneAgainstTheValuesOfAnImplausibleRead) {
+    resetDeviceState();
+    DeviceState& state = deviceState();
+    state.numeroSerialPLACA = QStringLiteral("KV420012345678");
+    state.sinalDeErroPLACA = 500;  // what an unreadable error signal decodes to
+    state.offsetPLACA = -500000;
+    EXPECT_TRUE(state::pendingEdits(state).edits.empty());
+}
+
 TEST(PendingEdits, AKeptSensorBringsItsOwnLimitsAndNothingPendingIsNone) {
     resetDeviceState();
     DeviceState& state = deviceState();

@@ -2,6 +2,7 @@
 #include "pending_edits.h"
 
 #include "command_reply.h"
+#include "config_read.h"
 #include "device_config_state.h"
 #include "sensor_ranges.h"
 
@@ -9,6 +10,11 @@ namespace qlx::state {
 
 PendingEdits pendingEdits(const DeviceState& state) {
     PendingEdits pending{state.numeroSerialPLACA, {}};
+    // Board values left by a read that was not plausible are no board's configuration: nothing
+    // typed can be told apart from them, so nothing is kept (it could be defaults, not edits).
+    if (implausibleValueLine(boardConfiguration(state))) {
+        return pending;
+    }
     const FieldValues edited = editedConfiguration(state);
     for (const BoardField field : differingFields(state)) {
         pending.edits.emplace_back(field, edited[field]);

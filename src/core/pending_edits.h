@@ -26,7 +26,8 @@ enum class PendingEditsOutcome {
 
 namespace state {
 
-// The edits of `state` that are not on the board.
+// The edits of `state` that are not on the board; none while the board values are those of a read
+// that was not plausible.
 PendingEdits pendingEdits(const DeviceState& state);
 
 // After a plausible read has replaced the edited values with the board's: puts `pending` back
