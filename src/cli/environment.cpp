@@ -8,9 +8,7 @@ namespace qlx::cli {
 
 LinkSetup simulatedLink() {
     auto board = std::make_shared<SimulatedBoard>();
-    InProcessPortInfo port;
-    port.portName = kSimulatedPortName;
-    return {makeInProcessBackend(board, port), [board] { board->advanceSeconds(1.0); }};
+    return {makeSimulatedPortBackend(board), [board] { board->advanceSeconds(1.0); }};
 }
 
 LinkSetup serialPortLink() {

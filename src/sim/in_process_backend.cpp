@@ -222,6 +222,12 @@ std::shared_ptr<SerialPortBackend> makeInProcessBackend(std::shared_ptr<Simulate
     return makeInProcessBackend(QList<FakePort>{boardPort(std::move(board), std::move(info))});
 }
 
+std::shared_ptr<SerialPortBackend> makeSimulatedPortBackend(std::shared_ptr<SimulatedBoard> board) {
+    InProcessPortInfo port;
+    port.portName = QStringLiteral("simulada");
+    return makeInProcessBackend(std::move(board), std::move(port));
+}
+
 std::shared_ptr<SerialPortBackend> makeInProcessBackend(QList<FakePort> ports) {
     return std::make_shared<InProcessBackend>(std::move(ports));
 }

@@ -11,10 +11,6 @@
 
 namespace qlx {
 
-// The port of the simulated board that --sim and --demo use, named so that no one takes it for a
-// real one.
-inline const QString kSimulatedPortName = QStringLiteral("simulada");
-
 struct InProcessPortInfo {
     QString portName = QStringLiteral("/dev/ttyACM0");
     QByteArray manufacturer = "KORVAN - KVQLX4200";
@@ -29,6 +25,10 @@ struct InProcessPortInfo {
 // read, or is dropped by a discard once it has come, as late bytes on a real line would.
 std::shared_ptr<SerialPortBackend> makeInProcessBackend(std::shared_ptr<SimulatedBoard> board,
                                                         InProcessPortInfo info = {});
+
+// The simulated board of --sim and --demo, on a port named "simulada" so that no one takes it for
+// a real one.
+std::shared_ptr<SerialPortBackend> makeSimulatedPortBackend(std::shared_ptr<SimulatedBoard> board);
 
 // One port of the in-process backend, for discovery and error-path tests: any descriptors, a
 // board wired to it (or none: writes vanish, reads time out) and an optional error for open.

@@ -10,9 +10,7 @@ namespace qlx::ui {
 
 void useDemoBoard(AppConfig& config) {
     auto board = std::make_shared<SimulatedBoard>();
-    InProcessPortInfo port;
-    port.portName = kSimulatedPortName;
-    config.backend = makeInProcessBackend(board, port);
+    config.backend = makeSimulatedPortBackend(board);
     config.beforeTick = [board] { board->advanceSeconds(1.0); };
 }
 

@@ -68,12 +68,10 @@ int main(int argc, char** argv) {
 
     // Parsed before the GUI starts, so --help and --version work without a display.
     QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("mostra esta ajuda"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("mostra a versão do programa"));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("usa uma placa simulada em vez de uma porta USB"));
+    // Described in helpText(), not here: Qt's own help would be in English.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption demo(QStringLiteral("demo"));
     parser.addOptions({help, version, demo});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
