@@ -1,6 +1,12 @@
 // The home page's frame: app bar, sizes that follow the window, bottom navigation.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "default_app_bar.h"
@@ -72,6 +78,45 @@ TEST_F(ShellTest, BottomNavigationSwitchesPagesAndKeepsThemAlive) {
     }
     EXPECT_EQ(home->pages()->count(), 3);
     EXPECT_EQ(home->pages()->widget(0), configuration);
+}
+
+// Tab reaches only controls, and each shows that it has the keyboard: drawn otherwise with the
+// focus than without it.
+TEST_F(ShellTest, EveryTabStopIsAControlThatShowsItsFocus) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    QWidget* window = app->window();
+    window->activateWindow();
+    processEventsUntil([window] { return window->isActiveWindow(); });
+    ASSERT_TRUE(window->isActiveWindow());
+
+    QWidget* first = home->topMenu()->chartKindMenu();
+    first->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    QWidget* stop = first;
+    do {
+        const QString name = stop->objectName().isEmpty()
+                                 ? QString::fromLatin1(stop->metaObject()->className())
+                                 : stop->objectName();
+        stops << name;
+        const bool isControl = qobject_cast<QAbstractButton*>(stop) != nullptr ||
+                               qobject_cast<QComboBox*>(stop) != nullptr ||
+                               qobject_cast<QLineEdit*>(stop) != nullptr;
+        EXPECT_TRUE(isControl) << "a Tab stop that is no control: " << name.toStdString();
+        const QImage focused = stop->grab().toImage();
+        window->setFocus();  // the window itself takes no Tab stop; only the ring goes
+        const QImage unfocused = stop->grab().toImage();
+        EXPECT_NE(focused, unfocused) << "no focus shown on " << name.toStdString();
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Tab);
+        stop = QApplication::focusWidget();
+    } while (stop != nullptr && stop != first && stops.size() < 40);
+    EXPECT_EQ(stop, first) << "Tab does not come round: " << stops.join(' ').toStdString();
+    EXPECT_EQ(stops, (QStringList{"chartKindMenu", "recordButton", "inputTypeMenu",
+                                  "rangeMinField", "nameField", "outputTypeMenu", "rangeMaxField",
+                                  "updateRateField", "offsetField", "errorSignalMenu",
+                                  "saveButton", "QToolButton", "QToolButton", "QToolButton"}));
 }
 
 }  // namespace

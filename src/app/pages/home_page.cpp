@@ -92,10 +92,16 @@ void BottomNavigation::refreshIcons() {
         items_[i]->setIcon(
             QIcon(iconPixmap(QString::fromUtf8(kNavigationItems[static_cast<std::size_t>(i)].icon),
                              kIconSize * 2, colour)));
-        items_[i]->setStyleSheet(items_[i]->isChecked()
-                                     ? QStringLiteral("QToolButton { color: %1; border: none; }")
-                                           .arg(palette().color(QPalette::Highlight).name())
-                                     : QStringLiteral("QToolButton { border: none; }"));
+        // No frame shows at rest; the keyboard focus gets one of the same width, so nothing
+        // moves.
+        const QString labelColour = items_[i]->isChecked()
+                                   ? QStringLiteral("color: %1;").arg(
+                                         palette().color(QPalette::Highlight).name())
+                                   : QString();
+        items_[i]->setStyleSheet(
+            QStringLiteral("QToolButton { %1 border: 2px solid transparent; border-radius: 6px; }"
+                           " QToolButton:focus { border: %2; }")
+                .arg(labelColour, kFocusRing));
     }
 }
 

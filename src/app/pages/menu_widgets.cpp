@@ -55,13 +55,18 @@ MenuItemTipoDeGrafico::MenuItemTipoDeGrafico(QWidget* parent) : QToolButton(pare
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setStyleSheet(QStringLiteral(
-        "QToolButton { font-size: 16px; border: 1px solid palette(mid); border-radius: 6px;"
-        " padding: 4px 12px; }"
-        " QToolButton::menu-indicator { image: none; }"));
+                      "QToolButton { font-size: 16px; border: 1px solid palette(mid);"
+                      " border-radius: 6px; padding: 4px 12px; }"
+                      " QToolButton:focus { border: %1; padding: 3px 11px; }"
+                      " QToolButton::menu-indicator { image: none; }")
+                      .arg(kFocusRing));
     auto* menu = new QMenu(this);
     menu->setToolTipsVisible(false);
     menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0px 24px; font-size: 16px; }")
+        // The item under the pointer or reached by the arrow keys is highlighted.
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0px 24px; font-size: 16px; }"
+                       " QMenu::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }")
             .arg(kMenuItemHeight));
     const QStringList& names = listaGraficoMenu();
     for (int index = 0; index < names.size(); ++index) {

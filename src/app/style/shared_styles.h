@@ -17,6 +17,10 @@ namespace qlx::ui {
 inline const QString kPrimaryBlueName = QStringLiteral("#2196F3");
 inline const QColor kPrimaryBlue{kPrimaryBlueName};
 
+// The frame that shows which control has the keyboard focus, for controls whose style sheet
+// replaces the style's own focus frame (a style sheet border value).
+inline const QString kFocusRing = QStringLiteral("2px solid palette(highlight)");
+
 // A label whose text has the given pixel size.
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent);
 

@@ -57,6 +57,8 @@ int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
 // The chart is handed to the view's constructor: setChart() would leave the default chart behind
 // undeleted.
 SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
+    // Nothing here answers the keyboard: no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);

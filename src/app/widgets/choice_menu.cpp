@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "global_variables.h"
+#include "shared_styles.h"
 
 namespace qlx::ui {
 
@@ -32,10 +33,15 @@ ChoiceMenu::ChoiceMenu(QStringList choices, std::function<int()> currentChoice,
     setStyleSheet(QStringLiteral("QComboBox { border: 1px solid palette(mid); border-radius: 6px;"
                                  " padding: 6px %1px; font-size: %2px; background: transparent;"
                                  " combobox-popup: 0; }"
+                                 " QComboBox:focus { border: %3; padding: 5px %4px; }"
                                  " QComboBox:disabled { color: palette(mid); }"
                                  " QComboBox::drop-down { width: 0px; border: none; }")
                       .arg(kFaceHorizontalPadding)
-                      .arg(kTextPixelSize));
+                      .arg(kTextPixelSize)
+                      // The wider focus frame takes its pixel from the padding: the box keeps its
+                      // size.
+                      .arg(kFocusRing)
+                      .arg(kFaceHorizontalPadding - 1));
     QFont faceFont = font();
     faceFont.setPixelSize(kTextPixelSize);
     setFont(faceFont);
