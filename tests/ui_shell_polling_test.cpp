@@ -73,8 +73,13 @@ TEST_F(ShellTest, RecordingGoesOnAcrossAReconnection) {
     EXPECT_EQ(again->topMenu()->recordButton()->text(), QStringLiteral("Parar Registro"));
     EXPECT_EQ(again->timerFunction()->recordingTimeText(),
               QStringLiteral("Tempo de Registro: --:--:--"));
+    // No value from before the new connection is shown, only the units.
+    const QRegularExpression digit(QStringLiteral("\\d"));
+    EXPECT_FALSE(again->liveValuePanel()->indication()->text().contains(digit));
+    EXPECT_FALSE(again->liveValuePanel()->retransmission()->text().contains(digit));
 
     tick();
+    EXPECT_TRUE(again->liveValuePanel()->indication()->text().contains(digit));
     EXPECT_EQ(deviceState().tabelaCSV.size(), 3);
     EXPECT_EQ(deviceState().initDateTime, started);
     EXPECT_TRUE(again->timerFunction()->recordingTimeText().contains(

@@ -10,6 +10,8 @@
 
 #include "board_config_page.h"
 #include "fitted_widgets.h"
+#include "fitted_widgets.h"
+#include "live_value_panel.h"
 #include "read_gate.h"
 #include "read_progress_bar.h"
 #include "test_helpers.h"
@@ -253,6 +255,53 @@ TEST_F(SerialThreadTest, ATickDueDuringASaveIsSkipped) {
     quiet.reset();
     EXPECT_EQ(tick(), TickOutcome::processed);
     EXPECT_EQ(framesSent(), (QStringList{"(D40000000)", "(i)"}));
+}
+
+// A tick that comes due while the one before still waits for the board marks the panel as old,
+// with the time of the last sample; the reply that comes makes it current again. A tick skipped
+// for a save marks nothing.
+TEST_F(SerialThreadTest, ValuesWaitingForTheBoardAreMarkedOldUntilItAnswers) {
+    startGated();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    LiveValuePanel* panel = home->liveValuePanel();
+    ASSERT_EQ(tick(), TickOutcome::processed);
+    const QColor shownColour = panel->indication()->colour();
+    const QString shownText = panel->indication()->text();
+    EXPECT_FALSE(panel->stale());
+    const QString sampleTime = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+
+    std::optional<QuietConsole> quiet(std::in_place);
+    int ticked = 0;
+    QObject::connect(home->timerFunction(), &TimerFunction::tickFinished,
+                     [&ticked](TickOutcome) { ++ticked; });
+    gate->close();
+    ASSERT_TRUE(home->timerFunction()->tick());
+    ASSERT_TRUE(commandWaiting());
+    EXPECT_FALSE(panel->stale());
+    EXPECT_FALSE(home->timerFunction()->tick());
+    EXPECT_TRUE(panel->stale());
+    EXPECT_TRUE(panel->staleText().startsWith(
+        QStringLiteral("Sem resposta da placa: valores de ") + sampleTime))
+        << panel->staleText().toStdString();
+    EXPECT_EQ(panel->indication()->text(), shownText);
+    EXPECT_NE(panel->indication()->colour(), shownColour);
+
+    gate->open();
+    processEventsUntil([&ticked] { return ticked == 1; });
+    EXPECT_FALSE(panel->stale());
+    EXPECT_EQ(panel->staleText(), QString());
+    EXPECT_EQ(panel->indication()->colour(), shownColour);
+
+    // The link busy with a save is no sign of a silent board.
+    retype("offsetField", QStringLiteral("2"));
+    gate->close();
+    saveButton()->click();
+    ASSERT_TRUE(commandWaiting());
+    EXPECT_FALSE(home->timerFunction()->tick());
+    EXPECT_FALSE(panel->stale());
+    gate->open();
+    processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
 }
 
 enum class Waiting { startUpRead, reconnectionRead, pollingTick };

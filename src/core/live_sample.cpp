@@ -46,6 +46,13 @@ TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
     return TickOutcome::processed;
 }
 
+void forgetLiveValues() {
+    DeviceState& s = deviceState();
+    const DeviceState initial;
+    s.receivedData.set(initial.receivedData.value());
+    s.transmissionData.set(initial.transmissionData.value());
+}
+
 }  // namespace state
 
 }  // namespace qlx

@@ -34,6 +34,9 @@ namespace state {
 // during a recording, appends a row to tabelaCSV.
 TickOutcome applyLiveValue(const QString& reply, const QDateTime& now);
 
+// Empties the live-value texts, so a new connection shows nothing taken before it.
+void forgetLiveValues();
+
 }  // namespace state
 
 }  // namespace qlx

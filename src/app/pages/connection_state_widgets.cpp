@@ -6,6 +6,7 @@
 #include "connection_attempt.h"
 #include "device_config_state.h"
 #include "global_variables.h"
+#include "live_sample.h"
 #include "pending_edits.h"
 
 namespace qlx::ui {
@@ -71,6 +72,7 @@ void onPressedFCN(QObject* caller, const AppServicesPtr& services,
             }
             if (attempt.outcome == ConnectionOutcome::connected) {
                 cleanChartSpots();
+                state::forgetLiveValues();
             }
             done(attempt.outcome);
         },

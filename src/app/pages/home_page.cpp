@@ -152,6 +152,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     connect(navigation_, &BottomNavigation::tapped, this, &HomePage::setStateMenu);
     connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_,
             &TimerFunction::updateChart);
+    connect(timer_, &TimerFunction::liveValuesStale, panel_, &LiveValuePanel::markStale);
+    connect(timer_, &TimerFunction::liveValuesCurrent, panel_, &LiveValuePanel::markCurrent);
 
     const auto selected = static_cast<int>(deviceState().indiceMenuSelecionado);
     pages_->setCurrentIndex(std::clamp(selected, 0, pages_->count() - 1));

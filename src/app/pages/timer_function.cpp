@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "chart.h"
 #include "chart_series.h"
@@ -76,19 +77,33 @@ bool TimerFunction::tick() {
     updateEllapsedTime(QDateTime::currentDateTime(), deviceState().initDateTime);
     // Ticks never overlap, and none runs beside a configuration transfer.
     if (link.busy() || link.stopped()) {
+        // A whole period without the reply of the tick before: the board is slow to answer or
+        // gone, and what is shown is getting old. (A transfer's wait says nothing of the kind.)
+        if (pollWaiting_ && !stale_) {
+            stale_ = true;
+            emit liveValuesStale(lastSample_);
+        }
         return false;
     }
     if (services_->beforeTick) {
         services_->beforeTick();
     }
     const QDateTime now = QDateTime::currentDateTime();
-    return link.requestIfIdle(
+    pollWaiting_ = link.requestIfIdle(
         this, [](LinkJob& job) { return wire::pollLiveValue(job.link()); },
         [this, now](const QString& reply) { finishTick(reply, now); });
+    return pollWaiting_;
 }
 
 void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
+    pollWaiting_ = false;
     const TickOutcome outcome = state::applyLiveValue(reply, now);
+    if (outcome != TickOutcome::connectionLost && std::exchange(stale_, false)) {
+        emit liveValuesCurrent();
+    }
+    if (outcome == TickOutcome::processed) {
+        lastSample_ = now;
+    }
     if (outcome == TickOutcome::connectionLost) {
         connectionLost_ = true;
         if (timer_ != nullptr) {

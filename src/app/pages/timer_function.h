@@ -43,6 +43,11 @@ class TimerFunction : public QWidget {
     void tickFinished(qlx::TickOutcome outcome);
     // The board stopped answering: the timer is stopped for good and the port closed.
     void connectionLost();
+    // A tick came due while the previous one still waited for the board's reply: what is shown
+    // dates from `lastSample` (invalid when no sample was taken yet). Until liveValuesCurrent,
+    // which the next reply brings.
+    void liveValuesStale(const QDateTime& lastSample);
+    void liveValuesCurrent();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +63,9 @@ class TimerFunction : public QWidget {
     QTimer* timer_ = nullptr;
     QString ellapsedTime_ = QStringLiteral("--:--:--");
     bool connectionLost_ = false;
+    bool pollWaiting_ = false;  // a tick's command is out, its reply not yet in
+    bool stale_ = false;
+    QDateTime lastSample_;  // when the last processed sample was taken
     Subscription recordingSubscription_;
 };
 

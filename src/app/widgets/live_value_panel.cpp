@@ -1,6 +1,7 @@
 // The indication and retransmission panel beside the chart.
 #include "live_value_panel.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "fitted_widgets.h"
@@ -16,12 +17,15 @@ LiveValuePanel::LiveValuePanel(QWidget* parent) : QWidget(parent) {
     indicationTitle_ = new FittedText(QStringLiteral("Indicação:"), this);
     indication_ = new FittedText(QString(), this);
     indication_->setObjectName(QStringLiteral("indicationValue"));
-    gap_ = new QWidget(this);
+    gap_ = new QLabel(this);
+    gap_->setObjectName(QStringLiteral("staleNotice"));
+    gap_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    gap_->setWordWrap(true);
     retransmissionTitle_ = new FittedText(QStringLiteral("Retransmissão:"), this);
     retransmission_ = new FittedText(QString(), this);
     retransmission_->setObjectName(QStringLiteral("retransmissionValue"));
     for (QWidget* box :
-         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_), gap_,
+         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_), static_cast<QWidget*>(gap_),
           static_cast<QWidget*>(retransmissionTitle_), static_cast<QWidget*>(retransmission_)}) {
         column->addWidget(box);
     }
@@ -43,11 +47,32 @@ void LiveValuePanel::applyWindowHeight(int windowHeight) {
     retransmission_->setFixedHeight(static_cast<int>(0.135 * h));
 }
 
+void LiveValuePanel::markStale(const QDateTime& lastSample) {
+    stale_ = true;
+    gap_->setText(lastSample.isValid()
+                      ? QStringLiteral("Sem resposta da placa: valores de %1")
+                            .arg(lastSample.toString(QStringLiteral("HH:mm:ss")))
+                      : QStringLiteral("Sem resposta da placa"));
+    refresh();
+}
+
+void LiveValuePanel::markCurrent() {
+    if (!stale_) {
+        return;
+    }
+    stale_ = false;
+    gap_->clear();
+    refresh();
+}
+
+QString LiveValuePanel::staleText() const { return gap_->text(); }
+
 void LiveValuePanel::refresh() {
     const auto& state = deviceState();
-    const auto show = [](FittedText* box, const LiveValueText& value) {
+    const QColor old = palette().color(QPalette::Disabled, QPalette::WindowText);
+    const auto show = [this, old](FittedText* box, const LiveValueText& value) {
         box->setText(value.text);
-        box->setColour(value.error ? QColor(Qt::red) : QColor());
+        box->setColour(stale_ ? old : value.error ? QColor(Qt::red) : QColor());
     };
     show(indication_, liveValueText(state.receivedData.value(), state.unidadeIndicacao));
     show(retransmission_,
