@@ -386,6 +386,14 @@ TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {
     EXPECT_EQ(saveButton()->text(), "Erro. Tente Novamente");
     EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::red));
     EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), "Linha 4");
+    // The page says which field the board did not take, and marks it (and it alone).
+    const auto* trouble = page_->findChild<QLabel*>("saveTrouble");
+    ASSERT_NE(trouble, nullptr);
+    EXPECT_TRUE(trouble->isVisibleTo(page_.get()));
+    EXPECT_EQ(trouble->text().toStdString(),
+              "Não gravado na placa: Offset (mantém o valor anterior)");
+    EXPECT_FALSE(field("offsetField")->property("underlineValid").toBool());
+    EXPECT_TRUE(field("nameField")->property("underlineValid").toBool());
 
     board_->clearReceivedFrames();
     QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -394,6 +402,37 @@ TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {
     processEventsUntil([this] { return !page_->envioEmAndamento(); });
     EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter));
     EXPECT_EQ(saveButton()->text(), "Configurado");
+    EXPECT_FALSE(trouble->isVisibleTo(page_.get()));
+    EXPECT_TRUE(field("offsetField")->property("underlineValid").toBool());
+}
+
+// What a save left of each field, as the page words it; an edit of a marked field unmarks it.
+TEST_F(ConfigPageTest, FieldsASaveDidNotGetOntoTheBoardAreNamedWithTheReason) {
+    const char offset = letterOf(ComandosUART::defineOffset);
+    const char rate = letterOf(ComandosUART::defineTempoDeAmostragem);
+    const char name = letterOf(ComandosUART::defineNomeDaPlaca);
+    board_->setFault(offset, Fault::refuse);
+    board_->setFault(name, Fault::wrongEcho);  // stored: the read-back finds the new value
+    board_->setFault(rate, Fault::lostReply);
+    board_->setFault(letterOf(ComandosUART::requisitaTempoDeAmostragem), Fault::silent);
+    retype(field("offsetField"), "2");
+    retype(field("updateRateField"), "3");
+    retype(field("nameField"), "Linha 4");
+    {
+        const QuietConsole quiet;
+        save();
+    }
+    const auto* trouble = page_->findChild<QLabel*>("saveTrouble");
+    EXPECT_EQ(trouble->text().toStdString(),
+              "Não gravado na placa: Offset (mantém o valor anterior); Taxa de atualização (sem "
+              "confirmação)");
+    EXPECT_FALSE(field("updateRateField")->property("underlineValid").toBool());
+    EXPECT_TRUE(field("nameField")->property("underlineValid").toBool());
+
+    retype(field("offsetField"), "3");
+    EXPECT_EQ(trouble->text().toStdString(),
+              "Não gravado na placa: Taxa de atualização (sem confirmação)");
+    EXPECT_TRUE(field("offsetField")->property("underlineValid").toBool());
 }
 
 // The board stores the offset but its acknowledgement comes with another letter: the read-back

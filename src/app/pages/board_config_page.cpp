@@ -54,25 +54,29 @@ int realFieldWidth(const QLineEdit* field) {
         field->fontMetrics().horizontalAdvance(QStringLiteral("-888888.8")) + kFrameAndMargins);
 }
 
-// A label followed by its control, centred on one line.
-QWidget* labelled(const QString& text, QWidget* control, QWidget* parent) {
+// A label followed by its control, centred on one line; the label goes into `label`.
+QWidget* labelled(const QString& text, QWidget* control, QWidget* parent, QLabel*& label) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(sizedLabel(text, kTextPixelSize, row), 0, Qt::AlignVCenter);
+    label = sizedLabel(text, kTextPixelSize, row);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
 }
 
-// A range label with its limit hint under it, the field beside the label.
-QWidget* rangeRow(const QString& text, QLabel* hint, QLineEdit* field, QWidget* parent) {
+// A range label with its limit hint under it, the field beside the label; the label goes into
+// `label`.
+QWidget* rangeRow(const QString& text, QLabel* hint, QLineEdit* field, QWidget* parent,
+                  QLabel*& label) {
     auto* row = new QWidget(parent);
     auto* layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(0);
-    layout->addWidget(sizedLabel(text, kTextPixelSize, row), 0, 0, Qt::AlignVCenter);
+    label = sizedLabel(text, kTextPixelSize, row);
+    layout->addWidget(label, 0, 0, Qt::AlignVCenter);
     layout->addWidget(field, 0, 1, Qt::AlignVCenter);
     layout->addWidget(hint, 1, 0, Qt::AlignLeft | Qt::AlignTop);
     return row;
@@ -90,6 +94,25 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
 }
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
+
+// Why a save did not get a field onto the board, in a few words; empty when it did.
+QString saveTroubleText(SavedField saved) {
+    switch (saved) {
+        case SavedField::previousValueHeld:
+            return QStringLiteral("mantém o valor anterior");
+        case SavedField::otherValueHeld:
+            return QStringLiteral("tem outro valor");
+        case SavedField::notReadBack:
+            return QStringLiteral("sem confirmação");
+        case SavedField::notSent:
+            return QStringLiteral("não enviado");
+        case SavedField::unchanged:
+        case SavedField::acknowledged:
+        case SavedField::newValueHeld:
+            break;
+    }
+    return {};
+}
 
 void showUnderline(QLineEdit* field, bool valid) {
     const QVariant shown = field->property("underlineValid");
@@ -148,32 +171,40 @@ void MenuParteIndicacao::buildLayout() {
                 updateRateField_, QStringLiteral("Taxa de atualização"));
 
     // Each field stores what was typed (or only whether it is valid); then the page is redrawn.
-    const std::pair<QLineEdit*, void (*)(DeviceState&, const QString&)> edits[] = {
-        {offsetField_,
+    struct Edit {
+        QLineEdit* field;
+        BoardField boardField;
+        void (*store)(DeviceState&, const QString&);
+    };
+    const Edit edits[] = {
+        {offsetField_, BoardField::offset,
          [](DeviceState& s, const QString& text) {
              s.offsetValido = validateFloat(text, TextFieldOptions::offset);
          }},
-        {rangeMinField_,
+        {rangeMinField_, BoardField::rangeMin,
          [](DeviceState& s, const QString& text) {
              s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
          }},
-        {rangeMaxField_,
+        {rangeMaxField_, BoardField::rangeMax,
          [](DeviceState& s, const QString& text) {
              s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
          }},
-        {nameField_, [](DeviceState& s, const QString& text) { s.nomeAmigavelEditado = text; }},
-        {updateRateField_,
+        {nameField_, BoardField::name,
+         [](DeviceState& s, const QString& text) { s.nomeAmigavelEditado = text; }},
+        {updateRateField_, BoardField::updateRate,
          [](DeviceState& s, const QString& text) {
              s.tempoDeAmostragemValido = validateNatural(text);
          }},
     };
-    for (const auto& [field, store] : edits) {
-        connect(field, &QLineEdit::textEdited, this, [this, store = store](const QString& text) {
-            DeviceState& s = deviceState();
-            store(s, text);
-            s.falhaNoEnvio = false;
-            rebuild();
-        });
+    for (const Edit& edit : edits) {
+        connect(edit.field, &QLineEdit::textEdited, this,
+                [this, store = edit.store, boardField = edit.boardField](const QString& text) {
+                    DeviceState& s = deviceState();
+                    store(s, text);
+                    s.falhaNoEnvio = false;
+                    clearSaveTrouble(boardField);
+                    rebuild();
+                });
     }
 
     rangeMinHint_ = sizedLabel(QString(), kHintPixelSize, this);
@@ -192,6 +223,13 @@ void MenuParteIndicacao::buildLayout() {
     pasteRefusal_->setAlignment(Qt::AlignCenter);  // one line across the page, never cut
     pasteRefusal_->hide();
 
+    saveTrouble_ = sizedLabel(QString(), kHintPixelSize, this);
+    saveTrouble_->setObjectName(QStringLiteral("saveTrouble"));
+    saveTrouble_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    saveTrouble_->setAlignment(Qt::AlignCenter);
+    saveTrouble_->setWordWrap(true);
+    saveTrouble_->hide();
+
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
@@ -202,22 +240,30 @@ void MenuParteIndicacao::buildLayout() {
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
     page->addWidget(pasteRefusal_);
+    page->addWidget(saveTrouble_);
     page->addWidget(notice_);
-    row->addStretch(1);
-    row->addLayout(column({labelled(QStringLiteral("Entrada: "), inputMenu_, this),
-                           labelled(QStringLiteral("Saída: "), outputMenu_, this),
-                           labelled(QStringLiteral("Offset: "), offsetField_, this)},
-                          Qt::AlignLeft));
-    row->addStretch(1);
-    row->addLayout(
-        column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_, this),
-                rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_, this),
-                labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this)},
-               Qt::AlignLeft));
+    const auto labelOf = [this](BoardField field) -> QLabel*& {
+        return fieldLabels_.at(fieldIndex(field));
+    };
     row->addStretch(1);
     row->addLayout(column(
-        {labelled(QStringLiteral("Nome: "), nameField_, this),
-         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this),
+        {labelled(QStringLiteral("Entrada: "), inputMenu_, this, labelOf(BoardField::input)),
+         labelled(QStringLiteral("Saída: "), outputMenu_, this, labelOf(BoardField::output)),
+         labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
+        Qt::AlignLeft));
+    row->addStretch(1);
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_,
+                                    rangeMinField_, this, labelOf(BoardField::rangeMin)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_,
+                                    rangeMaxField_, this, labelOf(BoardField::rangeMax)),
+                           labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
+                                    labelOf(BoardField::errorSignal))},
+                          Qt::AlignLeft));
+    row->addStretch(1);
+    row->addLayout(column(
+        {labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
+         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
+                  labelOf(BoardField::updateRate)),
          saveButton_},
         Qt::AlignRight));
     row->addStretch(1);
@@ -262,6 +308,10 @@ void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
     state::changeEditedInputType(index);
     setRangeTexts();
     deviceState().falhaNoEnvio = false;
+    // The range goes with the sensor.
+    for (const BoardField field : {BoardField::input, BoardField::rangeMin, BoardField::rangeMax}) {
+        clearSaveTrouble(field);
+    }
     rebuild();
 }
 
@@ -269,6 +319,7 @@ void MenuParteIndicacao::atualizaVariavelTipoSaida(int index) {
     DeviceState& state = deviceState();
     state.tipoDeSaidaEditado = index;
     state.falhaNoEnvio = false;
+    clearSaveTrouble(BoardField::output);
     rebuild();
 }
 
@@ -276,6 +327,7 @@ void MenuParteIndicacao::atualizaVariavelSinalErro(int index) {
     DeviceState& state = deviceState();
     state.sinalDeErroEditado = index;
     state.falhaNoEnvio = false;
+    clearSaveTrouble(BoardField::errorSignal);
     rebuild();
 }
 
@@ -300,11 +352,15 @@ void MenuParteIndicacao::rebuild() {
     rangeMinHint_->setText(limitHint(state.faixaMinimaPossivel));
     rangeMaxHint_->setText(limitHint(state.faixaMaximaPossivel));
 
-    showUnderline(offsetField_, state.offsetValido);
-    showUnderline(rangeMinField_, state.faixaMinimaValida);
-    showUnderline(rangeMaxField_, state.faixaMaximaValida);
-    showUnderline(nameField_, true);
-    showUnderline(updateRateField_, state.tempoDeAmostragemValido);
+    const auto saved = [this](BoardField field) {
+        return saveTroubles_.at(fieldIndex(field)).isEmpty();
+    };
+    showUnderline(offsetField_, state.offsetValido && saved(BoardField::offset));
+    showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
+    showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
+    showUnderline(nameField_, saved(BoardField::name));
+    showUnderline(updateRateField_,
+                  state.tempoDeAmostragemValido && saved(BoardField::updateRate));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
@@ -332,6 +388,40 @@ void MenuParteIndicacao::rebuild() {
     }
 }
 
+void MenuParteIndicacao::markSaveOutcome(const ConfigSaveOutcome& outcome) {
+    for (const BoardField field : kAllBoardFields) {
+        saveTroubles_.at(fieldIndex(field)) = saveTroubleText(outcome.at(fieldIndex(field)));
+    }
+    showSaveTroubles();
+}
+
+void MenuParteIndicacao::clearSaveTrouble(BoardField field) {
+    QString& trouble = saveTroubles_.at(fieldIndex(field));
+    if (!trouble.isEmpty()) {
+        trouble.clear();
+        showSaveTroubles();
+    }
+}
+
+void MenuParteIndicacao::showSaveTroubles() {
+    QStringList troubles;
+    for (const BoardField field : kAllBoardFields) {
+        const QString& trouble = saveTroubles_.at(fieldIndex(field));
+        QLabel* label = fieldLabels_.at(fieldIndex(field));
+        label->setStyleSheet(trouble.isEmpty() ? QString()
+                                               : QStringLiteral("color: %1;").arg(
+                                                     defaultEnabledBorder(false).name()));
+        if (!trouble.isEmpty()) {
+            const std::string_view name = boardFieldInfo(field).label;
+            troubles << QStringLiteral("%1 (%2)").arg(
+                QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), trouble);
+        }
+    }
+    saveTrouble_->setText(QStringLiteral("Não gravado na placa: ") +
+                          troubles.join(QStringLiteral("; ")));
+    saveTrouble_->setVisible(!troubles.isEmpty());
+}
+
 void MenuParteIndicacao::showNotice(const QString& text) {
     notice_->setText(text);
     notice_->show();
@@ -342,6 +432,8 @@ void MenuParteIndicacao::onSavePressed() {
         return;
     }
     notice_->hide();
+    saveTroubles_.fill(QString());
+    showSaveTroubles();
     envioEmAndamento_ = true;
     sendingCursor_ = std::make_shared<BusyCursor>();
     rebuild();
@@ -356,7 +448,7 @@ void MenuParteIndicacao::startSend() {
     serialManagement_.request(
         this, [plan](LinkJob& job) { return wire::saveConfigPlan(job.link(), plan); },
         [this, plan](const ConfigSaveReplies& replies) {
-            state::applyConfigSave(plan, replies);
+            markSaveOutcome(state::applyConfigSave(plan, replies));
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();

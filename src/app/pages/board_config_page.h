@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <memory>
 
+#include "board_fields.h"
+#include "config_save.h"
 #include "observable.h"
 
 class QLabel;
@@ -50,6 +53,11 @@ class MenuParteIndicacao : public QWidget {
     // Shows why a paste into `field` was refused until its next accepted edit.
     void watchPastes(FilteringValidator* validator, QLineEdit* field, const QString& label);
     [[nodiscard]] QString saveButtonLabel() const;
+    // Marks the fields that the last save did not get onto the board, and says why.
+    void markSaveOutcome(const ConfigSaveOutcome& outcome);
+    // An edit of `field` takes its mark away.
+    void clearSaveTrouble(BoardField field);
+    void showSaveTroubles();
 
     SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
     bool envioEmAndamento_ = false;
@@ -68,6 +76,10 @@ class MenuParteIndicacao : public QWidget {
     QLabel* pasteRefusal_ = nullptr;          // why the last paste was refused, under the fields
     QLineEdit* pasteRefusedField_ = nullptr;  // the field it was refused in, marked in red
     QLabel* notice_ = nullptr;                // a word about the page's values, e.g. dropped edits
+    // Per field: its label, and why the last save did not get it onto the board (empty: it did).
+    std::array<QLabel*, kBoardFieldCount> fieldLabels_{};
+    std::array<QString, kBoardFieldCount> saveTroubles_;
+    QLabel* saveTrouble_ = nullptr;  // the fields the last save did not get onto the board
     ChoiceMenu* inputMenu_ = nullptr;
     ChoiceMenu* outputMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
