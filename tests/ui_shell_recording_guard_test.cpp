@@ -12,6 +12,7 @@
 
 #include "csv_export.h"
 #include "list_question_box.h"
+#include "passing_notice.h"
 #include "recording_guard.h"
 #include "recording_journal.h"
 #include "save_record.h"
@@ -539,6 +540,9 @@ TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFold
     EXPECT_EQ(questions.size(), 1U);
     EXPECT_TRUE(pendingSaves.empty());
     EXPECT_TRUE(journals().isEmpty());
+    const auto* notice = app->window()->findChild<PassingNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->fullText(), QStringLiteral("50 registros salvos em: ") + saved);
 
     const QDir savedDir(saved);
     EXPECT_EQ(fileBytes(savedDir.filePath(savedName(left.paths[0]))), "meu arquivo");

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "held_tiny_disk.h"
+#include "passing_notice.h"
 #include "question_box.h"
 #include "recording_journal.h"
 #include "save_record.h"
@@ -57,6 +58,28 @@ TEST_F(ShellTest, StoppingWritesTheRecordedTableToTheChosenPathEvenAfterANewStar
         "\"Forno, \"\"A\"\"\"," +
         recorded[2][1].toUtf8() + ",101.0,20.160";
     EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("dados.csv"))), expected);
+    // Where it went is said over the window, which stays free to use.
+    const auto* notice = app->window()->findChild<PassingNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->fullText(),
+              QStringLiteral("Registro salvo em: ") + folder.filePath(QStringLiteral("dados.csv")));
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A long path is elided in the middle so the line fits the window; the notice goes by itself.
+TEST(PassingNoticeTest, FitsTheWindowAndGoesByItself) {
+    QWidget window;
+    window.resize(1024, 768);
+    PassingNotice notice(&window, 10);
+    const QString path = QStringLiteral("/home/tecnico/") + QString(300, QLatin1Char('x'));
+    notice.showText(QStringLiteral("Registro salvo em: ") + path);
+    EXPECT_TRUE(notice.isVisibleTo(&window));
+    EXPECT_LE(notice.width(), 1024);
+    EXPECT_TRUE(notice.text().contains(QChar(0x2026))) << notice.text().toStdString();
+    EXPECT_EQ(notice.toolTip(), notice.fullText());
+    EXPECT_TRUE(QTest::qWaitFor([&notice] { return !notice.isVisibleTo(notice.parentWidget()); }));
 }
 
 TEST_F(ShellTest, StoppingBeforeAnyTickSavesTheHeaderAlone) {

@@ -227,6 +227,7 @@ void RecordingGuard::writeTo(const UnsavedPtr& record, const QString& path) {
     QString reason;
     if (writeChartRecord(path, record->table, &reason)) {
         done(record);
+        emit saved(QStringLiteral("Registro salvo em: ") + csvPathFor(path));
         return;
     }
     Question failure;
@@ -552,15 +553,25 @@ void RecordingGuard::saveAllIn(const QString& folder, std::vector<UnsavedPtr> le
                                std::function<void()> finished) {
     std::vector<UnsavedPtr> unwritten;
     QStringList failures;
+    QStringList written;
     for (const UnsavedPtr& record : leftovers) {
         const QString path = savePathIn(folder, record->journal->path());
         QString reason;
         if (writeChartRecord(path, record->table, &reason)) {
             settleJournal(record);
+            written.append(csvPathFor(path));
         } else {
             unwritten.push_back(record);
             failures.append(QStringLiteral("• %1: %2").arg(QFileInfo(path).fileName(), reason));
         }
+    }
+    if (written.size() == 1) {
+        emit saved(QStringLiteral("Registro salvo em: ") + written.front());
+    } else if (!written.isEmpty()) {
+        emit saved(QStringLiteral("%1 salvos em: %2")
+                       .arg(counted(written.size(), QStringLiteral("registro"),
+                                    QStringLiteral("registros")),
+                            folder));
     }
     if (unwritten.empty()) {
         if (finished) {

@@ -49,6 +49,10 @@ class RecordingGuard : public QObject {
 
     [[nodiscard]] const QString& journalFolder() const { return journalFolder_; }
 
+  signals:
+    // A recording was written: where it went, in words for the user.
+    void saved(const QString& confirmation);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

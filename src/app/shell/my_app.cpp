@@ -10,6 +10,7 @@
 #include "initialization_screen.h"
 #include "navigator.h"
 #include "page_flow.h"
+#include "passing_notice.h"
 #include "qt_translations.h"
 #include "recording_guard.h"
 #include "shared_styles.h"
@@ -42,6 +43,10 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     // One keeper of the recordings for the window and every page in it.
     config_.recordingGuard = recordingGuardFor(config_);
     config_.recordingGuard->watchClose(window_.get());
+    // Where a recording went is said without holding anything up.
+    auto* savedNotice = new PassingNotice(window_.get());
+    QObject::connect(config_.recordingGuard.get(), &RecordingGuard::saved, savedNotice,
+                     &PassingNotice::showText);
 }
 
 MyApp::~MyApp() = default;
