@@ -5,6 +5,8 @@
 #        scripts/screenshot.sh --pages [SECONDS]
 #   the three tabs and the warranty page, light and dark, at 1024x768 and 1920x1080, into
 #   docs/screenshots/<page>-<theme>-<size>.png
+# QLX_SHOT_KEYS="Tab Tab" sends those keys (xdotool key names) to the window before the shot,
+# the pointer resting at QLX_SHOT_POINTER ("x y", default the window's top-left corner).
 # The program is looked up in $QLX_TOOLKIT, then in the preset build folders (build/default first,
 # where scripts/setup.sh builds it), then build/ and build-*/.
 set -euo pipefail
@@ -43,8 +45,8 @@ if [[ -z "$program" || ! -x "$program" ]]; then
     echo "qlx4200-toolkit not found; build it or set QLX_TOOLKIT" >&2
     exit 1
 fi
-for tool in xvfb-run import; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb imagemagick)" >&2; exit 1; }
+for tool in xvfb-run import xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install xvfb imagemagick xdotool)" >&2; exit 1; }
 done
 
 mkdir -p "$(dirname "$output")"
@@ -55,6 +57,16 @@ xvfb-run --auto-servernum --server-args="-screen 0 ${size}x24" bash -c '
         -qwindowgeometry "${QLX_SHOT_SIZE}+0+0" >/dev/null 2>&1 &
     app=$!
     sleep "$QLX_SHOT_SECONDS"
+    if [[ -n ${QLX_SHOT_KEYS:-} || -n ${QLX_SHOT_POINTER:-} ]]; then
+        # shellcheck disable=SC2086 # two numbers, and a list of key names
+        xdotool mousemove ${QLX_SHOT_POINTER:-1 1}
+        # No window manager gives the window the keyboard: it is given directly.
+        xdotool search --onlyvisible --name "^QLX-4200 Toolkit" windowfocus
+        sleep 0.5
+        # shellcheck disable=SC2086
+        [[ -z ${QLX_SHOT_KEYS:-} ]] || xdotool key --delay 200 $QLX_SHOT_KEYS
+        sleep 1
+    fi
     import -window root "$QLX_SHOT_OUTPUT"
     kill "$app"
     wait "$app" 2>/dev/null || true

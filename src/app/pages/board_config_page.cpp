@@ -382,6 +382,7 @@ void MenuParteIndicacao::rebuild() {
         saveButton_->setStyleSheet(
             QStringLiteral("QPushButton { border: 1px solid %1; color: %1; font-size: %2px;"
                            " border-radius: 4px; padding: 8px 18px; background: transparent; }"
+                           " QPushButton:focus { border-width: 2px; padding: 7px 17px; }"
                            " QPushButton:pressed { background: palette(midlight); }")
                 .arg(colour.name(QColor::HexArgb))
                 .arg(kTextPixelSize));

@@ -38,7 +38,9 @@ void RecordButton::refresh() {
     const QString outline = recording ? QStringLiteral("red") : kPrimaryBlueName;
     setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; padding: 6px 16px;"
-                       " background: transparent; %2 }")
+                       " background: transparent; %2 }"
+                       // The focus doubles the outline; the padding gives up the pixel.
+                       " QPushButton:focus { border-width: 2px; padding: 5px 15px; }")
             .arg(outline, recording ? mainTextStyleSheet(QColor(Qt::red)) : mainTextStyleSheet()));
     setProperty("outlineColour", outline);
 }
