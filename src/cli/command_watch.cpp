@@ -49,6 +49,8 @@ QString commandFailureText(CommandFailure failure) {
             return QStringLiteral("a placa recusou o pedido do valor atual");
         case CommandFailure::portError:
             return QStringLiteral("a porta serial falhou ao ler a resposta da placa");
+        case CommandFailure::portGone:
+            return QStringLiteral("a placa foi desconectada");
         case CommandFailure::notSent:
         case CommandFailure::none:
             break;

@@ -2,6 +2,9 @@
 #include <libserialport.h>
 
 #include <cerrno>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <utility>
 
 #include "serial_port_seam.h"
@@ -33,6 +36,7 @@ class LastResult {
         error.message = message != nullptr ? QString::fromLocal8Bit(message) : QString();
         sp_free_error_message(message);
         error.permissionDenied = error.code == EACCES || error.code == EPERM;
+        error.deviceGone = isDeviceGoneError(error.code);
         return error;
     }
 
@@ -77,6 +81,12 @@ class LibserialportHandle final : public SerialPortHandle {
         if (sp_get_port_usb_vid_pid(port_, &vendorId, &productId) == SP_OK) {
             usb.vendorId = vendorId;
             usb.productId = productId;
+        }
+        int bus = 0;
+        int address = 0;
+        if (sp_get_port_usb_bus_address(port_, &bus, &address) == SP_OK) {
+            usb.usbBus = bus;
+            usb.usbAddress = address;
         }
         return usb;
     }
@@ -179,6 +189,17 @@ class LibserialportBackend final : public SerialPortBackend {
 };
 
 }  // namespace
+
+// The errors a write or an input query meets on a port whose device was unplugged.
+bool isDeviceGoneError(int osErrorCode) {
+#ifdef _WIN32
+    return osErrorCode == ERROR_DEVICE_NOT_CONNECTED || osErrorCode == ERROR_BAD_COMMAND ||
+           osErrorCode == ERROR_GEN_FAILURE || osErrorCode == ERROR_OPERATION_ABORTED;
+#else
+    // macOS reports ENXIO for a removed device as Linux reports EIO.
+    return osErrorCode == EIO || osErrorCode == ENXIO || osErrorCode == ENODEV;
+#endif
+}
 
 std::shared_ptr<SerialPortBackend> makeLibserialportBackend() {
     return std::make_shared<LibserialportBackend>();

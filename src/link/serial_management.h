@@ -24,6 +24,7 @@ enum class CommandFailure {
     none,
     notSent,     // no port open, or a command or payload that cannot be framed
     portError,   // the port itself failed
+    portGone,    // the port's device is gone (unplugged): nothing read, no further attempt
     noAnswer,    // nothing came within the timeout
     shortReply,  // less than the reply's length came
     unframed,    // the reply's length came, not between its brackets
@@ -62,7 +63,9 @@ class SerialManagement {
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
   private:
-    void discardWaitingInput();
+    // False when the port failed with an error that means its device is gone.
+    bool discardWaitingInput();
+    bool writeFrame(const QString& text);
 
     std::shared_ptr<SerialPortBackend> backend_;
     int replyTimeoutMs_;
