@@ -33,6 +33,13 @@ bool isBoardPort(const UsbDescriptors& usb) {
     return usb.manufacturer && decodeUsbString(*usb.manufacturer) == kBoardManufacturer;
 }
 
+QString describeBoardPort(const BoardPort& port) {
+    if (!port.usbBus || !port.usbAddress) {
+        return port.name;
+    }
+    return port.name + QStringLiteral(" (USB %1:%2)").arg(*port.usbBus).arg(*port.usbAddress);
+}
+
 SerialManagement::SerialManagement(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs)
     : backend_(std::move(backend)), replyTimeoutMs_(replyTimeoutMs) {}
 
@@ -59,6 +66,22 @@ QStringList SerialManagement::searchPorts() {
         consoleLine(QStringLiteral("Vendor Id: ") + numberOrNull(usb.vendorId));
         consoleLine(QStringLiteral("Product Name: ") + textOrNull(usb.product));
         consoleLine(QStringLiteral("Product ID: ") + numberOrNull(usb.productId));
+    }
+    return boards;
+}
+
+std::optional<QList<BoardPort>> SerialManagement::listBoardPorts() {
+    const std::optional<QStringList> names = backend_->listPortNames();
+    if (!names) {
+        return std::nullopt;
+    }
+    QList<BoardPort> boards;
+    for (const QString& name : *names) {
+        const std::unique_ptr<SerialPortHandle> handle = backend_->portByName(name);
+        const UsbDescriptors usb = handle ? handle->usbDescriptors() : UsbDescriptors{};
+        if (isBoardPort(usb)) {
+            boards.append(BoardPort{name, usb.usbBus, usb.usbAddress});
+        }
     }
     return boards;
 }

@@ -1,6 +1,7 @@
 // Declares the serial link to the board and its protocol: it speaks to the wire only.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,6 +19,18 @@ inline constexpr int kCommandAttempts = 3;
 
 // Whether a port's USB manufacturer string is exactly the board's.
 bool isBoardPort(const UsbDescriptors& usb);
+
+// A board's port as the port watcher tells ports apart: a re-plug between two looks leaves the
+// name and gives the device a new USB address.
+struct BoardPort {
+    QString name;
+    std::optional<int> usbBus;
+    std::optional<int> usbAddress;
+    friend bool operator==(const BoardPort&, const BoardPort&) = default;
+};
+
+// "/dev/ttyACM0 (USB 1:7)", for the console.
+QString describeBoardPort(const BoardPort& port);
 
 // Why the last command answered "ERROR", as far as the link can tell.
 enum class CommandFailure {
@@ -45,6 +58,9 @@ class SerialManagement {
 
     // Link.
     QStringList searchPorts();
+    // The board's ports as searchPorts finds them, without its console lines; nullopt when the
+    // ports could not be listed.
+    std::optional<QList<BoardPort>> listBoardPorts();
     void setPort(const QString& portName);
     void openPort();
     void closePort();
