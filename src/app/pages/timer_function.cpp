@@ -46,6 +46,12 @@ TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWi
     });
     updateChart();
     refreshRecordingTime();
+    // A port that goes away is lost at once, between ticks too.
+    connect(services_->link.get(), &SerialLink::openPortLost, this, [this] {
+        if (!connectionLost_) {
+            loseConnection();
+        }
+    });
 }
 
 void TimerFunction::applySize(int width, int height) {
@@ -97,6 +103,10 @@ bool TimerFunction::tick() {
 
 void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
     pollWaiting_ = false;
+    if (connectionLost_) {
+        emit tickFinished(TickOutcome::connectionLost);  // its port went away meanwhile
+        return;
+    }
     const TickOutcome outcome = state::applyLiveValue(reply, now);
     if (outcome != TickOutcome::connectionLost && std::exchange(stale_, false)) {
         emit liveValuesCurrent();
@@ -105,17 +115,21 @@ void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
         lastSample_ = now;
     }
     if (outcome == TickOutcome::connectionLost) {
-        connectionLost_ = true;
-        if (timer_ != nullptr) {
-            timer_->stop();
-        }
-        // Whatever the replaced pages still asked of the link goes with them.
-        services_->link->dropWaiting();
-        emit connectionLost();
+        loseConnection();
     } else if (outcome == TickOutcome::processed) {
         updateChart();
     }
     emit tickFinished(outcome);
+}
+
+void TimerFunction::loseConnection() {
+    connectionLost_ = true;
+    if (timer_ != nullptr) {
+        timer_->stop();
+    }
+    // Whatever the replaced pages still asked of the link goes with them.
+    services_->link->dropWaiting();
+    emit connectionLost();
 }
 
 void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& start) {

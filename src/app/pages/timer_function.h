@@ -41,7 +41,8 @@ class TimerFunction : public QWidget {
 
   signals:
     void tickFinished(qlx::TickOutcome outcome);
-    // The board stopped answering: the timer is stopped for good and the port closed.
+    // The board stopped answering, or its port went away: the timer is stopped for good and the
+    // port closed.
     void connectionLost();
     // A tick came due while the previous one still waited for the board's reply: what is shown
     // dates from `lastSample` (invalid when no sample was taken yet). Until liveValuesCurrent,
@@ -54,6 +55,7 @@ class TimerFunction : public QWidget {
 
   private:
     void finishTick(const QString& reply, const QDateTime& now);
+    void loseConnection();
     void refreshRecordingTime();
 
     AppServicesPtr services_;

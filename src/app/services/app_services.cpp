@@ -14,7 +14,8 @@ namespace qlx::ui {
 
 AppServicesPtr makeAppServices(const AppConfig& config) {
     auto services = std::make_shared<AppServices>();
-    services->link = std::make_unique<SerialLink>(config.backend, config.replyTimeoutMs);
+    services->link = std::make_unique<SerialLink>(config.backend, config.replyTimeoutMs,
+                                                  config.timings.portScanMs);
     services->timings = config.timings;
     services->choosePath =
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "board_identity.h"
 #include "console.h"
 #include "global_variables.h"
 #include "leftover_journals.h"
@@ -118,7 +119,25 @@ void RecordingGuard::updateRegisteringButtonState(QWidget* parent) {
     }
 }
 
+void RecordingGuard::boardConnected(QWidget* parent) {
+    if (!deviceState().registroEmAndamento.value()) {
+        return;
+    }
+    const QString& serialNow = deviceState().numeroSerialPLACA;
+    if (isSameBoard(recordingBoard_, serialNow)) {
+        consoleLine(QStringLiteral("The same board is back (serial number ") + serialNow +
+                    QStringLiteral("): the recording goes on"));
+        return;
+    }
+    consoleLine(QStringLiteral("Another board was connected (serial number ") + serialNow +
+                QStringLiteral(", the recording began on ") + recordingBoard_ +
+                QStringLiteral("): the recording is stopped"));
+    lastParent_ = parent;
+    stopRecording();
+}
+
 void RecordingGuard::startRecording() {
+    recordingBoard_ = deviceState().numeroSerialPLACA;
     const QDateTime now = QDateTime::currentDateTime();
     toggleRecording(now);
     openJournal(now);

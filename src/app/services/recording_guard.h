@@ -42,6 +42,11 @@ class RecordingGuard : public QObject {
     // The record button: starts a recording, or stops it and offers its table for saving.
     void updateRegisteringButtonState(QWidget* parent);
 
+    // A board was connected: a running recording goes on with the board it was started with;
+    // for another board it is stopped and offered for saving, as if the record button had
+    // been pressed (`parent` holds the save step).
+    void boardConnected(QWidget* parent);
+
     // Offers the journals that an earlier run left behind, and calls `done` once each is saved
     // or discarded: one in a question of its own, several in one list (save all in one folder,
     // discard all, or one by one). Unreadable ones are renamed and named in the window first.
@@ -108,6 +113,7 @@ class RecordingGuard : public QObject {
     bool savingToClose_ = false;  // the user chose to save, then close
     bool mayClose_ = false;       // the user chose to discard: close without asking
     bool journalWarned_ = false;
+    QString recordingBoard_;  // the serial number of the board the running recording began on
 };
 
 }  // namespace qlx::ui
