@@ -252,20 +252,20 @@ void MenuParteIndicacao::buildLayout() {
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_,
-                                    this, labelOf(BoardField::rangeMin)),
-                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_,
-                                    this, labelOf(BoardField::rangeMax)),
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_,
+                                    rangeMinField_, this, labelOf(BoardField::rangeMin)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_,
+                                    rangeMaxField_, this, labelOf(BoardField::rangeMax)),
                            labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
                                     labelOf(BoardField::errorSignal))},
                           Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(
-        column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
-                labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
-                         labelOf(BoardField::updateRate)),
-                saveButton_},
-               Qt::AlignRight));
+    row->addLayout(column(
+        {labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
+         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
+                  labelOf(BoardField::updateRate)),
+         saveButton_},
+        Qt::AlignRight));
     row->addStretch(1);
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
@@ -359,7 +359,8 @@ void MenuParteIndicacao::rebuild() {
     showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
     showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
     showUnderline(nameField_, saved(BoardField::name));
-    showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
+    showUnderline(updateRateField_,
+                  state.tempoDeAmostragemValido && saved(BoardField::updateRate));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
@@ -408,10 +409,9 @@ void MenuParteIndicacao::showSaveTroubles() {
     for (const BoardField field : kAllBoardFields) {
         const QString& trouble = saveTroubles_.at(fieldIndex(field));
         QLabel* label = fieldLabels_.at(fieldIndex(field));
-        label->setStyleSheet(
-            trouble.isEmpty()
-                ? QString()
-                : QStringLiteral("color: %1;").arg(defaultEnabledBorder(false).name()));
+        label->setStyleSheet(trouble.isEmpty() ? QString()
+                                               : QStringLiteral("color: %1;").arg(
+                                                     defaultEnabledBorder(false).name()));
         if (!trouble.isEmpty()) {
             const std::string_view name = boardFieldInfo(field).label;
             troubles << QStringLiteral("%1 (%2)").arg(

@@ -94,10 +94,10 @@ void BottomNavigation::refreshIcons() {
                              kIconSize * 2, colour)));
         // No frame shows at rest; the keyboard focus gets one of the same width, so nothing
         // moves.
-        const QString labelColour =
-            items_[i]->isChecked()
-                ? QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name())
-                : QString();
+        const QString labelColour = items_[i]->isChecked()
+                                   ? QStringLiteral("color: %1;").arg(
+                                         palette().color(QPalette::Highlight).name())
+                                   : QString();
         items_[i]->setStyleSheet(
             QStringLiteral("QToolButton { %1 border: 2px solid transparent; border-radius: 6px; }"
                            " QToolButton:focus { border: %2; }")

@@ -25,9 +25,8 @@ LiveValuePanel::LiveValuePanel(QWidget* parent) : QWidget(parent) {
     retransmission_ = new FittedText(QString(), this);
     retransmission_->setObjectName(QStringLiteral("retransmissionValue"));
     for (QWidget* box :
-         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_),
-          static_cast<QWidget*>(gap_), static_cast<QWidget*>(retransmissionTitle_),
-          static_cast<QWidget*>(retransmission_)}) {
+         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_), static_cast<QWidget*>(gap_),
+          static_cast<QWidget*>(retransmissionTitle_), static_cast<QWidget*>(retransmission_)}) {
         column->addWidget(box);
     }
     column->addStretch(1);
@@ -50,9 +49,10 @@ void LiveValuePanel::applyWindowHeight(int windowHeight) {
 
 void LiveValuePanel::markStale(const QDateTime& lastSample) {
     stale_ = true;
-    gap_->setText(lastSample.isValid() ? QStringLiteral("Sem resposta da placa: valores de %1")
-                                             .arg(lastSample.toString(QStringLiteral("HH:mm:ss")))
-                                       : QStringLiteral("Sem resposta da placa"));
+    gap_->setText(lastSample.isValid()
+                      ? QStringLiteral("Sem resposta da placa: valores de %1")
+                            .arg(lastSample.toString(QStringLiteral("HH:mm:ss")))
+                      : QStringLiteral("Sem resposta da placa"));
     refresh();
 }
 
