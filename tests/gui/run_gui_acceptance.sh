@@ -36,9 +36,10 @@ frames=$artefacts/frames.log
 
 xvfb_pid=
 toolkit_pid=
+next_sim_pid=
 cleanup() {
     local pid
-    for pid in "$toolkit_pid" "$xvfb_pid"; do
+    for pid in "$toolkit_pid" "$xvfb_pid" "$next_sim_pid"; do
         if [[ -n $pid ]]; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -356,8 +357,69 @@ reconnects_after_silence() {
         fail "the connection-failure page is still shown after reconnecting" || return 1
 }
 
+# Milliseconds since the epoch.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The board unplugged while polled (its terminal hangs up, its port leaves /dev and /sys): the
+# connection-failure page. Another board (another serial number) plugged in on the same port: its
+# configuration is read and its home page shown, with no click. Prints both times (for the
+# README's benchmark table: scripts/measure_hotplug.sh).
+follows_the_board_unplugged_and_the_next_plugged_in() {
+    local began shown rows=() next_frames=$artefacts/next-frames.log first_sim=$sim_pid
+    between_polls || fail "no polls before the unplug" || return 1
+    began=$(now_ms)
+    kill -USR2 "$sim_pid"
+    unplug_usb_port "$work/stage"
+    for _ in $(seq 50); do
+        shot "unplugged"
+        read -r -a rows < <(button_rows "$shot_path"; echo)
+        ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) && break
+        sleep 0.1
+    done
+    shown=$(now_ms)
+    ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) ||
+        fail "no connection page after the unplug" || return 1
+    grep -qE "Closing the board's port /dev/ttyACM0: it went away|Error catched: Input/output" \
+        "$artefacts/toolkit.out" || fail "the link did not tell the port went away" || return 1
+    echo "unplug -> connection-failure page: $((shown - began)) ms"
+
+    mkdir -p "$work/stage/next"
+    start_sim "$work/stage/next" "$sim" --frame-log "$next_frames" --live-value 30 \
+        --sampling-time 1 --serial-number KV420055554444 --name "Bancada 2"
+    next_sim_pid=$sim_pid
+    sim_pid=$first_sim
+    began=$(now_ms)
+    plug_usb_port "$sim_pty" "$work/stage" 8 KV420055554444
+    frames=$next_frames
+    local read_done=
+    for _ in $(seq 500); do
+        grep -q '^(k)$' "$frames" 2>/dev/null && read_done=$(now_ms) && break
+        sleep 0.02
+    done
+    [[ -n $read_done ]] || fail "no configuration read of the board plugged in" || return 1
+    echo "plug -> the new board's configuration read: $((read_done - began)) ms"
+    for _ in $(seq 50); do
+        shot "plugged-in"
+        [[ -z $(button_rows "$shot_path") ]] && break
+        sleep 0.1
+    done
+    shown=$(now_ms)
+    [[ -z $(button_rows "$shot_path") ]] ||
+        fail "the connection page is still shown after the board was plugged in" || return 1
+    echo "plug -> home page with the new board's values: $((shown - began)) ms"
+    local reads
+    reads=$(frames_since 0 | grep -vE '^\(i\)$' | tr -d '\n')
+    [[ $reads == '(a)(b)(d)(e)(f)(c)(h)(g)(l)(j)(k)' ]] ||
+        fail "the board plugged in was read as $reads, not its whole configuration" || return 1
+    wait_for_frames 0 '^\(i\)$' 2 10 || fail "no polling of the board plugged in" || return 1
+}
+
 run_scenario() {
     local began=$SECONDS
+    # QLX_GUI_SCENARIOS (names separated by blanks) runs only those.
+    if [[ -n ${QLX_GUI_SCENARIOS:-} && " $QLX_GUI_SCENARIOS " != *" $1 "* ]]; then
+        return 0
+    fi
     echo "--- $1"
     if "$1"; then
         echo "PASS: $1 ($((SECONDS - began)) s)"
@@ -395,6 +457,7 @@ run_scenario drop_downs_close_and_change_nothing
 run_scenario recording_saved_as_csv
 run_scenario save_sends_exactly_the_edits
 run_scenario reconnects_after_silence
+run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 
 if ((${#failed[@]} > 0)); then
     echo "FAILED: ${failed[*]}"
