@@ -22,6 +22,7 @@ struct PortFailure {
     bool onInputQuery = false;
     bool onWrite = false;
     int osError = 0;
+    bool onRead = false;  // the read, while it waits, sees the error
 };
 
 PortError errorFor(int osError) {
@@ -43,7 +44,7 @@ class ScriptedPort final : public SerialPortHandle {
         ++log_->reads;
         log_->readWaitMs += timeoutMs;
         into.clear();
-        return 0;  // silence
+        return failure_.onRead ? -1 : 0;  // or silence
     }
     int discardInput() override { return failure_.onInputQuery ? -1 : 0; }
     void close() override {}
@@ -103,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoneCase{"inputQueryEIO", {true, false, EIO}, 0, 0, CommandFailure::portGone},
         GoneCase{"inputQueryENXIO", {true, false, ENXIO}, 0, 0, CommandFailure::portGone},
         GoneCase{"inputQueryENODEV", {true, false, ENODEV}, 0, 0, CommandFailure::portGone},
+        GoneCase{"readEIO", {false, false, EIO, true}, 1, 1, CommandFailure::portGone},
+        // A read error that says nothing of the device: retried, as any failed attempt.
+        GoneCase{"readEINVAL", {false, false, EINVAL, true}, 3, 3, CommandFailure::portError},
         // Other failures say nothing of the device: the three attempts as before.
         GoneCase{"writeEAGAIN", {false, true, EAGAIN}, 3, 3, CommandFailure::noAnswer},
         GoneCase{"inputQueryEINTR", {true, false, EINTR}, 3, 3, CommandFailure::noAnswer},

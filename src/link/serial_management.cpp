@@ -150,8 +150,10 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
     }
     QByteArray bytes;
     if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
-        consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
-        lastCommandFailure_ = CommandFailure::portError;
+        const PortError error = backend_->lastError();
+        consoleLine(QStringLiteral("Error catched: ") + describe(error));
+        lastCommandFailure_ =
+            error.deviceGone ? CommandFailure::portGone : CommandFailure::portError;
         return kCommandError;
     }
     QString text = QString::fromLatin1(bytes);

@@ -36,7 +36,8 @@ class SerialPortHandle {
     virtual bool open() = 0;                                    // sp_open, read and write
     virtual bool configure115200_8N1() = 0;                     // sp_*config* calls
     virtual int nonblockingWrite(const QByteArray& bytes) = 0;  // bytes accepted, <0 on error
-    // Blocks until `count` bytes have come or `timeoutMs` has passed; <0 on error.
+    // Blocks until `count` bytes have come or `timeoutMs` has passed; <0 on error, a device
+    // that is gone included.
     virtual int blockingRead(QByteArray& into, int count, int timeoutMs) = 0;
     // Drops every byte already waiting in the input buffer, without blocking; how many, <0 on
     // error (sp_input_waiting, then sp_flush of the input buffer). Unlike the blocking read,

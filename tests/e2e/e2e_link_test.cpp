@@ -200,8 +200,8 @@ TEST_F(EndToEndRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAn
 }
 
 // The simulator unplugged (SIGUSR2: its terminal hangs up) while the port is open: on the real
-// libserialport the next command sees the device gone and ends without its read or a retry,
-// where the blocking read alone would have waited out three timeouts of 5000 ms.
+// libserialport the command sees the device gone and ends without a retry, where the blocking
+// read alone would have waited out three timeouts of 5000 ms.
 TEST(EndToEndUnplugTest, AHungUpPortEndsTheCommandAsGone) {
     const QByteArray simPid = qgetenv("QLX_E2E_SIM_PID");
     if (!qEnvironmentVariableIsSet("QLX_E2E_NAMESPACE") || simPid.isEmpty()) {
@@ -211,9 +211,8 @@ TEST(EndToEndUnplugTest, AHungUpPortEndsTheCommandAsGone) {
     SerialManagement link;
     consoleLinesOf([&link] { connectAndRead(link); });
     ASSERT_EQ(::kill(static_cast<pid_t>(simPid.toInt()), SIGUSR2), 0);
-    // The simulator hangs up within its 100 ms poll; a command sent before would wait out one
-    // read and fail as gone at its retry.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Sent before the simulator hangs up (within its 100 ms poll), a command's read notices the
+    // hang-up while it waits; sent after, its write does.
     QString reply;
     for (int attempt = 0; attempt < 50; ++attempt) {  // until the hang-up has happened
         consoleLinesOf([&] { reply = link.sendCommand(ComandosUART::requisitaTipoDeEntrada); });
