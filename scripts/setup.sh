@@ -24,6 +24,7 @@ packages=(
   xdotool                  # the GUI acceptance test's clicks and keys
   openbox                  # a window manager for the GUI acceptance test (title bar, focus)
   xclip                    # the GUI acceptance test's X clipboard
+  x11-utils                # xwininfo, xprop: the GUI acceptance test reads windows and the window manager
   appstream desktop-file-utils dpkg-dev file util-linux lintian # packaging checks
   help2man                 # the manual pages, made from the programs' help
 )

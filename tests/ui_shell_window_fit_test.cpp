@@ -56,16 +56,24 @@ class SmallScreenTest : public ShellTest {
     QRect available_;
 };
 
-TEST_F(SmallScreenTest, WindowFitsTheScreenAndTheFailurePagesButtonIsInView) {
-    setBoard(BoardCondition::silent);
+TEST_F(SmallScreenTest, WindowFitsTheScreenInsideItsFrame) {
     start();
-    QWidget* window = app->window();
+    const QWidget* window = app->window();
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     EXPECT_EQ(window->minimumSize(), fittedMinimumSize(kLaidOutWindowSize, available_, frame));
-    EXPECT_TRUE(available_.contains(window->frameGeometry())) << window->frameGeometry().height();
+    EXPECT_TRUE(available_.contains(outer)) << outer.width() << " x " << outer.height();
+}
+
+// Reached from the home page, which needs more room than the failure page: the pages shrink back
+// to the window, so "Reconectar" is not left below its edge.
+TEST_F(SmallScreenTest, FailurePagesButtonIsInViewAfterTheHomePage) {
+    start();
+    ASSERT_NE(shown<HomePage>(), nullptr);
+    board->goAwayAfter(0);
+    EXPECT_EQ(tick(), TickOutcome::connectionLost);
     auto* failure = shown<PaginaDeFalhaNaConexao>();
     ASSERT_NE(failure, nullptr);
     QCoreApplication::processEvents();

@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QScrollArea>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include "initialization_screen.h"
 #include "navigator.h"
 #include "page_flow.h"
+#include "page_scroller.h"
 #include "passing_notice.h"
 #include "qt_translations.h"
 #include "recording_guard.h"
@@ -41,12 +41,9 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     window_->setAttribute(Qt::WA_WindowPropagation);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea(window_.get());
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* scroller = new PageScroller(window_.get());
     navigator_ = new Navigator(scroller);
-    scroller->setWidget(navigator_);
+    scroller->setPages(navigator_);
     layout->addWidget(scroller);
     pageFlow_ = new PageFlow(*navigator_);
     new ThemeFollower(window_.get());
