@@ -297,8 +297,11 @@ TEST_F(RecordingGuardTest,
         const CsvTable table = deviceState().tabelaCSV;
         EXPECT_EQ(table.size(), 3);
         home->topMenu()->recordButton()->click();
-        pendingSaves.back()(output("sem-diario"));
-        EXPECT_EQ(fileBytes(output("sem-diario.csv")), csvText(table));
+        // A file of its own: the same name again would ask to overwrite and write nothing.
+        const QString saved = dataFolder.filePath(QStringLiteral("sem-diario-%1").arg(recording));
+        pendingSaves.back()(saved);
+        EXPECT_EQ(fileBytes(saved + QStringLiteral(".csv")), csvText(table));
+        EXPECT_EQ(questions.size(), 1U) << "asked something while saving";
     }
 }
 
