@@ -25,7 +25,7 @@ QString samplesText(qsizetype samples) {
     return samples == 1 ? QStringLiteral("1 amostra") : QStringLiteral("%1 amostras").arg(samples);
 }
 
-qsizetype sampleCount(const CsvTable& table) { return std::max<qsizetype>(0, table.size() - 1); }
+qsizetype sampleCount(const SampleRows& table) { return std::max<qsizetype>(0, table.size() - 1); }
 
 QString counted(qsizetype count, const QString& one, const QString& many) {
     return count == 1 ? QStringLiteral("1 ") + one
@@ -130,7 +130,7 @@ void RecordingGuard::stopRecording() {
     record->start = state.initDateTime;
     record->journal = std::exchange(state.recordingJournal, {});
     record->end = QDateTime::currentDateTime();
-    record->table = toggleRecording(record->end).value_or(CsvTable{});
+    record->table = toggleRecording(record->end).value_or(SampleRows{});
     if (record->journal) {
         record->journal->close();  // its table is whole: the writer has nothing more to do
     }

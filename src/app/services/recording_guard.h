@@ -10,6 +10,7 @@
 
 #include "app_services.h"
 #include "csv_export.h"
+#include "sample_rows.h"
 
 namespace qlx {
 class RecordingJournal;
@@ -58,7 +59,7 @@ class RecordingGuard : public QObject {
 
   private:
     struct Unsaved {
-        CsvTable table;
+        SampleRows table;
         std::shared_ptr<RecordingJournal> journal;
         QDateTime start;
         QDateTime end;

@@ -32,7 +32,7 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
     dialog->activateWindow();
 }
 
-bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason) {
+bool writeChartRecord(const QString& chosenPath, const SampleRows& table, QString* reason) {
     const QString path = csvPathFor(chosenPath);
     const std::optional<SaveFailure> failure = saveWholeFile(path, csvText(table));
     if (!failure) {

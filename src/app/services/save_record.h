@@ -6,6 +6,7 @@
 #include "app_services.h"
 #include "checked_save.h"
 #include "csv_export.h"
+#include "sample_rows.h"
 
 class QWidget;
 
@@ -22,6 +23,7 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
 // Writes `table` as CSV to `chosenPath` (".csv" appended when missing) with saveWholeFile, so a
 // failed write leaves an existing file intact. A failure is reported on the console and, in
 // words for the user (saveFailureReason), in `reason`. Returns whether the file was written.
-bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason = nullptr);
+bool writeChartRecord(const QString& chosenPath, const SampleRows& table,
+                      QString* reason = nullptr);
 
 }  // namespace qlx::ui
