@@ -69,12 +69,14 @@ void atualizaValoresGrafico(const QString& indicationText, const QString& retran
     }
     shiftIn(s.chartSpotsIndication, values->x());
     shiftIn(s.chartSpotsRetransmission, values->y());
+    s.chartSpotsTaken = std::min<integer>(s.chartSpotsTaken + 1, kChartPointCount);
 }
 
 void cleanChartSpots() {
     DeviceState& s = deviceState();
     s.chartSpotsIndication = geradorDePontosParaGrafico();
     s.chartSpotsRetransmission = geradorDePontosParaGrafico();
+    s.chartSpotsTaken = 0;
 }
 
 ListaIndiceTiposDeGrafico shownChartKind() {

@@ -96,6 +96,9 @@ struct DeviceState {
     integer contadorDeAmostragem = 0;
     QList<QPointF> chartSpotsIndication = geradorDePontosParaGrafico();
     QList<QPointF> chartSpotsRetransmission = geradorDePontosParaGrafico();
+    // How many of the 60 points hold samples since the series were last cleaned (at most 60):
+    // the newest of them are the history's newest rows.
+    integer chartSpotsTaken = 0;
     // The processed samples of the last hour, for the chart's longer windows.
     SampleRows chartHistory;
     // What the chart shows, kept like graficoSelecionado for the next home page.
