@@ -372,6 +372,10 @@ QRectF SignalChart::tooltipRect() const {
     return tooltipBox_->isVisible() ? tooltipBox_->sceneBoundingRect() : QRectF();
 }
 
+qreal SignalChart::tooltipTextWidth() const {
+    return tooltipBox_->isVisible() ? tooltipText_->boundingRect().width() : 0.0;
+}
+
 QString SignalChart::readout() const {
     return readoutLabel_->isVisible() ? readoutLabel_->text() : QString();
 }

@@ -71,6 +71,8 @@ class SignalChart : public QChartView {
     void pinAt(int index);
     [[nodiscard]] QString shownTooltip() const;
     [[nodiscard]] QRectF tooltipRect() const;
+    // The width its text takes: at most 60, longer text is wrapped.
+    [[nodiscard]] qreal tooltipTextWidth() const;
     [[nodiscard]] QString readout() const;
     [[nodiscard]] QString difference() const;
 
