@@ -4,6 +4,7 @@
 #include <QAreaSeries>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -17,6 +18,8 @@
 #include <QValueAxis>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "chart_series.h"
 #include "global_variables.h"
@@ -64,6 +67,55 @@ qint64 timeStepMs(double spanMs) {
 }
 
 }  // namespace
+
+// The longer windows' line: up to two points per pixel column, drawn as one polyline with a
+// column of fill under it per point, without the chart series' hit shapes and smoothing, so a
+// tick costs about what the 60 dots do.
+class ThinnedLineItem : public QGraphicsItem {
+  public:
+    void setGeometry(QPolygonF line, QList<QLineF> fill, const QRectF& bounds) {
+        prepareGeometryChange();
+        line_ = std::move(line);
+        fill_ = std::move(fill);
+        bounds_ = bounds;
+        update();
+    }
+    void setColours(const QColor& line, const QColor& fill, const QColor& background) {
+        // One pixel wide whatever the zoom: the raster engine's fastest line.
+        linePen_ = QPen(line, 1.0);
+        linePen_.setCosmetic(true);
+        const double alpha = fill.alphaF();
+        const auto mix = [alpha](double over, double under) {
+            return static_cast<int>(std::lround(alpha * over + (1 - alpha) * under));
+        };
+        fillPen_ =
+            QPen(QColor(mix(fill.red(), background.red()), mix(fill.green(), background.green()),
+                        mix(fill.blue(), background.blue())),
+                 1.0);
+        fillPen_.setCosmetic(true);
+        update();
+    }
+    [[nodiscard]] QRectF boundingRect() const override { return bounds_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
+               QWidget* /*widget*/) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        // The fill as one opaque pixel line per column: the colour the translucent fill would
+        // give over the background, drawn on the raster engine's fast path.
+        painter->setPen(fillPen_);
+        painter->drawLines(fill_);
+        painter->setPen(linePen_);
+        painter->drawPolyline(line_);
+        painter->restore();
+    }
+
+  private:
+    QPolygonF line_;
+    QList<QLineF> fill_;
+    QRectF bounds_;
+    QPen linePen_;
+    QPen fillPen_;
+};
 
 QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais) {
     const int decimals =
@@ -151,6 +203,11 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
         series->attachAxis(axisY_);
     }
 
+    auto* thinned = new ThinnedLineItem();
+    thinned->setZValue(4);
+    thinned->hide();
+    chart->scene()->addItem(thinned);
+    thinned_ = thinned;
     indicator_ = new QGraphicsLineItem();
     mark_ = new QGraphicsEllipseItem();
     tooltipBox_ = new QGraphicsRectItem();
@@ -208,10 +265,12 @@ void SignalChart::setFrame(const ChartFrame& frame) {
             drawn.append(point);
         }
     }
-    line_->replace(drawn);
+    // The 60 samples go to the chart's series; the longer windows to the thinned line.
+    line_->replace(frame.timed ? QList<QPointF>{} : drawn);
+    drawn_ = drawn;
     // A dot at every sample of the 60; the thinned longer windows are a line.
-    line_->setPointsVisible(!frame.timed);
     if (timedBefore != frame.timed) {
+        applyLineLook();
         layOut();
     }
     fitAxes();
@@ -239,7 +298,7 @@ void SignalChart::fitAxes() {
     double high = frame_.rangeHigh;
     if (!frame_.rangeGiven) {
         bool first = true;
-        for (const QPointF& point : line_->points()) {
+        for (const QPointF& point : drawn_) {
             low = first ? point.y() : std::min(low, point.y());
             high = first ? point.y() : std::max(high, point.y());
             first = false;
@@ -251,6 +310,39 @@ void SignalChart::fitAxes() {
     axisY_->setRange(ticks.low - yPad, ticks.high + yPad);
     placeValueLabels(ticks);
     placeTimeLabels();
+    placeThinnedLine();
+}
+
+void SignalChart::placeThinnedLine() {
+    thinned_->setVisible(frame_.timed);
+    if (!frame_.timed) {
+        return;
+    }
+    const QRectF plot = chart()->plotArea();
+    const double xMin = axisX_->min();
+    const double xScale = plot.width() / std::max(1e-9, axisX_->max() - xMin);
+    const double yMin = axisY_->min();
+    const double yScale = plot.height() / std::max(1e-9, axisY_->max() - yMin);
+    QPolygonF line;
+    line.reserve(drawn_.size());
+    // The fill: one rectangle per pixel column, from its highest point down.
+    QList<QLineF> fill;
+    fill.reserve(drawn_.size());
+    int column = std::numeric_limits<int>::min();
+    for (const QPointF& point : drawn_) {
+        const QPointF at(
+            plot.left() + (point.x() - xMin) * xScale,
+            std::clamp(plot.bottom() - (point.y() - yMin) * yScale, plot.top(), plot.bottom()));
+        line.append(at);
+        const int x = static_cast<int>(std::floor(at.x()));
+        if (x != column) {
+            column = x;
+            fill.append(QLineF(x + 0.5, at.y(), x + 0.5, plot.bottom()));
+        } else if (at.y() < fill.last().y1()) {
+            fill.last().setP1(QPointF(x + 0.5, at.y()));
+        }
+    }
+    thinned_->setGeometry(std::move(line), std::move(fill), plot);
 }
 
 void SignalChart::placeValueLabels(const ValueTicks& ticks) {
@@ -552,6 +644,25 @@ void SignalChart::changeEvent(QEvent* event) {
     }
 }
 
+void SignalChart::applyLineLook() {
+    const QColor colour = lineColour(isDarkMode());
+    // The 60 samples as specified: a line of width 3 with round ends and a dot at every sample.
+    // The longer windows draw up to two points per pixel column: a thin line without smoothing,
+    // which paints in a fraction of the time.
+    QPen pen(colour, frame_.timed ? 1.0 : kLineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    line_->setPen(pen);
+    line_->setPointsVisible(!frame_.timed);
+    line_->setMarkerSize(kDotSize);
+    line_->setColor(colour);
+    QColor fill = colour;
+    fill.setAlpha(60);
+    area_->setBrush(fill);
+    area_->setPen(Qt::NoPen);
+    thinned_->setColours(colour, fill, palette().color(QPalette::Window));
+}
+
 void SignalChart::applyTheme() {
     applyingTheme_ = true;
     const bool dark = isDarkMode();
@@ -563,17 +674,7 @@ void SignalChart::applyTheme() {
     chart()->legend()->hide();
 
     const QColor colour = lineColour(dark);
-    QPen pen(colour, kLineWidth);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    line_->setPen(pen);
-    line_->setPointsVisible(!frame_.timed);
-    line_->setMarkerSize(kDotSize);
-    line_->setColor(colour);
-    QColor fill = colour;
-    fill.setAlpha(60);
-    area_->setBrush(fill);
-    area_->setPen(Qt::NoPen);
+    applyLineLook();
 
     for (QValueAxis* axis : {axisX_, axisY_}) {
         axis->setGridLineVisible(false);

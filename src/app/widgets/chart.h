@@ -19,6 +19,8 @@ class QGraphicsEllipseItem;
 
 namespace qlx::ui {
 
+class ThinnedLineItem;
+
 // The tooltip of a pointed chart point: "x: 60 \ny: 12.000" (the decimals of the kind shown).
 QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais);
 
@@ -97,11 +99,13 @@ class SignalChart : public QChartView {
 
   private:
     void applyTheme();
+    void applyLineLook();
     void layOut();
     void fitAxes();
     void placeValueLabels(const ValueTicks& ticks);
     void placeTimeLabels();
     void placeMark();
+    void placeThinnedLine();
     void placePins();
     [[nodiscard]] PointedSample pointed(int index) const;
     [[nodiscard]] int decimalsShown() const;
@@ -109,6 +113,8 @@ class SignalChart : public QChartView {
     [[nodiscard]] int indexAt(const QPointF& position) const;
 
     ChartFrame frame_;
+    QList<QPointF> drawn_;  // the points that are numbers
+    ThinnedLineItem* thinned_ = nullptr;
     QLineSeries* line_ = nullptr;
     QAreaSeries* area_ = nullptr;
     QValueAxis* axisX_ = nullptr;
