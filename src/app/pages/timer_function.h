@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <array>
 
 #include "app_services.h"
 #include "chart_window.h"
@@ -78,7 +79,7 @@ class TimerFunction : public QWidget {
     struct Shown {
         SampleRows rows;
         SampleSpan span;
-        QList<QPointF> spots[2];  // the 60 points of each kind
+        std::array<QList<QPointF>, 2> spots;  // the 60 points of each kind
         integer spotsTaken = 0;
     };
     [[nodiscard]] Shown present() const;

@@ -459,7 +459,7 @@ void RecordingGuard::offerLeftoverRecordings(QWidget* parent, std::function<void
     std::vector<UnsavedPtr> leftovers;
     for (LeftoverJournal& leftover : found.offered) {
         auto record = std::make_shared<Unsaved>();
-        record->table = std::move(leftover.reading.table);
+        record->table = SampleRows(leftover.reading.table);
         record->journal = std::move(leftover.journal);
         record->start = leftover.start;
         record->end = leftover.end;
