@@ -220,30 +220,32 @@ void TimerFunction::drawFrame() {
     chart_->setFrame(frame);
 }
 
-QByteArray TimerFunction::visibleSamplesCsv() const {
-    if (paused_) {
-        return csvOfSpan(frozen_.rows, frozen_.span);
-    }
-    const Shown now = present();
-    SampleSpan span = now.span;
+std::pair<const SampleRows*, SampleSpan> TimerFunction::visibleSamples() const {
+    const Shown now = paused_ ? Shown{} : present();
+    const Shown& view = paused_ ? frozen_ : now;
+    const SampleRows* rows = paused_ ? &frozen_.rows : &liveSource();
+    SampleSpan span = view.span;
     if (deviceState().chartWindow == ChartWindow::lastSixtySamples) {
         // Only the points that are samples: the zeros the series start with are not.
-        const qsizetype taken = std::min<qsizetype>(now.spotsTaken, span.count);
+        const qsizetype taken = std::min<qsizetype>(view.spotsTaken, span.count);
         span = SampleSpan{span.first + span.count - taken, taken};
     }
-    return csvOfSpan(liveSource(), span);
+    return {rows, span};
+}
+
+QByteArray TimerFunction::visibleSamplesCsv() const {
+    const auto [rows, span] = visibleSamples();
+    return csvOfSpan(*rows, span);
 }
 
 QString TimerFunction::visibleSpanText() const {
-    const Shown now = paused_ ? Shown{} : present();
-    const SampleRows& rows = paused_ ? frozen_.rows : liveSource();
-    const SampleSpan span = paused_ ? frozen_.span : now.span;
+    const auto [rows, span] = visibleSamples();
     if (span.count == 0) {
         return QStringLiteral("sem amostras");
     }
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(rows.sampleAt(span.first).atMs);
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(rows->sampleAt(span.first).atMs);
     const QDateTime to =
-        QDateTime::fromMSecsSinceEpoch(rows.sampleAt(span.first + span.count - 1).atMs);
+        QDateTime::fromMSecsSinceEpoch(rows->sampleAt(span.first + span.count - 1).atMs);
     return from.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" a ") +
            to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss")
                                                 : QStringLiteral("dd/MM/yyyy HH:mm:ss"));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <utility>
 
 #include "app_services.h"
 #include "chart_window.h"
@@ -83,6 +84,8 @@ class TimerFunction : public QWidget {
         integer spotsTaken = 0;
     };
     [[nodiscard]] Shown present() const;
+    // The shown rows that are samples, and where they lie in their store.
+    [[nodiscard]] std::pair<const SampleRows*, SampleSpan> visibleSamples() const;
     Shown frozen_;
     bool paused_ = false;
 
