@@ -1,4 +1,5 @@
 // The chart as a diagnostic view: pause, read-outs, windows and its fixed plot area.
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +90,36 @@ TEST_F(ShellTest, LongerWindowsDrawTheHistoryOnAClockAndReadOutTimesAndDifferenc
     home->topMenu()->recordButton()->click();
     tick();
     EXPECT_EQ(chart->frame().points.size(), 1);
+}
+
+TEST_F(ShellTest, ExportedSamplesGoThroughTheSaveStepsWithTheQuestionBeforeReplacing) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    board->setLiveValue(20.0);
+    tick();
+    const QString path = dataFolder.filePath(QStringLiteral("amostras"));
+    QFile old(path + QStringLiteral(".csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antigo");
+    old.close();
+
+    emit home->topMenu()->chartOptions()->exportSamplesRequested();
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    pendingSaves.back()(path);  // ".csv" is added, and that file exists
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions.back().question.title, QStringLiteral("Substituir arquivo"));
+    const auto readBack = [&path] {
+        QFile file(path + QStringLiteral(".csv"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    questions.back().answer(1);  // back to the dialog; the file stays
+    EXPECT_EQ(readBack(), QByteArray("antigo"));
+    ASSERT_EQ(pendingSaves.size(), 2U);
+    pendingSaves.back()(path);
+    questions.back().answer(0);
+    EXPECT_EQ(readBack(), home->timerFunction()->visibleSamplesCsv());
+    EXPECT_TRUE(readBack().startsWith("Placa,Tempo,Indicacao,Retransmissao\r\nQLX Demo,"));
 }
 
 class ChartViewTest : public ::testing::Test {
