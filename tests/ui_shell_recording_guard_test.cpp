@@ -297,8 +297,10 @@ TEST_F(RecordingGuardTest,
         const CsvTable table = deviceState().tabelaCSV.rows();
         EXPECT_EQ(table.size(), 3);
         home->topMenu()->recordButton()->click();
-        pendingSaves.back()(output("sem-diario"));
-        EXPECT_EQ(fileBytes(output("sem-diario.csv")), csvText(table));
+        // A file of its own each time: the second would otherwise ask before replacing the first.
+        const char* name = recording == 0 ? "sem-diario-1" : "sem-diario-2";
+        pendingSaves.back()(output(name));
+        EXPECT_EQ(fileBytes(output(name) + QStringLiteral(".csv")), csvText(table));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "board_config_page.h"
+#include "chart.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
@@ -152,12 +153,15 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     navigation_ = new BottomNavigation(this);
     page->addWidget(navigation_);
     connect(navigation_, &BottomNavigation::tapped, this, &HomePage::setStateMenu);
-    connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_,
-            &TimerFunction::updateChart);
+    connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_, [this] {
+        timer_->chart()->clearPins();  // they were samples of the other series
+        timer_->updateChart();
+    });
     connect(topMenu_->pauseButton(), &QPushButton::clicked, timer_, &TimerFunction::togglePause);
     connect(timer_, &TimerFunction::pausedChanged, topMenu_->pauseButton(),
             &ChartPauseButton::showPaused);
-    connect(topMenu_->chartOptions(), &ChartOptionsMenu::viewChanged, timer_, [this] {
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::windowChanged, timer_, [this] {
+        timer_->chart()->clearPins();
         // A paused chart takes the chosen window at the present and stays paused.
         if (timer_->paused()) {
             timer_->setPaused(false);
@@ -166,6 +170,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
             timer_->updateChart();
         }
     });
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::rangeChanged, timer_,
+            &TimerFunction::updateChart);
     connect(topMenu_->chartOptions(), &ChartOptionsMenu::exportImageRequested, this, [this] {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -149,13 +149,13 @@ ChartOptionsMenu::ChartOptionsMenu(QWidget* parent) : QToolButton(parent) {
 void ChartOptionsMenu::chooseWindow(ChartWindow window) {
     deviceState().chartWindow = window;
     refresh();
-    emit viewChanged();
+    emit windowChanged();
 }
 
 void ChartOptionsMenu::chooseConfiguredRange(bool configured) {
     deviceState().chartRangeConfigured = configured;
     refresh();
-    emit viewChanged();
+    emit rangeChanged();
 }
 
 void ChartOptionsMenu::refresh() {

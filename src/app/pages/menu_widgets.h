@@ -57,7 +57,8 @@ class ChartOptionsMenu : public QToolButton {
     void chooseConfiguredRange(bool configured);
 
   signals:
-    void viewChanged();
+    void windowChanged();
+    void rangeChanged();
     void exportImageRequested();
     void exportSamplesRequested();
 

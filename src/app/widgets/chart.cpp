@@ -456,6 +456,11 @@ void SignalChart::pinAt(int index) {
     placePins();
 }
 
+void SignalChart::clearPins() {
+    pinned_.clear();
+    placePins();
+}
+
 QString SignalChart::shownTooltip() const {
     return tooltipBox_->isVisible() ? tooltip_ : QString();
 }

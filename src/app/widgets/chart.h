@@ -71,6 +71,7 @@ class SignalChart : public QChartView {
     void pointAt(int index);
     // Pins the point at `index` as one end of a difference; a third pin starts again.
     void pinAt(int index);
+    void clearPins();
     [[nodiscard]] QString shownTooltip() const;
     [[nodiscard]] QRectF tooltipRect() const;
     // The width its text takes: at most 60, longer text is wrapped.
@@ -131,8 +132,7 @@ class SignalChart : public QChartView {
     QList<QGraphicsLineItem*> pinLines_;
     QList<QGraphicsSimpleTextItem*> valueLabels_;
     QList<QGraphicsSimpleTextItem*> timeLabels_;
-    QList<int> pins_;  // indices of the pinned points
-    QList<PointedSample> pinned_;
+    QList<PointedSample> pinned_;  // the samples clicked, at most two
     int markedIndex_ = -1;
     bool applyingTheme_ = false;
 };
