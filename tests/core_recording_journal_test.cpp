@@ -182,7 +182,7 @@ TEST_F(RecordingJournalFile, HoldsTheSavedFileTextRowByRowAndGoesWhenRemoved) {
         appendRecordedRow(row);
     }
     journal->close();
-    const CsvTable table = deviceState().tabelaCSV;
+    const CsvTable table = deviceState().tabelaCSV.rows();
     EXPECT_EQ(table, CsvTable{csvHeaderRow()} + rows);
     EXPECT_EQ(fileBytes(journal->path()), csvText(table) + "\r\n");
     EXPECT_EQ(readRecordingJournalFile(journal->path()).table, table);

@@ -262,7 +262,7 @@ TEST_F(RecordingGuardTest, ARecordingAcrossALostConnectionKeepsItsTableItsJourna
     ASSERT_NE(shown<HomePage>(), nullptr);
     tick();
     tick();
-    const CsvTable table = deviceState().tabelaCSV;
+    const CsvTable table = deviceState().tabelaCSV.rows();
     ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(journals(), QStringList{journal});
     EXPECT_TRUE(journalHolds(journal, table));
@@ -294,7 +294,7 @@ TEST_F(RecordingGuardTest,
 
         tick();
         tick();
-        const CsvTable table = deviceState().tabelaCSV;
+        const CsvTable table = deviceState().tabelaCSV.rows();
         EXPECT_EQ(table.size(), 3);
         home->topMenu()->recordButton()->click();
         // A file of its own: the same name again would ask to overwrite and write nothing.

@@ -361,6 +361,46 @@ recording_saved_as_csv() {
         return 1
 }
 
+# The chart exported as a picture through the chart's options menu and the save dialog: a PNG
+# as wide as the chart and as high as the chart plus its caption band (three lines of 18 px and
+# 8 px above and below them).
+chart_exported_as_png() {
+    local options=(670 100) title='^Exportar o gráfico como imagem' png=$artefacts/grafico
+    local dialog chart_w chart_h band=70 magic size
+    # The chart's box at this window size: W - 0.4 H - 30 wide, 0.5 H - 35 high.
+    chart_w=$(((win_w * 10 - win_h * 4 - 300) / 10))
+    chart_h=$((win_h / 2 - 35))
+    click_at "${options[@]}"
+    sleep 0.5
+    # The last two items are the exports: the picture is the one before the last.
+    xdotool key Up Up Return
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -n 1) || true
+    shot "export-dialog"
+    [[ -n $dialog ]] || fail "no save dialog after \"Exportar imagem (PNG)...\"" || return 1
+    local x y w h
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    xdotool mousemove $((x + w * DIALOG_NAME_FIELD[0] / 1000)) \
+        $((y + h * DIALOG_NAME_FIELD[1] / 1000)) click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$png"
+    xdotool key Return
+    for _ in $(seq 50); do
+        [[ -s $png.png ]] && break
+        sleep 0.1
+    done
+    shot "after-export-dialog"
+    [[ -s $png.png ]] || fail "no file $png.png after typing its name in the dialog" || return 1
+    magic=$(head -c 8 "$png.png" | od -An -tx1 | tr -d ' \n')
+    [[ $magic == 89504e470d0a1a0a ]] || fail "$png.png is no PNG (it starts with $magic)" ||
+        return 1
+    size=$(identify -format '%w %h' "$png.png")
+    [[ $size == "$chart_w $((chart_h + band))" ]] ||
+        fail "the picture is $size, not the chart's $chart_w x $chart_h plus a $band px band" ||
+        return 1
+}
+
 # Two fields edited, then the save button: exactly their two writes, in the board's order (the
 # offset before the sampling time, the reverse of the order typed), and nothing for the
 # drop-downs closed earlier.
@@ -609,6 +649,7 @@ sleep 1
 
 run_scenario drop_downs_close_and_change_nothing
 run_scenario recording_saved_as_csv
+run_scenario chart_exported_as_png
 run_scenario save_sends_exactly_the_edits
 run_scenario enter_in_a_field_saves
 # Last before the reconnection, which builds the page again: the refusal's line moves the rows.
