@@ -24,14 +24,14 @@ constexpr std::chrono::seconds kTickPeriod{1};
 constexpr std::chrono::milliseconds kLookPeriod{kPortScanIntervalMs};
 
 // The header row the table starts with.
-CsvTable takeHeader() { return deviceState().tabelaCSV.mid(0, 1); }
+CsvTable takeHeader() { return deviceState().tabelaCSV.rows(0, 1); }
 
 // The rows the last tick added to the recording table, taken out of it so a long watch keeps
 // only the header in memory.
 CsvTable takeNewRows() {
-    CsvTable& table = deviceState().tabelaCSV;
-    CsvTable rows = table.mid(1);
-    table.resize(1);
+    SampleRows& table = deviceState().tabelaCSV;
+    CsvTable rows = table.rows(1);
+    table.truncate(1);
     return rows;
 }
 
@@ -122,7 +122,7 @@ class SampleSink {
             run_.terminal.line(sampleLine(time, row.at(2), row.at(3)));
             return true;
         }
-        const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText({row});
+        const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText(CsvTable{row});
         if (toStandardOutput_) {
             run_.terminal.data(bytes);
             return true;

@@ -10,12 +10,21 @@
 
 #include "app_services.h"
 #include "csv_export.h"
+#include "sample_rows.h"
+#include "save_record.h"
 
 namespace qlx {
 class RecordingJournal;
 }
 
 namespace qlx::ui {
+
+// A file the chart exports, saved through the same steps as a recording.
+struct ExportedFile {
+    SaveDialog dialog;
+    QByteArray bytes;
+    QString savedText;  // the confirmation's words before the path
+};
 
 // Keeps every recording until the user has saved or discarded it: it starts and stops
 // recordings with their journals, runs the save step until the file is written or the user lets
@@ -52,6 +61,13 @@ class RecordingGuard : public QObject {
     // discard all, or one by one). Unreadable ones are renamed and named in the window first.
     void offerLeftoverRecordings(QWidget* parent, std::function<void()> done);
 
+    // Saves an exported file as a recording is saved: the dialog, the question before replacing
+    // a file, the whole-or-nothing write, and on failure the reason and the dialog again.
+    // Cancelling the dialog drops it without a word.
+    void saveExport(QWidget* parent, const ExportedFile& file);
+    // The dialog the exports ask with (Qt's save-file dialog unless set).
+    void setExportPathChooser(DialogPathChooser chooser) { exportChooser_ = std::move(chooser); }
+
     [[nodiscard]] const QString& journalFolder() const { return journalFolder_; }
 
   signals:
@@ -63,7 +79,7 @@ class RecordingGuard : public QObject {
 
   private:
     struct Unsaved {
-        CsvTable table;
+        SampleRows table;
         std::shared_ptr<RecordingJournal> journal;
         QDateTime start;
         QDateTime end;
@@ -98,6 +114,10 @@ class RecordingGuard : public QObject {
     void saveAllIn(const QString& folder, std::vector<UnsavedPtr> leftovers,
                    std::function<void()> finished);
 
+    void exportTo(const std::shared_ptr<ExportedFile>& file, const QString& path);
+    void askExportPath(const std::shared_ptr<ExportedFile>& file);
+    [[nodiscard]] static Question overwriteQuestion(const QString& target, const QString& what);
+
     [[nodiscard]] QWidget* dialogParent() const;
     [[nodiscard]] bool holds(const UnsavedPtr& record) const;
 
@@ -106,6 +126,7 @@ class RecordingGuard : public QObject {
     QuestionAsker ask_;
     ListQuestionAsker askList_;
     FolderChooser chooseFolder_;
+    DialogPathChooser exportChooser_;
     QPointer<QWidget> window_;
     QPointer<QWidget> lastParent_;
     std::vector<UnsavedPtr> unsaved_;
