@@ -375,15 +375,11 @@ chart_exported_as_png() {
     sleep 0.5
     # The last two items are the exports: the picture is the one before the last.
     xdotool key Up Up Return
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -n 1) || true
+    dialog=$(wait_for_window "$title") || true
     shot "export-dialog"
     [[ -n $dialog ]] || fail "no save dialog after \"Exportar imagem (PNG)...\"" || return 1
-    local x y w h
-    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    x=$X y=$Y w=$WIDTH h=$HEIGHT
-    xdotool mousemove $((x + w * DIALOG_NAME_FIELD[0] / 1000)) \
-        $((y + h * DIALOG_NAME_FIELD[1] / 1000)) click 1
-    sleep 0.3
+    # Typed without a click: the dialog has the keyboard, in its name field.
+    has_keyboard "$dialog" || fail "the export dialog does not have the keyboard" || return 1
     xdotool key ctrl+a
     xdotool type --delay 20 "$png"
     xdotool key Return
@@ -590,7 +586,8 @@ keyboard_reaches_and_changes_every_control() {
     shot "chart-kind-chosen"
     (($(pixels_differing "${CHART_KIND_BAND[@]}" "$before" "$shot_path") >= 100)) ||
         fail "the chart-kind menu did not change by keys" || return 1
-    xdotool key Tab Tab Down # past the record button to "Entrada"
+    # Past the pause button, the chart options and the record button to "Entrada".
+    xdotool key Tab Tab Tab Tab Down
     sleep 0.5
     xdotool key Down Return # the next input type
     xdotool key Tab ctrl+a
@@ -630,7 +627,8 @@ keyboard_reaches_and_changes_every_control() {
     (($(pixels_differing_below "$PAGE_TOP" "$before" "$shot_path") >= LIST_PIXELS)) ||
         fail "Space on \"Informações\" did not show its page" || return 1
     before=$shot_path
-    xdotool key Tab Tab space # round past the chart-kind menu to "Iniciar Registro"
+    # Round past the chart-kind menu, the pause button and the chart options to "Iniciar Registro".
+    xdotool key Tab Tab Tab Tab space
     sleep 0.5
     shot "recording"
     (($(pixels_differing "${RECORD_BAND[@]}" "$before" "$shot_path") >= 100)) ||
