@@ -128,6 +128,21 @@ wait_for_no_window() {
     return 1
 }
 
+# Presses KEY (an Alt-letter of an answer button) in the question window QUESTION until the question
+# goes away, at most three times in 6 s: a key that arrives while the window manager is still
+# handing the keyboard over to a new question is lost.
+answer_question() {
+    local question=$1 key=$2 _
+    for _ in 1 2 3; do
+        xdotool key "$key"
+        for _ in $(seq 10); do
+            xwininfo -id "$question" 2>/dev/null | grep -q 'IsViewable' || return 0
+            sleep 0.2
+        done
+    done
+    return 1
+}
+
 # Waits up to 5 s until the window has the keyboard (is the active window).
 has_keyboard() {
     local _
@@ -334,7 +349,8 @@ recording_saved_as_csv() {
         fail "$csv.csv changed before the overwrite was agreed to" || return 1
     has_keyboard "$question" || fail "the overwrite question does not have the keyboard" ||
         return 1
-    xdotool key alt+s # "Substituir"
+    answer_question "$question" alt+s || fail "\"Substituir\" (Alt+S) did not answer the question" ||
+        return 1
     for _ in $(seq 50); do
         [[ $(head -c 6 "$csv.csv") == Placa, ]] && break
         sleep 0.1
@@ -645,7 +661,8 @@ closing_question_saves_through_the_dialog() {
     question=$(wait_for_window '^Fechar o programa$') || true
     [[ -n $question ]] || fail "no closing question" || return 1
     has_keyboard "$question" || fail "the closing question does not have the keyboard" || return 1
-    xdotool key alt+s
+    answer_question "$question" alt+s ||
+        fail "\"Salvar\" (Alt+S) did not answer the closing question" || return 1
     dialog=$(wait_for_window "$SAVE_DIALOG_TITLE") || true
     shot "closing-save-dialog"
     [[ -n $dialog ]] || fail "no save dialog after \"Salvar\" in the closing question" || return 1
