@@ -1,8 +1,10 @@
 // The chart's cost per polling tick: a processed sample taken into the series, the history and a
 // running recording, the chart redrawn from its window and painted, in the 60-sample view and in
 // the longer windows over a full hour (and a day's recording). Prints the process CPU time per
-// tick. Run: build-bench/bench/chart_tick_probe [ticks [window [last-frame.png]]]
+// tick and the part of it the painting took.
+// Run: build-bench/bench/chart_tick_probe [ticks [window [last-frame.png]]]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -30,6 +32,18 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Finer than getrusage's, for the painting's part of a tick.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct TickCost {
+    double totalUs = 0.0;
+    double paintUs = 0.0;
+};
+
 // The demo board's set-up: K thermocouple, 4...20 mA, range 0 to 100 °C.
 void configureDemoBoard() {
     qlx::resetDeviceState();
@@ -51,8 +65,8 @@ QString replyOf(float value) {
     return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-double microsecondsPerTick(qlx::ChartWindow window, int historySeconds, bool recording, int ticks,
-                           const QString& lastFrame) {
+TickCost costPerTick(qlx::ChartWindow window, int historySeconds, bool recording, int ticks,
+                     const QString& lastFrame) {
     configureDemoBoard();
     auto& s = qlx::deviceState();
     s.chartWindow = window;
@@ -74,18 +88,23 @@ double microsecondsPerTick(qlx::ChartWindow window, int historySeconds, bool rec
     };
     view.updateChart();
     paint();  // lays it out once
+    double painting = 0.0;
     const double before = cpuSeconds();
     for (int tick = 0; tick < ticks; ++tick) {
         qlx::state::applyLiveValue(replyOf(25.0F + static_cast<float>(tick % 600) / 10.0F), now);
         view.updateChart();
+        const double paintFrom = processCpuSeconds();
         paint();
+        painting += processCpuSeconds() - paintFrom;
         now = now.addSecs(1);
     }
-    const double perTick = (cpuSeconds() - before) / ticks * 1e6;
+    TickCost cost;
+    cost.totalUs = (cpuSeconds() - before) / ticks * 1e6;
+    cost.paintUs = painting / ticks * 1e6;
     if (!lastFrame.isEmpty()) {
         frame.save(lastFrame);
     }
-    return perTick;
+    return cost;
 }
 
 }  // namespace
@@ -114,8 +133,10 @@ int main(int argc, char** argv) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).startsWith(only)) {
             continue;
         }
-        std::printf("chart tick: %-24s %8.0f us CPU per tick\n", c.name,
-                    microsecondsPerTick(c.window, c.historySeconds, c.recording, ticks, lastFrame));
+        const TickCost cost =
+            costPerTick(c.window, c.historySeconds, c.recording, ticks, lastFrame);
+        std::printf("chart tick: %-24s %8.0f us CPU per tick, of which painting %6.0f us\n", c.name,
+                    cost.totalUs, cost.paintUs);
     }
     return 0;
 }
