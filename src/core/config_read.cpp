@@ -38,6 +38,12 @@ ConfigRead decodeConfigRead(const ConfigReadReplies& replies) {
     const integer decimals = sensorInfo(std::get<integer>(input)).decimals;
     for (const BoardField field : kAllBoardFields) {
         read.values[field] = decodeFieldData(field, replies.of(field), decimals);
+        read.held[field] = read.values[field];
+        if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
+            if (const std::optional<FieldValue> exact = exactFieldValue(field, replies.of(field))) {
+                read.held[field] = *exact;
+            }
+        }
     }
     read.identity = replies.identity;
     const std::optional<QString> line = implausibleValueLine(read.values);

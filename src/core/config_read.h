@@ -23,6 +23,9 @@ struct ConfigReadReplies {
 // A read decoded: the board's values and identity, and whether the values are plausible.
 struct ConfigRead {
     FieldValues values;
+    // The values as the board holds them: the reals as the single their 8 digits carry, not
+    // rounded to the sensor's decimals; the same as `values` otherwise.
+    FieldValues held;
     IdentityTexts identity;
     bool plausible = false;
 };
