@@ -3,8 +3,11 @@
 
 #include <QFileInfo>
 #include <QtGlobal>
+#include <algorithm>
 
-#include "config_session.h"
+#include "command_table.h"
+#include "config_transfer.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "global_variables.h"
 #include "permission_hint.h"
@@ -36,6 +39,12 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
 }
 
 QString connectBoard(SerialManagement& link, const QString& port) {
+    ConfigRead read;
+    return connectBoard(link, port, read, false);
+}
+
+QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& read,
+                     bool keepImplausible) {
     // Each board starts from the state the desktop tool has before its first connection.
     resetDeviceState();
     link.setPort(port);
@@ -53,7 +62,12 @@ QString connectBoard(SerialManagement& link, const QString& port) {
 #endif
         return QStringLiteral("não foi possível abrir %1: %2").arg(port, error->message);
     }
-    if (!receiveConfigFromDevice(link)) {
+    const ConfigReadReplies replies = wire::readConfigReplies(link);
+    read = decodeConfigRead(replies);
+    // A board that answered nothing is not a factory-fresh one: there is nothing to write to.
+    const bool answered = std::any_of(replies.fields.begin(), replies.fields.end(),
+                                      [](const QString& data) { return data != kCommandError; });
+    if (!state::applyConfigRead(read) && (!keepImplausible || !answered)) {
         link.closePort();
         return QStringLiteral(
                    "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "
