@@ -3,9 +3,7 @@
 
 #include <QFileInfo>
 #include <QtGlobal>
-#include <algorithm>
 
-#include "command_table.h"
 #include "config_transfer.h"
 #include "device_config_state.h"
 #include "exit_codes.h"
@@ -62,12 +60,9 @@ QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& re
 #endif
         return QStringLiteral("não foi possível abrir %1: %2").arg(port, error->message);
     }
-    const ConfigReadReplies replies = wire::readConfigReplies(link);
-    read = decodeConfigRead(replies);
+    read = decodeConfigRead(wire::readConfigReplies(link));
     // A board that answered nothing is not a factory-fresh one: there is nothing to write to.
-    const bool answered = std::any_of(replies.fields.begin(), replies.fields.end(),
-                                      [](const QString& data) { return data != kCommandError; });
-    if (!state::applyConfigRead(read) && (!keepImplausible || !answered)) {
+    if (!state::applyConfigRead(read) && (!keepImplausible || !read.answered)) {
         link.closePort();
         return QStringLiteral(
                    "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "

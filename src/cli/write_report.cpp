@@ -43,8 +43,7 @@ Told planned(const ConfigWriteOutcome& outcome, BoardField field, bool interrupt
                             : Told{QStringLiteral("a placa tem o novo valor (confirmação perdida)"),
                                    Trouble::lostAck};
     }
-    const bool previous =
-        outcome.asLeft && !valuesDiffer((*outcome.asLeft)[field], outcome.asFound[field]);
+    const bool previous = outcome.keptPrevious(field);
     if (acknowledged) {
         return {QStringLiteral("confirmado, mas lido de volta diferente: a placa tem ") +
                     shownOnBoard(outcome, field),

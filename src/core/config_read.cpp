@@ -1,6 +1,9 @@
 // Decodes a configuration read's replies and checks them, without the device state.
 #include "config_read.h"
 
+#include <algorithm>
+
+#include "command_reply.h"
 #include "console.h"
 #include "field_codecs.h"
 #include "sensor_ranges.h"
@@ -46,6 +49,8 @@ ConfigRead decodeConfigRead(const ConfigReadReplies& replies) {
         }
     }
     read.identity = replies.identity;
+    read.answered = std::any_of(replies.fields.begin(), replies.fields.end(),
+                                [](const QString& data) { return data != kCommandError; });
     const std::optional<QString> line = implausibleValueLine(read.values);
     if (line) {
         consoleLine(*line);

@@ -28,6 +28,9 @@ struct ConfigRead {
     FieldValues held;
     IdentityTexts identity;
     bool plausible = false;
+    // Some command was answered: a board that answers with implausible values is a
+    // factory-fresh one, not a silent one.
+    bool answered = false;
 };
 
 // Decodes the replies (the reals with the decimals of the sensor read) and checks their

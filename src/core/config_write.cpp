@@ -61,12 +61,19 @@ bool ConfigWriteOutcome::anyNotRead() const {
            verification.end();
 }
 
+bool ConfigWriteOutcome::keptPrevious(BoardField field) const {
+    const std::optional<QString> data = readBack ? readBack->of(field) : std::nullopt;
+    return of(field) == FieldVerification::differs && data &&
+           showsPrevious(field, *data, asFound[field], asFoundDecimals);
+}
+
 ConfigWriteOutcome judgeConfigWrite(const ConfigSendPlan& plan, const ConfigSaveReplies& replies,
                                     const FieldValues& asFound, integer asFoundDecimals) {
     ConfigWriteOutcome outcome;
     outcome.plan = plan;
     outcome.acks = replies.acks;
     outcome.asFound = asFound;
+    outcome.asFoundDecimals = asFoundDecimals;
     outcome.readBack = replies.readBack;
     if (replies.readBack) {
         outcome.asLeft = decodedReadBack(*replies.readBack);

@@ -20,6 +20,7 @@ struct ConfigWriteOutcome {
     ConfigSendPlan plan;                     // the fields sent, with their values
     ConfigSendAcks acks;                     // each write's acknowledgement and payload
     FieldValues asFound;                     // the board's values before the write
+    integer asFoundDecimals = 0;             // the decimals their reals were shown with
     std::optional<ConfigReadBack> readBack;  // the verifying read's data
     std::optional<FieldValues> asLeft;       // the verifying read decoded; nullopt when it failed
     std::array<FieldVerification, kBoardFieldCount> verification{};
@@ -35,6 +36,8 @@ struct ConfigWriteOutcome {
     [[nodiscard]] bool anyDiffers() const;
     // Some field could not be read back.
     [[nodiscard]] bool anyNotRead() const;
+    // The field differs from what was aimed at, and the read shows the value it had before.
+    [[nodiscard]] bool keptPrevious(BoardField field) const;
 };
 
 // Judges the writes of `plan` and their verifying read against the board's values before them

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "board_fields.h"
-#include "config_save.h"
+#include "config_write.h"
 #include "observable.h"
 
 class QLabel;
@@ -53,8 +53,13 @@ class MenuParteIndicacao : public QWidget {
     // Shows why a paste into `field` was refused until its next accepted edit.
     void watchPastes(FilteringValidator* validator, QLineEdit* field, const QString& label);
     [[nodiscard]] QString saveButtonLabel() const;
-    // Marks the fields that the last save did not get onto the board, and says why.
-    void markSaveOutcome(const ConfigSaveOutcome& outcome);
+
+  public:
+    // Marks the fields that a write did not get onto the board, and says why, or that the board
+    // holds what was sent.
+    void showWriteOutcome(const ConfigWriteOutcome& outcome);
+
+  private:
     // An edit of `field` takes its mark away.
     void clearSaveTrouble(BoardField field);
     void showSaveTroubles();
@@ -79,7 +84,8 @@ class MenuParteIndicacao : public QWidget {
     // Per field: its label, and why the last save did not get it onto the board (empty: it did).
     std::array<QLabel*, kBoardFieldCount> fieldLabels_{};
     std::array<QString, kBoardFieldCount> saveTroubles_;
-    QLabel* saveTrouble_ = nullptr;  // the fields the last save did not get onto the board
+    QLabel* saveTrouble_ = nullptr;   // the fields the last save did not get onto the board
+    QLabel* verification_ = nullptr;  // what the last save's verifying read found
     ChoiceMenu* inputMenu_ = nullptr;
     ChoiceMenu* outputMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
