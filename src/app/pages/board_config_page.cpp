@@ -253,6 +253,7 @@ void MenuParteIndicacao::buildLayout() {
     page->addWidget(saveTrouble_);
     page->addWidget(verification_);
     page->addWidget(notice_);
+    page->addWidget(buildProfileRow());
     const auto labelOf = [this](BoardField field) -> QLabel*& {
         return fieldLabels_.at(fieldIndex(field));
     };
@@ -384,6 +385,7 @@ void MenuParteIndicacao::rebuild() {
          {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
         field->setEnabled(editable);
     }
+    openProfileButton_->setEnabled(editable);
 
     const QColor colour = buttonColour(setProgramButtomColor(state.falhaNoEnvio));
     saveButton_->setText(saveButtonLabel());
