@@ -96,6 +96,27 @@ ConfigWriteOutcome judgeConfigWrite(const ConfigSendPlan& plan, const ConfigSave
     return outcome;
 }
 
+QString fieldTrouble(const ConfigWriteOutcome& outcome, BoardField field) {
+    const bool planned = outcome.planned(field);
+    if (planned && outcome.acks.of(field) == WriteAck::notSent) {
+        return QStringLiteral("não enviado");
+    }
+    switch (outcome.of(field)) {
+        case FieldVerification::matches:
+            return {};
+        case FieldVerification::differs:
+            return outcome.keptPrevious(field) ? QStringLiteral("mantém o valor anterior")
+                                               : QStringLiteral("tem outro valor");
+        case FieldVerification::notRead:
+            break;
+    }
+    if (!planned) {
+        return {};
+    }
+    return outcome.acks.acknowledged(field) ? QStringLiteral("não conferido")
+                                            : QStringLiteral("sem confirmação");
+}
+
 BoardValueUpdates boardUpdatesAfterWrite(const ConfigWriteOutcome& outcome) {
     if (!outcome.asLeft) {
         return acknowledgedValues(outcome.plan, outcome.acks);

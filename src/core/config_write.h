@@ -52,4 +52,8 @@ ConfigWriteOutcome judgeConfigWrite(const ConfigSendPlan& plan, const ConfigSave
 // failed or did not run), only the acknowledged values: a failed read replaces nothing.
 BoardValueUpdates boardUpdatesAfterWrite(const ConfigWriteOutcome& outcome);
 
+// Why the write did not get `field` onto the board, in a few Portuguese words, as its verifying
+// read shows; empty when it did (or, for a field not sent, when the read could not tell).
+QString fieldTrouble(const ConfigWriteOutcome& outcome, BoardField field);
+
 }  // namespace qlx

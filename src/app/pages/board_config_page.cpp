@@ -95,29 +95,6 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
 
-// Why a write did not get a field onto the board, in a few words, as its verifying read shows;
-// empty when it did.
-QString saveTroubleText(const ConfigWriteOutcome& outcome, BoardField field) {
-    const bool planned = outcome.planned(field);
-    if (planned && outcome.acks.of(field) == WriteAck::notSent) {
-        return QStringLiteral("não enviado");
-    }
-    switch (outcome.of(field)) {
-        case FieldVerification::matches:
-            return {};
-        case FieldVerification::differs:
-            return outcome.keptPrevious(field) ? QStringLiteral("mantém o valor anterior")
-                                               : QStringLiteral("tem outro valor");
-        case FieldVerification::notRead:
-            break;
-    }
-    if (!planned) {
-        return {};  // the line under the fields says the read failed
-    }
-    return outcome.acks.acknowledged(field) ? QStringLiteral("não conferido")
-                                            : QStringLiteral("sem confirmação");
-}
-
 void showUnderline(QLineEdit* field, bool valid) {
     const QVariant shown = field->property("underlineValid");
     if (!shown.isValid() || shown.toBool() != valid) {
@@ -403,7 +380,7 @@ void MenuParteIndicacao::rebuild() {
 
 void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
     for (const BoardField field : kAllBoardFields) {
-        saveTroubles_.at(fieldIndex(field)) = saveTroubleText(outcome, field);
+        saveTroubles_.at(fieldIndex(field)) = fieldTrouble(outcome, field);
     }
     showSaveTroubles();
     if (outcome.verified()) {

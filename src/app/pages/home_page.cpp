@@ -94,10 +94,10 @@ void BottomNavigation::refreshIcons() {
                              kIconSize * 2, colour)));
         // No frame shows at rest; the keyboard focus gets one of the same width, so nothing
         // moves.
-        const QString labelColour = items_[i]->isChecked()
-                                   ? QStringLiteral("color: %1;").arg(
-                                         palette().color(QPalette::Highlight).name())
-                                   : QString();
+        const QString labelColour =
+            items_[i]->isChecked()
+                ? QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name())
+                : QString();
         items_[i]->setStyleSheet(
             QStringLiteral("QToolButton { %1 border: 2px solid transparent; border-radius: 6px; }"
                            " QToolButton:focus { border: %2; }")
@@ -133,12 +133,12 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     column->addWidget(band_);
 
     pages_ = new QStackedWidget(body_);
-    auto* configPage = new MenuParteIndicacao(*services_->link, pages_);
+    configPage_ = new MenuParteIndicacao(*services_->link, pages_);
     if (std::exchange(services_->pendingEditsDropped, false)) {
-        configPage->showNotice(QStringLiteral(
+        configPage_->showNotice(QStringLiteral(
             "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
     }
-    pages_->addWidget(configPage);
+    pages_->addWidget(configPage_);
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "app_services.h"
+#include "config_profile.h"
 #include "connection_attempt.h"
 
 namespace qlx::ui {
 
+class BenchBand;
+class BenchMode;
+struct BenchResult;
 class ConnectionPage;
 class HomePage;
 class InitializationScreen;
@@ -33,6 +38,13 @@ class PageFlow : public QObject {
     // Opens the warranty page when `page` asks for it.
     void follow(MenuParteInformacoesGarantia* page);
 
+    // Where bench mode's results are shown.
+    void setBenchBand(BenchBand* band) { benchBand_ = band; }
+    // Bench mode from now on: `profile` applied and verified on each board as soon as a
+    // connection to it succeeds or reads an implausible configuration, one board at a time.
+    void startBench(const ConfigProfile& profile, bool withName);
+    [[nodiscard]] BenchMode* benchMode() const { return bench_; }
+
   private:
     HomePage* homePage(const AppServicesPtr& services);
     PaginaDePlacaDesconectada* disconnectedPage(const AppServicesPtr& services);
@@ -42,7 +54,14 @@ class PageFlow : public QObject {
     void attemptEnded(ConnectionPage* page, bool fromDisconnectedPage, ConnectionOutcome outcome,
                       const AppServicesPtr& services);
 
+    // A connection attempt ended with `services`' last read: bench mode's turn for that board.
+    void boardConnected(const AppServicesPtr& services);
+    void benchFinished(const BenchResult& result, const AppServicesPtr& services);
+
     Navigator& navigator_;
+    BenchMode* bench_ = nullptr;  // while bench mode is on
+    BenchBand* benchBand_ = nullptr;
+    QPointer<HomePage> home_;  // the latest home page
 };
 
 }  // namespace qlx::ui
