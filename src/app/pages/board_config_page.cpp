@@ -211,12 +211,6 @@ void MenuParteIndicacao::buildLayout() {
     saveTrouble_->setWordWrap(true);
     saveTrouble_->hide();
 
-    verification_ = sizedLabel(QString(), kHintPixelSize, this);
-    verification_->setObjectName(QStringLiteral("verification"));
-    verification_->setAlignment(Qt::AlignCenter);
-    verification_->setWordWrap(true);
-    verification_->hide();
-
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
@@ -228,7 +222,6 @@ void MenuParteIndicacao::buildLayout() {
     page->addLayout(row, 1);
     page->addWidget(pasteRefusal_);
     page->addWidget(saveTrouble_);
-    page->addWidget(verification_);
     page->addWidget(notice_);
     page->addWidget(buildProfileRow());
     const auto labelOf = [this](BoardField field) -> QLabel*& {

@@ -25,6 +25,7 @@ namespace qlx::ui {
 namespace {
 
 constexpr int kProfileTextPixelSize = 12;
+constexpr int kProfileRowHeight = 36;  // two lines of its text
 // More than any profile needs; a larger file is not read into memory.
 constexpr qint64 kLargestProfileBytes = 1024 * 1024;
 
@@ -76,14 +77,23 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_->setToolTip(
         QStringLiteral("Aplica e confere o perfil aberto em cada placa "
                        "conectada"));
+    // The row keeps its height whatever it says, so the rows above never move; a longer text
+    // is whole in its tooltip.
+    row->setFixedHeight(kProfileRowHeight);
     profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     profileText_->setObjectName(QStringLiteral("profileText"));
     profileText_->setWordWrap(true);
+    verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
+    verification_->setObjectName(QStringLiteral("verification"));
+    verification_->setWordWrap(true);
+    verification_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    verification_->hide();
     layout->addWidget(openProfileButton_);
     layout->addWidget(saveProfileButton_);
     layout->addWidget(useProfileName_);
     layout->addWidget(benchButton_);
     layout->addWidget(profileText_, 1);
+    layout->addWidget(verification_, 1);
 
     connect(openProfileButton_, &QPushButton::clicked, this, [this] {
         profilePaths_(this, false, [this](const QString& path) {
@@ -114,6 +124,7 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
     profileText_->setText(text);
+    profileText_->setToolTip(text);
     profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
                                         : QString());
 }
