@@ -462,7 +462,9 @@ QJsonObject profileJson(const FieldValues& values, const ProfileInformation& inf
     for (const IdentityField field : kAllIdentityFields) {
         json.insert(identityJsonKey(field), information.identity.at(fieldIndex(field)));
     }
-    json.insert(kReadAtKey, information.readAt.toString(Qt::ISODateWithMs));
+    // With its offset from UTC, so the time means the same wherever the file is read.
+    const QDateTime readAt = information.readAt.toOffsetFromUtc(information.readAt.offsetFromUtc());
+    json.insert(kReadAtKey, readAt.toString(Qt::ISODateWithMs));
     json.insert(kReadByKey, information.readBy);
     return json;
 }

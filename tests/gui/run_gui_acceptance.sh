@@ -20,6 +20,8 @@ work=$4
 
 # shellcheck source=../e2e/usb_port_stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
+# shellcheck source=profile_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 
 for tool in Xvfb xdotool import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -45,12 +47,14 @@ cleanup() {
         fi
     done
     stop_sim
+    stop_bench_boards
     cp "$work/stage/sim.err" "$artefacts/sim.err" 2>/dev/null || true
 }
 trap cleanup EXIT
 
 # Sampling time 1: every poll is a processed sample, so the recording gets a row every second.
 start_sim "$work/stage" "$sim" --frame-log "$frames" --live-value 25 --sampling-time 1
+start_bench_boards "$work/stage" "$sim"
 present_as_usb_port "$sim_pty" "$work/stage"
 
 readonly SCREEN_W=1024 SCREEN_H=768 # the smallest window the tool allows
@@ -163,13 +167,13 @@ button_rows() {
 # and the band of the live values and chart (0.5 H) lie above the configuration page, whose three
 # rows are spread evenly down to the bottom navigation; the columns share the free width between
 # them. The navigation's three items share the width equally.
-readonly INPUT_MENU=(216 700)  # "Entrada: " row
-readonly OUTPUT_MENU=(175 784) # "Saída: " row
-readonly ERROR_MENU=(525 868)  # "Sinal de erro: " row
-readonly OFFSET_FIELD=(117 863)
-readonly RATE_FIELD=(947 776) # "Taxa de atualização (segundos): "
-readonly SAVE_BUTTON=(898 858)
-readonly EMPTY_SPOT=(625 814) # right of the range fields, above the update rate: under no list
+readonly INPUT_MENU=(216 680)  # "Entrada: " row
+readonly OUTPUT_MENU=(175 755) # "Saída: " row
+readonly ERROR_MENU=(525 829)  # "Sinal de erro: " row
+readonly OFFSET_FIELD=(125 826)
+readonly RATE_FIELD=(951 746) # "Taxa de atualização (segundos): "
+readonly SAVE_BUTTON=(898 819)
+readonly EMPTY_SPOT=(625 781) # right of the range fields, above the update rate: under no list
 readonly NAV_INDICACAO=(167 965)
 readonly NAV_INFORMACOES=(833 965)
 readonly RECORD_BUTTON=(905 100)
@@ -394,7 +398,10 @@ sleep 1
 run_scenario drop_downs_close_and_change_nothing
 run_scenario recording_saved_as_csv
 run_scenario save_sends_exactly_the_edits
+run_scenario profile_opened_saved_and_verified
 run_scenario reconnects_after_silence
+# Last: it runs the tool again, in bench mode, on two other boards.
+run_scenario bench_mode_over_two_boards
 
 if ((${#failed[@]} > 0)); then
     echo "FAILED: ${failed[*]}"
