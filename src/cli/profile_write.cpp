@@ -13,9 +13,6 @@ namespace qlx::cli {
 
 namespace {
 
-// More than any profile needs; a larger file is not read into memory.
-constexpr qint64 kLargestProfileBytes = 1024 * 1024;
-
 std::optional<ConfigProfile> loadProfile(const CommandRun& run, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

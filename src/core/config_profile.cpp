@@ -253,7 +253,7 @@ void checkRange(ProfileChecker& check, std::optional<integer> input, std::option
 
 std::optional<QString> readName(ProfileChecker& check) {
     const QString key = fieldJsonKey(BoardField::name);
-    const std::optional<QString> name = required(check, key, &ProfileChecker::text);
+    std::optional<QString> name = required(check, key, &ProfileChecker::text);
     if (!name) {
         return std::nullopt;
     }

@@ -16,6 +16,8 @@ namespace qlx {
 
 inline constexpr std::string_view kProfileFormat = "qlx4200-profile";
 inline constexpr int kProfileVersion = 1;
+// More than any profile needs; a larger file is not read into memory.
+inline constexpr qint64 kLargestProfileBytes = qint64{1024} * 1024;
 
 // What a profile carries for its reader only; never written to a board.
 struct ProfileInformation {

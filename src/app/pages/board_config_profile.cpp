@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kProfileTextPixelSize = 12;
 constexpr int kProfileRowHeight = 36;  // two lines of its text
-// More than any profile needs; a larger file is not read into memory.
-constexpr qint64 kLargestProfileBytes = 1024 * 1024;
 
 QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);

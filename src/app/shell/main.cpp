@@ -26,9 +26,6 @@
 
 namespace {
 
-// More than any profile needs.
-constexpr qint64 kLargestProfileBytes = 1024 * 1024;
-
 QStringList argumentList(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -109,7 +106,8 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::ReadOnly)) {
             problems.append(file.errorString());
         } else {
-            const qlx::ProfileReading reading = qlx::readProfile(file.read(kLargestProfileBytes));
+            const qlx::ProfileReading reading =
+                qlx::readProfile(file.read(qlx::kLargestProfileBytes));
             problems = reading.problems;
             benchProfile = reading.profile;
         }
