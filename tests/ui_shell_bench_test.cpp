@@ -1,9 +1,15 @@
 // Bench mode: the profile applied and verified on each board its connection reaches, the result
 // in the band, a factory-fresh board configured and connected.
+#include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "bench_band.h"
 #include "bench_mode.h"
+#include "board_config_page.h"
 #include "config_profile.h"
 #include "ui_shell_fixture.h"
 
@@ -102,6 +108,32 @@ TEST_F(BenchTest, AFactoryFreshBoardGetsEveryFieldAndIsConnected) {
     EXPECT_EQ(board->config().samplingTime, 5);
     EXPECT_EQ(band()->shade(), BenchBand::Shade::verified);
     EXPECT_EQ(deviceState().estadoDaConexao, enumIndex(ListaEstadosDaConexao::conectada));
+}
+
+TEST_F(BenchTest, ModoBancadaAppliesTheOpenedProfileToTheBoardOnScreen) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("perfil.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profileJson(profile().values, {})).toJson());
+    file.close();
+    home->configPage()->openProfile(path);
+    board->clearReceivedFrames();
+    QTest::mouseClick(
+        home->configPage()->findChild<QPushButton*>(QStringLiteral("benchModeButton")),
+        Qt::LeftButton);
+    {
+        const QuietConsole quiet;
+        processEventsUntil([this] {
+            return app->pageFlow().benchMode() != nullptr &&
+                   app->pageFlow().benchMode()->boardsDone() == 1;
+        });
+    }
+    EXPECT_EQ(writes(), (QStringList{"(AC)", "(BG)", "(D3FA00000)", "(G5)"}));
+    EXPECT_EQ(band()->resultText(), QStringLiteral("KV420012345678: configurada e verificada"));
 }
 
 TEST_F(BenchTest, OutsideBenchModeAFactoryFreshBoardKeepsTheFailurePage) {

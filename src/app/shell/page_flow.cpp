@@ -61,9 +61,9 @@ HomePage* PageFlow::homePage(const AppServicesPtr& services) {
                          startBench(profile, withName);
                          // The board on screen first, as the device state holds it.
                          const DeviceState& state = deviceState();
-                         bench_->configure(services, BenchBoard{services->link->portNameStr(),
-                                                                state::boardConfiguration(state),
-                                                                state::boardIdentity(state), true});
+                         configureOnBench(services, BenchBoard{services->link->portNameStr(),
+                                                               state::boardConfiguration(state),
+                                                               state::boardIdentity(state), true});
                      });
     QObject::connect(page->timerFunction(), &TimerFunction::connectionLost, this,
                      [this, page, services] { navigateToPage(failurePage(services), page); });
@@ -115,6 +115,11 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
 void PageFlow::startBench(const ConfigProfile& profile, bool withName) {
     delete bench_;
     bench_ = new BenchMode(profile, withName, this);
+    QObject::connect(bench_, &BenchMode::finished, this, [this](const BenchResult& result) {
+        if (const AppServicesPtr services = benchServices_.lock()) {
+            benchFinished(result, services);
+        }
+    });
     if (benchBand_ != nullptr) {
         benchBand_->showResult(QStringLiteral("Modo bancada: conecte uma placa"),
                                BenchBand::Shade::waiting, 0, 0);
@@ -126,21 +131,23 @@ void PageFlow::boardConnected(const AppServicesPtr& services) {
     if (bench_ == nullptr) {
         return;
     }
-    const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services);
-    if (!board) {
-        return;
+    if (const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services)) {
+        configureOnBench(services, *board);
     }
-    QObject::connect(
-        bench_, &BenchMode::finished, this,
-        [this, services](const BenchResult& result) { benchFinished(result, services); },
-        Qt::SingleShotConnection);
+}
+
+void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard& board) {
+    if (bench_->running()) {
+        return;  // one board at a time
+    }
+    benchServices_ = services;
     if (benchBand_ != nullptr) {
         benchBand_->showResult(
             QStringLiteral("%1: configurando…")
-                .arg(board->identity.at(fieldIndex(IdentityField::serialNumber)).trimmed()),
+                .arg(board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed()),
             BenchBand::Shade::waiting, bench_->boardsDone(), bench_->boardsVerified());
     }
-    bench_->configure(services, *board);
+    bench_->configure(services, board);
 }
 
 void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& services) {

@@ -12,6 +12,7 @@ namespace qlx::ui {
 
 class BenchBand;
 class BenchMode;
+struct BenchBoard;
 struct BenchResult;
 class ConnectionPage;
 class HomePage;
@@ -56,12 +57,14 @@ class PageFlow : public QObject {
 
     // A connection attempt ended with `services`' last read: bench mode's turn for that board.
     void boardConnected(const AppServicesPtr& services);
+    void configureOnBench(const AppServicesPtr& services, const BenchBoard& board);
     void benchFinished(const BenchResult& result, const AppServicesPtr& services);
 
     Navigator& navigator_;
     BenchMode* bench_ = nullptr;  // while bench mode is on
     BenchBand* benchBand_ = nullptr;
-    QPointer<HomePage> home_;  // the latest home page
+    std::weak_ptr<AppServices> benchServices_;  // of the board on the bench
+    QPointer<HomePage> home_;                   // the latest home page
 };
 
 }  // namespace qlx::ui
