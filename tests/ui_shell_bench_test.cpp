@@ -136,6 +136,51 @@ TEST_F(BenchTest, ModoBancadaAppliesTheOpenedProfileToTheBoardOnScreen) {
     EXPECT_EQ(band()->resultText(), QStringLiteral("KV420012345678: configurada e verificada"));
 }
 
+struct PluggedBoardCase {
+    const char* name;
+    int samplingTime;  // 0: a factory-fresh board, whose configuration read is implausible
+    qsizetype writes;
+};
+
+class BenchPlugTest : public BenchTest, public ::testing::WithParamInterface<PluggedBoardCase> {};
+
+// The next board plugged into the socket is connected by itself and gets the profile with no
+// click, the factory-fresh one every field, and both end on the home page.
+TEST_P(BenchPlugTest, ABoardPluggedInIsConfiguredWithNoClick) {
+    const PluggedBoardCase& c = GetParam();
+    portScanMs = 2;
+    startInBenchMode();
+    ASSERT_EQ(app->pageFlow().benchMode()->boardsDone(), 1);
+    {
+        const QuietConsole quiet;
+        board->setPluggedIn(false);
+        ASSERT_TRUE(
+            processEventsUntil([this] { return shown<PaginaDeFalhaNaConexao>() != nullptr; }));
+        BoardConfig next;
+        next.serialNumber = "KV420099887766";
+        next.samplingTime = c.samplingTime;
+        board->setConfig(next);
+        board->clearReceivedFrames();
+        board->setPluggedIn(true);
+        ASSERT_TRUE(processEventsUntil([this] {
+            return app->pageFlow().benchMode()->boardsDone() == 2 && shown<HomePage>() != nullptr;
+        }));
+    }
+    EXPECT_EQ(writes().size(), c.writes);
+    EXPECT_EQ(board->config().samplingTime, 5);
+    EXPECT_EQ(band()->resultText(), QStringLiteral("KV420099887766: configurada e verificada"));
+    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text(),
+              QStringLiteral("Placas: 2\nverificadas: 2"));
+    EXPECT_EQ(deviceState().estadoDaConexao, enumIndex(ListaEstadosDaConexao::conectada));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BenchPlugTest,
+                         ::testing::Values(PluggedBoardCase{"plausible", 1, 4},
+                                           PluggedBoardCase{"factoryFresh", 0, 8}),
+                         [](const ::testing::TestParamInfo<PluggedBoardCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(BenchTest, OutsideBenchModeAFactoryFreshBoardKeepsTheFailurePage) {
     BoardConfig fresh = board->config();
     fresh.samplingTime = 0;

@@ -267,11 +267,13 @@ TEST_F(SerialThreadTest, ValuesWaitingForTheBoardAreMarkedOldUntilItAnswers) {
     auto* home = shown<HomePage>();
     ASSERT_NE(home, nullptr);
     LiveValuePanel* panel = home->liveValuePanel();
+    // The sample's minute is the one before or after the tick, should the clock turn meanwhile.
+    const QString minuteBefore = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     ASSERT_EQ(tick(), TickOutcome::processed);
+    const QString minuteAfter = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     const QColor shownColour = panel->indication()->colour();
     const QString shownText = panel->indication()->text();
     EXPECT_FALSE(panel->stale());
-    const QString sampleTime = QTime::currentTime().toString(QStringLiteral("HH:mm"));
 
     std::optional<QuietConsole> quiet(std::in_place);
     int ticked = 0;
@@ -283,8 +285,9 @@ TEST_F(SerialThreadTest, ValuesWaitingForTheBoardAreMarkedOldUntilItAnswers) {
     EXPECT_FALSE(panel->stale());
     EXPECT_FALSE(home->timerFunction()->tick());
     EXPECT_TRUE(panel->stale());
-    EXPECT_TRUE(panel->staleText().startsWith(QStringLiteral("Sem resposta da placa: valores de ") +
-                                              sampleTime))
+    const QString staleStart = QStringLiteral("Sem resposta da placa: valores de ");
+    EXPECT_TRUE(panel->staleText().startsWith(staleStart + minuteBefore) ||
+                panel->staleText().startsWith(staleStart + minuteAfter))
         << panel->staleText().toStdString();
     EXPECT_EQ(panel->indication()->text(), shownText);
     EXPECT_NE(panel->indication()->colour(), shownColour);

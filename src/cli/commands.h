@@ -2,6 +2,7 @@
 #pragma once
 
 #include "arguments.h"
+#include "deadline.h"
 #include "environment.h"
 #include "serial_management.h"
 #include "terminal.h"
@@ -15,6 +16,7 @@ struct CommandRun {
     const LinkSetup& setup;
     SerialManagement& link;
     Terminal& terminal;
+    const Deadline& deadline;  // --timeout; its ports and waits stop there
 };
 
 // Each returns the exit code.
@@ -22,5 +24,6 @@ int listPorts(const CommandRun& run);
 int readBoards(const CommandRun& run);
 int writeBoards(const CommandRun& run);
 int watchBoard(const CommandRun& run);
+int waitForBoard(const CommandRun& run);
 
 }  // namespace qlx::cli

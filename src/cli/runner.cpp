@@ -1,15 +1,40 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
+#include "deadline.h"
 #include "exit_codes.h"
 #include "help_text.h"
 
 namespace qlx::cli {
+
+namespace {
+
+int runCommand(const CommandRun& run) {
+    switch (run.invocation.command) {
+        case Command::list:
+            return listPorts(run);
+        case Command::read:
+            return readBoards(run);
+        case Command::write:
+            return writeBoards(run);
+        case Command::watch:
+            return watchBoard(run);
+        case Command::wait:
+            return waitForBoard(run);
+        case Command::none:
+            break;
+    }
+    return kInvalidArguments;
+}
+
+}  // namespace
 
 int runCli(const QStringList& arguments, const Environment& environment, Terminal& terminal) {
     terminal.cutEchoesOf(arguments);
@@ -37,21 +62,20 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         quiet.emplace(ConsoleSink());
     }
     const LinkSetup setup = environment.linkFor(invocation.sim);
-    SerialManagement link(setup.backend, environment.replyTimeoutMs);
-    const CommandRun run{invocation, environment, setup, link, terminal};
-    switch (invocation.command) {
-        case Command::list:
-            return listPorts(run);
-        case Command::read:
-            return readBoards(run);
-        case Command::write:
-            return writeBoards(run);
-        case Command::watch:
-            return watchBoard(run);
-        case Command::none:
-            break;
+    const auto deadline = std::make_shared<const Deadline>(
+        environment.now ? environment.now : [] { return std::chrono::steady_clock::now(); },
+        invocation.timeoutSeconds);
+    SerialManagement link(
+        invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
+        environment.replyTimeoutMs);
+    const CommandRun run{invocation, environment, setup, link, terminal, *deadline};
+    try {
+        return runCommand(run);
+    } catch (const TimeLimitReached&) {
+        link.closePort();
+        terminal.problem(deadline->reachedText());
+        return kLinkFailure;
     }
-    return kInvalidArguments;
 }
 
 }  // namespace qlx::cli

@@ -39,13 +39,6 @@ stop_bench_boards() {
     bench_pids=()
 }
 
-# The board behind /dev/ttyACM0 becomes the one on terminal PTY, as if it were plugged into the
-# same USB socket.
-plug_board() {
-    umount /dev/ttyACM0 2>/dev/null || true
-    stage mount --bind "$1" /dev/ttyACM0
-}
-
 # Waits up to SECONDS until LOG holds at least COUNT lines matching the regular expression.
 wait_in_log() {
     local log=$1 pattern=$2 count=$3 seconds=$4 deadline found
@@ -58,17 +51,14 @@ wait_in_log() {
     return 1
 }
 
-# Types PATH into the file dialog titled TITLE (Qt's own, in Portuguese) and accepts it.
+# Types PATH into the file dialog titled TITLE (Qt's own, in Portuguese), which has the keyboard
+# in its name field, and accepts it.
 answer_file_dialog() {
-    local title=$1 path=$2 dialog x y w h
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -n 1) || true
-    shot "dialog-${title// /-}"
+    local title=$1 path=$2 dialog
+    dialog=$(wait_for_window "$title") || true
+    shot "dialog-${title//[^A-Za-z]/-}"
     [[ -n $dialog ]] || fail "no dialog \"$title\"" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    x=$X y=$Y w=$WIDTH h=$HEIGHT
-    xdotool mousemove $((x + w * DIALOG_NAME_FIELD[0] / 1000)) \
-        $((y + h * DIALOG_NAME_FIELD[1] / 1000)) click 1
-    sleep 0.3
+    has_keyboard "$dialog" || fail "the dialog \"$title\" does not have the keyboard" || return 1
     xdotool key ctrl+a
     xdotool type --delay 20 "$path"
     xdotool key Return
@@ -142,12 +132,38 @@ pixel_at() {
 readonly BENCH_BAND=(5 10)       # the band's top left corner, left of its text
 readonly BAND_VERIFIED='#2E7D32' # "configurada e verificada"
 
+# Waits up to 30 s for the connection page's button: its two rows go into the array ROWS.
+wait_for_connection_page() {
+    local -n found=$1
+    local _
+    for _ in $(seq 60); do
+        shot "$2"
+        read -r -a found < <(button_rows "$shot_path"; echo)
+        ((${#found[@]} == 2 && found[1] - found[0] >= 20)) && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Starts the tool again, after the one running, with ARGUMENTS; its output goes into OUT.
+restart_toolkit() {
+    local out=$1 window
+    shift
+    kill "$toolkit_pid" 2>/dev/null || true
+    wait "$toolkit_pid" 2>/dev/null || true
+    XDG_DATA_HOME=$artefacts/data QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" "$@" >"$out" 2>&1 &
+    toolkit_pid=$!
+    window=$(wait_for_window '^QLX-4200 Toolkit') || true
+    [[ -n $window ]]
+}
+
 # qlx4200-toolkit --bench: board A is configured and verified as the tool connects to it at
-# start-up; it is unplugged (falls silent), board B takes its socket and the connection page's
-# button is pressed, and B is configured and verified in turn; each only with the fields that
-# differ, the name left alone.
+# start-up; it is unplugged (its terminal hangs up, its port leaves /dev and /sys), board B, with
+# another serial number, is plugged into the same socket, and the tool connects it by itself and
+# configures and verifies it with no click; each only with the fields that differ, the name left
+# alone. Then the tool runs again as before, on the board that was plugged in before bench mode.
 bench_mode_over_two_boards() {
-    local profile=$artefacts/bancada.json writes window rows=() picture
+    local profile=$artefacts/bancada.json writes rows=() board_before=$sim_pty
     cat >"$profile" <<'JSON'
 {
   "format": "qlx4200-profile",
@@ -165,13 +181,10 @@ bench_mode_over_two_boards() {
 JSON
     kill "$toolkit_pid" 2>/dev/null || true
     wait "$toolkit_pid" 2>/dev/null || true
-    plug_board "$bench_a_pty"
-    QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" --bench "$profile" \
-        -qwindowgeometry "${SCREEN_W}x${SCREEN_H}+0+0" >"$artefacts/toolkit-bench.out" 2>&1 &
-    toolkit_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^QLX-4200 Toolkit' |
-        head -n 1) || true
-    [[ -n $window ]] || fail "the tool's window did not appear in bench mode" || return 1
+    unplug_usb_port "$work/stage"
+    plug_usb_port "$bench_a_pty" "$work/stage" 20 KV420000000001
+    restart_toolkit "$artefacts/toolkit-bench.out" --bench "$profile" ||
+        fail "the tool's window did not appear in bench mode" || return 1
 
     # Board A: the start-up read, then the writes and the verifying read, with no click.
     wait_in_log "$artefacts/bench-a.log" '^\(g\)$' 2 30 ||
@@ -184,27 +197,32 @@ JSON
     [[ $(pixel_at "$shot_path" "${BENCH_BAND[@]}") == "$BAND_VERIFIED" ]] ||
         fail "the band is not green after board A (see $shot_path)" || return 1
 
-    # A is pulled out: the tool finds it silent and offers "Reconectar".
-    kill -USR1 "${bench_pids[0]}"
-    for _ in $(seq 30); do
-        sleep 1
-        shot "bench-a-gone"
-        picture=$shot_path
-        read -r -a rows < <(button_rows "$picture"; echo)
-        ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) && break
-    done
-    ((${#rows[@]} == 2 && rows[1] - rows[0] >= 20)) ||
-        fail "no \"Reconectar\" button after board A went" || return 1
+    # A is pulled out: the port is lost at once and the connection-failure page shows.
+    kill -USR2 "${bench_pids[0]}"
+    unplug_usb_port "$work/stage"
+    wait_for_connection_page rows "bench-a-gone" ||
+        fail "no connection page after board A was unplugged" || return 1
 
-    # B in its place; the page's button connects it (no port watcher in this build).
-    plug_board "$bench_b_pty"
-    xdotool mousemove $((win_x + win_w / 2)) $((win_y + (rows[0] + rows[1]) / 2)) click 1
+    # B into the same socket: connected, configured and verified by itself.
+    plug_usb_port "$bench_b_pty" "$work/stage" 21 KV420000000002
     wait_in_log "$artefacts/bench-b.log" '^\(g\)$' 2 30 ||
-        fail "board B was not verified after its writes" || return 1
+        fail "board B was not verified after its writes, with no click" || return 1
     sleep 1
     shot "bench-b"
     writes=$(grep -E '^\([A-H]' "$artefacts/bench-b.log" | tr -d '\n')
     [[ $writes == '(D3FA00000)(G5)' ]] || fail "board B got $writes" || return 1
     [[ $(pixel_at "$shot_path" "${BENCH_BAND[@]}") == "$BAND_VERIFIED" ]] ||
         fail "the band is not green after board B (see $shot_path)" || return 1
+    [[ -z $(button_rows "$shot_path") ]] ||
+        fail "the connection page is still shown with board B on the bench" || return 1
+
+    # As before bench mode, for the scenarios that follow.
+    kill -USR2 "${bench_pids[1]}"
+    unplug_usb_port "$work/stage"
+    plug_usb_port "$board_before" "$work/stage" 22 KV420055554444
+    local start
+    start=$(frame_count)
+    restart_toolkit "$artefacts/toolkit-after-bench.out" ||
+        fail "the tool's window did not appear after bench mode" || return 1
+    wait_for_frames "$start" '^\(i\)$' 2 30 || fail "no polling after bench mode" || return 1
 }

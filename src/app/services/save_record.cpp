@@ -7,17 +7,17 @@
 
 namespace qlx::ui {
 
-void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& spec,
+                              std::function<void(const QString&)> onChosen) {
     // Parented to the window, not to a page: a page replaced meanwhile must not take the dialog.
-    auto* dialog =
-        new QFileDialog(parent != nullptr ? parent->window() : nullptr, kSaveDialogTitle);
+    auto* dialog = new QFileDialog(parent != nullptr ? parent->window() : nullptr, spec.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("csv (*.csv)"));
-    dialog->selectFile(kProposedRecordName);
-    // The dialog would check the name before ".csv" is added; the save step asks about the real
-    // file instead.
+    dialog->setNameFilter(QStringLiteral("%1 (*.%1)").arg(spec.extension));
+    dialog->selectFile(spec.proposedName);
+    // The dialog would check the name before the extension is added; the save step asks about
+    // the real file instead.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);
@@ -32,7 +32,18 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
     dialog->activateWindow();
 }
 
-bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason) {
+void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogPathChooserFor(
+        parent, SaveDialog{kSaveDialogTitle, kProposedRecordName, QStringLiteral("csv")},
+        std::move(onChosen));
+}
+
+QString pathWithExtension(const QString& chosenPath, const QString& extension) {
+    const QString suffix = QLatin1Char('.') + extension;
+    return chosenPath.endsWith(suffix, Qt::CaseSensitive) ? chosenPath : chosenPath + suffix;
+}
+
+bool writeChartRecord(const QString& chosenPath, const SampleRows& table, QString* reason) {
     const QString path = csvPathFor(chosenPath);
     const std::optional<SaveFailure> failure = saveWholeFile(path, csvText(table));
     if (!failure) {

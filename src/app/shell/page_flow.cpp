@@ -7,6 +7,7 @@
 #include "board_disconnected_page.h"
 #include "chart_series.h"
 #include "connection_failure_page.h"
+#include "connection_page.h"
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "home_page.h"
@@ -14,6 +15,7 @@
 #include "initialization_screen.h"
 #include "live_sample.h"
 #include "navigator.h"
+#include "recording_guard.h"
 #include "timer_function.h"
 
 namespace qlx::ui {
@@ -22,6 +24,7 @@ PageFlow::PageFlow(Navigator& navigator) : QObject(&navigator), navigator_(navig
 
 InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
     auto* screen = new InitializationScreen(config);
+    watchBoardPorts(screen->services());
     QObject::connect(screen, &InitializationScreen::attemptCompleted, this, [this, screen] {
         const AppServicesPtr services = screen->services();
         navigator_.replaceTop(pageFor(deviceState().estadoDaConexao, services));
@@ -50,6 +53,15 @@ void PageFlow::openWarranty() {
 void PageFlow::follow(MenuParteInformacoesGarantia* page) {
     QObject::connect(page, &MenuParteInformacoesGarantia::warrantyRequested, this,
                      &PageFlow::openWarranty);
+}
+
+void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
+    QObject::connect(services->link.get(), &SerialLink::boardPortAppeared, this,
+                     [this](const QString& port) {
+                         if (auto* page = qobject_cast<ConnectionPage*>(navigator_.top())) {
+                             page->connectAutomatically(port);
+                         }
+                     });
 }
 
 HomePage* PageFlow::homePage(const AppServicesPtr& services) {
@@ -98,7 +110,9 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
             break;
         case ConnectionOutcome::connected:
             if (isShownPage(page)) {
-                navigateToPage(homePage(services), page);
+                HomePage* home = homePage(services);
+                navigateToPage(home, page);
+                services->recordingGuard->boardConnected(home);
             }
             break;
         case ConnectionOutcome::configReadFailed:
@@ -165,7 +179,10 @@ void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& se
         cleanChartSpots();
         state::forgetLiveValues();
         if (QWidget* shown = navigator_.top()) {
-            navigateToPage(homePage(services), shown);
+            HomePage* home = homePage(services);
+            navigateToPage(home, shown);
+            // Connected like any other board: a recording goes on only with its own board.
+            services->recordingGuard->boardConnected(home);
         }
         return;
     }

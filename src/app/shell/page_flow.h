@@ -47,6 +47,9 @@ class PageFlow : public QObject {
     [[nodiscard]] BenchMode* benchMode() const { return bench_; }
 
   private:
+    // A board's port that appears while a connection page shows is connected as its button
+    // does.
+    void watchBoardPorts(const AppServicesPtr& services);
     HomePage* homePage(const AppServicesPtr& services);
     PaginaDePlacaDesconectada* disconnectedPage(const AppServicesPtr& services);
     PaginaDeFalhaNaConexao* failurePage(const AppServicesPtr& services);
