@@ -132,12 +132,11 @@ pixel_at() {
 readonly BENCH_BAND=(5 10)       # the band's top left corner, left of its text
 readonly BAND_VERIFIED='#2E7D32' # "configurada e verificada"
 
-# Waits up to 30 s for the connection page's button: its two rows go into the array ROWS.
+# Waits up to 30 s for the connection page's button; NAME names the screenshots.
 wait_for_connection_page() {
-    local -n found=$1
-    local _
+    local found=() _
     for _ in $(seq 60); do
-        shot "$2"
+        shot "$1"
         read -r -a found < <(button_rows "$shot_path"; echo)
         ((${#found[@]} == 2 && found[1] - found[0] >= 20)) && return 0
         sleep 0.5
@@ -163,7 +162,7 @@ restart_toolkit() {
 # configures and verifies it with no click; each only with the fields that differ, the name left
 # alone. Then the tool runs again as before, on the board that was plugged in before bench mode.
 bench_mode_over_two_boards() {
-    local profile=$artefacts/bancada.json writes rows=() board_before=$sim_pty
+    local profile=$artefacts/bancada.json writes board_before=$sim_pty
     cat >"$profile" <<'JSON'
 {
   "format": "qlx4200-profile",
@@ -200,7 +199,7 @@ JSON
     # A is pulled out: the port is lost at once and the connection-failure page shows.
     kill -USR2 "${bench_pids[0]}"
     unplug_usb_port "$work/stage"
-    wait_for_connection_page rows "bench-a-gone" ||
+    wait_for_connection_page "bench-a-gone" ||
         fail "no connection page after board A was unplugged" || return 1
 
     # B into the same socket: connected, configured and verified by itself.

@@ -594,8 +594,9 @@ keyboard_reaches_and_changes_every_control() {
     xdotool key Tab Down
     sleep 0.5
     xdotool key Down Return # "Sinal de erro"
-    # Past the save button and the three bottom tabs, round to the chart-kind menu.
-    xdotool key Tab Tab Tab Tab Tab
+    # Past the save button, the profile row's two buttons and check box (bench mode's button is
+    # off with no profile opened) and the three bottom tabs, round to the chart-kind menu.
+    xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
     sleep 0.3
     shot "before-chart-kind"
     before=$shot_path
@@ -635,7 +636,7 @@ keyboard_reaches_and_changes_every_control() {
     [[ $writes =~ ^\(A.\)$'\n'\(B.\)$'\n'\(D3F000000\)$'\n'\(E41200000\)$'\n'\(F42B40000\)$'\n'\(C.\)$'\n'\(HCaldeira\)$'\n'\(G2\)$ ]] ||
         fail "the keyboard pass sent [${writes//$'\n'/ }], not each field once in order" ||
         return 1
-    xdotool key Tab Tab space # "Dispositivo"
+    xdotool key Tab Tab Tab Tab Tab space # past the profile row to "Dispositivo"
     sleep 0.5
     shot "device-tab"
     (($(pixels_differing_below "$PAGE_TOP" "$before" "$shot_path") >= LIST_PIXELS)) ||
