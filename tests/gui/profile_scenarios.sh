@@ -152,7 +152,7 @@ restart_toolkit() {
     wait "$toolkit_pid" 2>/dev/null || true
     XDG_DATA_HOME=$artefacts/data QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" "$@" >"$out" 2>&1 &
     toolkit_pid=$!
-    window=$(wait_for_window '^QLX-4200 Toolkit') || true
+    window=$(wait_for_window '^QLX-4200 Toolkit' 30) || true
     [[ -n $window ]]
 }
 
