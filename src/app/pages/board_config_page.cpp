@@ -95,25 +95,6 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
 
-// Why a save did not get a field onto the board, in a few words; empty when it did.
-QString saveTroubleText(SavedField saved) {
-    switch (saved) {
-        case SavedField::previousValueHeld:
-            return QStringLiteral("mantém o valor anterior");
-        case SavedField::otherValueHeld:
-            return QStringLiteral("tem outro valor");
-        case SavedField::notReadBack:
-            return QStringLiteral("sem confirmação");
-        case SavedField::notSent:
-            return QStringLiteral("não enviado");
-        case SavedField::unchanged:
-        case SavedField::acknowledged:
-        case SavedField::newValueHeld:
-            break;
-    }
-    return {};
-}
-
 void showUnderline(QLineEdit* field, bool valid) {
     const QVariant shown = field->property("underlineValid");
     if (!shown.isValid() || shown.toBool() != valid) {
@@ -242,6 +223,7 @@ void MenuParteIndicacao::buildLayout() {
     page->addWidget(pasteRefusal_);
     page->addWidget(saveTrouble_);
     page->addWidget(notice_);
+    page->addWidget(buildProfileRow());
     const auto labelOf = [this](BoardField field) -> QLabel*& {
         return fieldLabels_.at(fieldIndex(field));
     };
@@ -252,20 +234,20 @@ void MenuParteIndicacao::buildLayout() {
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_,
-                                    rangeMinField_, this, labelOf(BoardField::rangeMin)),
-                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_,
-                                    rangeMaxField_, this, labelOf(BoardField::rangeMax)),
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_,
+                                    this, labelOf(BoardField::rangeMin)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_,
+                                    this, labelOf(BoardField::rangeMax)),
                            labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
                                     labelOf(BoardField::errorSignal))},
                           Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column(
-        {labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
-         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
-                  labelOf(BoardField::updateRate)),
-         saveButton_},
-        Qt::AlignRight));
+    row->addLayout(
+        column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
+                labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
+                         labelOf(BoardField::updateRate)),
+                saveButton_},
+               Qt::AlignRight));
     row->addStretch(1);
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
@@ -359,8 +341,7 @@ void MenuParteIndicacao::rebuild() {
     showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
     showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
     showUnderline(nameField_, saved(BoardField::name));
-    showUnderline(updateRateField_,
-                  state.tempoDeAmostragemValido && saved(BoardField::updateRate));
+    showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
@@ -374,6 +355,7 @@ void MenuParteIndicacao::rebuild() {
          {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
         field->setEnabled(editable);
     }
+    openProfileButton_->setEnabled(editable);
 
     const QColor colour = buttonColour(setProgramButtomColor(state.falhaNoEnvio));
     saveButton_->setText(saveButtonLabel());
@@ -389,11 +371,29 @@ void MenuParteIndicacao::rebuild() {
     }
 }
 
-void MenuParteIndicacao::markSaveOutcome(const ConfigSaveOutcome& outcome) {
+void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
     for (const BoardField field : kAllBoardFields) {
-        saveTroubles_.at(fieldIndex(field)) = saveTroubleText(outcome.at(fieldIndex(field)));
+        saveTroubles_.at(fieldIndex(field)) = fieldTrouble(outcome, field);
     }
     showSaveTroubles();
+    if (outcome.verified()) {
+        verification_->setText(
+            QStringLiteral("A placa tem o que foi enviado (conferido lendo de "
+                           "volta)"));
+        verification_->setStyleSheet(
+            mainTextStyleSheet(buttonColour(setProgramButtomColor(false))));
+    } else if (outcome.anyNotRead()) {
+        verification_->setText(
+            QStringLiteral("A leitura de volta falhou: não se sabe o que a placa "
+                           "tem"));
+        verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    } else {
+        verification_->setText(
+            QStringLiteral("Conferido lendo de volta: a placa não tem o que foi "
+                           "enviado"));
+        verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    }
+    verification_->show();
 }
 
 void MenuParteIndicacao::clearSaveTrouble(BoardField field) {
@@ -409,9 +409,10 @@ void MenuParteIndicacao::showSaveTroubles() {
     for (const BoardField field : kAllBoardFields) {
         const QString& trouble = saveTroubles_.at(fieldIndex(field));
         QLabel* label = fieldLabels_.at(fieldIndex(field));
-        label->setStyleSheet(trouble.isEmpty() ? QString()
-                                               : QStringLiteral("color: %1;").arg(
-                                                     defaultEnabledBorder(false).name()));
+        label->setStyleSheet(
+            trouble.isEmpty()
+                ? QString()
+                : QStringLiteral("color: %1;").arg(defaultEnabledBorder(false).name()));
         if (!trouble.isEmpty()) {
             const std::string_view name = boardFieldInfo(field).label;
             troubles << QStringLiteral("%1 (%2)").arg(
@@ -433,6 +434,7 @@ void MenuParteIndicacao::onSavePressed() {
         return;
     }
     notice_->hide();
+    verification_->hide();
     saveTroubles_.fill(QString());
     showSaveTroubles();
     envioEmAndamento_ = true;
@@ -443,13 +445,13 @@ void MenuParteIndicacao::onSavePressed() {
 }
 
 void MenuParteIndicacao::startSend() {
-    // Behind whatever the link is doing, a polling tick included. A field the board did not
-    // acknowledge cleanly is read back there too, and what the board holds is taken over here.
+    // Behind whatever the link is doing, a polling tick included. Every field is read back
+    // there, and what the board holds is taken over here.
     const ConfigSendPlan plan = state::planConfigSave();
     serialManagement_.request(
-        this, [plan](LinkJob& job) { return wire::saveConfigPlan(job.link(), plan); },
+        this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
         [this, plan](const ConfigSaveReplies& replies) {
-            markSaveOutcome(state::applyConfigSave(plan, replies));
+            showWriteOutcome(state::applyConfigWrite(plan, replies));
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();

@@ -136,12 +136,12 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     column->addWidget(band_);
 
     pages_ = new QStackedWidget(body_);
-    auto* configPage = new MenuParteIndicacao(*services_->link, pages_);
+    configPage_ = new MenuParteIndicacao(*services_->link, pages_);
     if (std::exchange(services_->pendingEditsDropped, false)) {
-        configPage->showNotice(QStringLiteral(
+        configPage_->showNotice(QStringLiteral(
             "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
     }
-    pages_->addWidget(configPage);
+    pages_->addWidget(configPage_);
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);

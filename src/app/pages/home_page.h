@@ -15,6 +15,7 @@ class MenuParteInformacoesGarantia;
 class TimerFunction;
 class TopMenu;
 class MenuParteDispositivo;
+class MenuParteIndicacao;
 
 // The bottom navigation: three items with icon and label; the selected one is highlighted.
 class BottomNavigation : public QWidget {
@@ -50,6 +51,7 @@ class HomePage : public QWidget {
     [[nodiscard]] TimerFunction* timerFunction() const { return timer_; }
     [[nodiscard]] MenuParteInformacoesGarantia* informationPage() const { return informationPage_; }
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
+    [[nodiscard]] MenuParteIndicacao* configPage() const { return configPage_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
 
   protected:
@@ -65,6 +67,7 @@ class HomePage : public QWidget {
     TimerFunction* timer_ = nullptr;
     QWidget* band_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    MenuParteIndicacao* configPage_ = nullptr;
     MenuParteDispositivo* devicePage_ = nullptr;
     MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;

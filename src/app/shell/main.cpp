@@ -1,11 +1,14 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "config_profile.h"
 #include "console.h"
 #include "default_app_bar.h"
 #include "demo_board.h"
@@ -42,6 +45,9 @@ QString helpText() {
         "  -v, --version  mostra a versão do programa\n"
         "  --demo         usa uma placa simulada em vez de uma porta USB; a barra do\n"
         "                 aplicativo mostra \"Demonstração\"\n"
+        "  --bench ARQUIVO  modo bancada: aplica o perfil ARQUIVO (o JSON de\n"
+        "                 qlx4200-cli read --json) a cada placa assim que ela é conectada e\n"
+        "                 confere lendo de volta; cada placa mantém o seu nome\n"
         "\n"
         "As linhas de diagnóstico vão para a saída padrão e para o arquivo diagnostico.log\n"
         "na pasta de dados do programa (o caminho aparece na página de informações).\n");
@@ -72,7 +78,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption demo(QStringLiteral("demo"));
-    parser.addOptions({help, version, demo});
+    const QCommandLineOption bench(QStringLiteral("bench"), QString(), QStringLiteral("ARQUIVO"));
+    parser.addOptions({help, version, demo, bench});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
     parser.parse(argumentList(argc, argv));
@@ -89,6 +96,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     parser.process(app);
     qlx::ui::MyApp::configure(app);
+
+    // A bad profile is refused before the window opens, with every problem, and nothing is sent.
+    std::optional<qlx::ConfigProfile> benchProfile;
+    if (parser.isSet(bench)) {
+        const QString path = parser.value(bench);
+        QFile file(path);
+        QStringList problems;
+        if (!file.open(QIODevice::ReadOnly)) {
+            problems.append(file.errorString());
+        } else {
+            const qlx::ProfileReading reading =
+                qlx::readProfile(file.read(qlx::kLargestProfileBytes));
+            problems = reading.problems;
+            benchProfile = reading.profile;
+        }
+        for (const QString& problem : problems) {
+            std::fprintf(stderr, "qlx4200-toolkit: %s: %s\n", qPrintable(path),
+                         problem.toUtf8().constData());
+        }
+        if (!benchProfile) {
+            std::fputs("qlx4200-toolkit: perfil recusado; nada foi enviado\n", stderr);
+            return 2;
+        }
+    }
 
     // Started from the desktop menu nobody sees standard output: the lines are also kept in a
     // bounded file beside the recording journals, for support. Declared before the window, so
@@ -117,6 +148,9 @@ int main(int argc, char** argv) {
     }
 
     qlx::ui::MyApp shell(config);
+    if (benchProfile) {
+        shell.pageFlow().startBench(*benchProfile, false);
+    }
     if (demoPage == 3) {
         whenHomePageFirstShows(shell.navigator(), [&shell](qlx::ui::HomePage* /*home*/) {
             shell.pageFlow().openWarranty();
