@@ -7,6 +7,7 @@
 #   docs/screenshots/<page>-<theme>-<size>.png
 # QLX_SHOT_KEYS="Tab Tab" sends those keys (xdotool key names) to the window before the shot,
 # the pointer resting at QLX_SHOT_POINTER ("x y", default the window's top-left corner).
+# QLX_SHOT_ARGS="--bench perfil.json" passes further options to the program (split at spaces).
 # The program is looked up in $QLX_TOOLKIT, then in the preset build folders (build/default first,
 # where scripts/setup.sh builds it), then build/ and build-*/.
 set -euo pipefail
@@ -53,7 +54,8 @@ mkdir -p "$(dirname "$output")"
 export QLX_SHOT_PROGRAM="$program" QLX_SHOT_SIZE="$size" QLX_SHOT_OUTPUT="$output" QLX_SHOT_SECONDS="$seconds"
 xvfb-run --auto-servernum --server-args="-screen 0 ${size}x24" bash -c '
     data=$(mktemp -d)  # no recording journal of the user is offered at the start
-    XDG_DATA_HOME="$data" QT_QPA_PLATFORM=xcb "$QLX_SHOT_PROGRAM" --demo \
+    # shellcheck disable=SC2086 # a list of options
+    XDG_DATA_HOME="$data" QT_QPA_PLATFORM=xcb "$QLX_SHOT_PROGRAM" --demo ${QLX_SHOT_ARGS:-} \
         -qwindowgeometry "${QLX_SHOT_SIZE}+0+0" >/dev/null 2>&1 &
     app=$!
     sleep "$QLX_SHOT_SECONDS"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fitted_widgets.h"
+#include "navigator.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -39,7 +40,7 @@ void PaginaDePlacaDesconectada::changeEvent(QEvent* event) {
 }
 
 void PaginaDePlacaDesconectada::refreshIcon() {
-    const QSize windowSize = window()->size();
+    const QSize windowSize = pageRoom(this);
     // Leave room for the app bar, the text and the button when the window is short.
     const int size =
         static_cast<int>(std::min(0.85 * windowSize.width(), 0.65 * windowSize.height()));

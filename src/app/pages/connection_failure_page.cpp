@@ -7,6 +7,7 @@
 
 #include "fitted_widgets.h"
 #include "maker_contact.h"
+#include "navigator.h"
 #include "permission_hint.h"
 #include "serial_link.h"
 #include "shared_styles.h"
@@ -88,7 +89,7 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(AppServicesPtr services, QWidget*
 
 void PaginaDeFalhaNaConexao::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QSize windowSize = window()->size();
+    const QSize windowSize = pageRoom(this);
     const int margin = static_cast<int>(0.2 * windowSize.width());
     leftMargin_->setFixedWidth(margin);
     rightMargin_->setFixedWidth(margin);

@@ -18,6 +18,7 @@
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
+#include "navigator.h"
 #include "recording_guard.h"
 #include "shared_styles.h"
 #include "timer_function.h"
@@ -218,9 +219,13 @@ void HomePage::applyWindowSize() {
     const int w = windowSize.width();
     const int h = windowSize.height();
     topMenu_->applyWindowHeight(h);
-    panel_->applyWindowHeight(h);
-    band_->setFixedHeight(static_cast<int>(0.5 * h));
-    timer_->applySize(static_cast<int>(w - 0.4 * h - 30), static_cast<int>(0.5 * h));
+    // What the window shows above the pages comes out of the live values and the chart, the
+    // part of the page that can give: they are laid out as for a window shorter by twice that.
+    const int bandBasis = h - 2 * (h - pageRoom(this).height());
+    panel_->applyWindowHeight(bandBasis);
+    band_->setFixedHeight(static_cast<int>(0.5 * bandBasis));
+    timer_->applySize(static_cast<int>(w - 0.4 * bandBasis - 30),
+                      static_cast<int>(0.5 * bandBasis));
 }
 
 }  // namespace qlx::ui

@@ -59,7 +59,7 @@ void InitializationScreen::showEvent(QShowEvent* event) {
 
 void InitializationScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QSize windowSize = window()->size();
+    const QSize windowSize = pageRoom(this);
     logo_->setFixedSize(static_cast<int>(0.75 * windowSize.width()),
                         static_cast<int>(0.4 * windowSize.height()));
 }

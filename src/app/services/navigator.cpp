@@ -1,6 +1,10 @@
 // The window's stack of pages, of which the top one is shown.
 #include "navigator.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <algorithm>
+
 namespace qlx::ui {
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
@@ -50,6 +54,20 @@ void Navigator::replaceTop(QWidget* page) {
 
 QWidget* Navigator::top() const { return count() > 0 ? widget(count() - 1) : nullptr; }
 
+void Navigator::setHeightTakenAbove(int height) {
+    height = std::max(height, 0);
+    if (height == heightTakenAbove_) {
+        return;
+    }
+    heightTakenAbove_ = height;
+    // The pages lay themselves out when resized; the stack itself may keep its size.
+    for (int i = 0; i < count(); ++i) {
+        QWidget* page = widget(i);
+        QResizeEvent event(page->size(), page->size());
+        QCoreApplication::sendEvent(page, &event);
+    }
+}
+
 Navigator* Navigator::of(QWidget* widget) {
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
         if (auto* navigator = qobject_cast<Navigator*>(w)) {
@@ -62,6 +80,12 @@ Navigator* Navigator::of(QWidget* widget) {
 void navigateToPage(QWidget* page, QWidget* caller) {
     // Every page lives in the window's navigator.
     Navigator::of(caller)->replaceAll(page);
+}
+
+QSize pageRoom(QWidget* page) {
+    const Navigator* navigator = Navigator::of(page);
+    const int taken = navigator != nullptr ? navigator->heightTakenAbove() : 0;
+    return page->window()->size() - QSize(0, taken);
 }
 
 bool isShownPage(const QWidget* page) {

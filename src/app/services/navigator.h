@@ -20,12 +20,22 @@ class Navigator : public QStackedWidget {
     // Replaces the top page by `page` within the same place (the start-up screen's hand-over).
     void replaceTop(QWidget* page);
     [[nodiscard]] QWidget* top() const;
+    // The part of the window's height taken by what the window shows above the pages (bench
+    // mode's band). The pages lay themselves out for the rest; a change lays them out again.
+    void setHeightTakenAbove(int height);
+    [[nodiscard]] int heightTakenAbove() const { return heightTakenAbove_; }
     // The navigator that holds `widget` (searching its parents), or null.
     static Navigator* of(QWidget* widget);
 
   signals:
     void topChanged(QWidget* page);
+
+  private:
+    int heightTakenAbove_ = 0;
 };
+
+// The size `page` lays itself out for: its window's, less the height taken above the pages.
+QSize pageRoom(QWidget* page);
 
 // Shows `page` as the only page of the navigator that holds `caller`; nothing to go back to.
 void navigateToPage(QWidget* page, QWidget* caller);

@@ -3,6 +3,9 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <algorithm>
+
+#include "navigator.h"
 
 namespace qlx::ui {
 
@@ -20,6 +23,11 @@ void PageScroller::setPages(QWidget* pages) {
 
 void PageScroller::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    // Whatever the window shows beside the pages (bench mode's band above them) leaves them this
+    // much less of its height, and they lay themselves out for what is left.
+    if (auto* navigator = qobject_cast<Navigator*>(widget())) {
+        navigator->setHeightTakenAbove(std::max(window()->height() - height(), 0));
+    }
     fitPages();
 }
 
