@@ -17,6 +17,9 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev # Qt6Charts' CMake package needs OpenGL's
   qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
+  libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
+  postgresql               # the history tests start a throwaway server of their own
+  poppler-utils            # pdfinfo and pdftotext check the board report
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer
   clang-tidy               # scripts/run_clang_tidy.sh

@@ -43,6 +43,11 @@ std::optional<BoardField> fieldOfKey(const QString& key) {
     return std::nullopt;
 }
 
+// Qt SQL binds a null QString as NULL; the history's texts are never NULL.
+QVariant text(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : value;
+}
+
 QString errorText(const QSqlError& error) {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.trimmed();
@@ -326,11 +331,11 @@ QString HistoryDatabase::store(const StoredWrite& write) {
             "profile_sha256, as_found, as_left) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
             .arg(kWritesTable));
-    for (const QVariant& value :
-         QVariantList{write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
-                      r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion,
-                      r.profileName, r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
-        insert.addBindValue(value.isNull() ? QVariant(QString()) : value);
+    for (const QString& value :
+         {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
+          r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
+          r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
+        insert.addBindValue(text(value));
     }
     if (!insert.exec()) {
         return fail(insert);
@@ -345,17 +350,17 @@ QString HistoryDatabase::store(const StoredWrite& write) {
     for (qsizetype i = 0; i < r.fields.size(); ++i) {
         const FieldWrite& field = r.fields.at(i);
         const QVariant noText(QMetaType::fromType<QString>());
-        const QVariantList values{write.entryUuids.value(i),
-                                  write.uuid,
+        const QVariantList values{text(write.entryUuids.value(i)),
+                                  text(write.uuid),
                                   static_cast<int>(i),
                                   fieldJsonKey(field.field),
-                                  field.before.wire,
-                                  field.before.shown,
-                                  field.sent.wire,
-                                  field.sent.shown,
+                                  text(field.before.wire),
+                                  text(field.before.shown),
+                                  text(field.sent.wire),
+                                  text(field.sent.shown),
                                   field.acknowledged ? 1 : 0,
-                                  field.readBack ? QVariant(field.readBack->wire) : noText,
-                                  field.readBack ? QVariant(field.readBack->shown) : noText,
+                                  field.readBack ? text(field.readBack->wire) : noText,
+                                  field.readBack ? text(field.readBack->shown) : noText,
                                   field.verified ? 1 : 0};
         for (qsizetype v = 0; v < values.size(); ++v) {
             entry.bindValue(static_cast<int>(v), values.at(v));

@@ -5,6 +5,11 @@
 
 #include "qlx_version.h"
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace qlx::history {
 
 void stampWrite(WriteRecord& record, const QString& tool) {
@@ -16,6 +21,13 @@ void stampWrite(WriteRecord& record, const QString& tool) {
             break;
         }
     }
+#ifndef _WIN32
+    if (record.user.isEmpty()) {
+        if (const passwd* entry = getpwuid(geteuid())) {
+            record.user = QString::fromLocal8Bit(entry->pw_name);
+        }
+    }
+#endif
     record.tool = tool;
     record.toolVersion = QStringLiteral(QLX_VERSION);
 }
