@@ -37,6 +37,7 @@ class CliTest : public ::testing::Test {
                              }};
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
+        environment.history = history;
         environment.waitUntil = [this](std::chrono::steady_clock::time_point) {
             return !interrupted;
         };
@@ -85,6 +86,7 @@ class CliTest : public ::testing::Test {
     int interruptAtTick = -1;
     bool interrupted = false;
     std::function<void(int tick)> onTick;  // before each polling tick's request
+    HistorySetup history;                  // no history unless a test sets its file
 };
 
 }  // namespace qlx::cli

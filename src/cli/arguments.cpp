@@ -1,6 +1,7 @@
 // Parses and checks the command-line arguments of qlx4200-cli.
 #include "arguments.h"
 
+#include <QDate>
 #include <optional>
 
 namespace qlx::cli {
@@ -16,11 +17,14 @@ struct CommandOption {
 const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> list{{"json", false}};
     static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
-    static const QList<CommandOption> write{{"port", true},   {"all", false},    {"input", true},
-                                            {"output", true}, {"offset", true},  {"min", true},
-                                            {"max", true},    {"error", true},   {"name", true},
-                                            {"rate", true},   {"dry-run", false}};
+    static const QList<CommandOption> write{
+        {"port", true},   {"all", false}, {"input", true},    {"output", true},
+        {"offset", true}, {"min", true},  {"max", true},      {"error", true},
+        {"name", true},   {"rate", true}, {"dry-run", false}, {"history", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
+    static const QList<CommandOption> history{
+        {"serial", true}, {"since", true}, {"json", false}, {"csv", false}, {"history", true}};
+    static const QList<CommandOption> report{{"pdf", true}, {"port", true}, {"history", true}};
     static const QList<CommandOption> none;
     switch (command) {
         case Command::list:
@@ -31,6 +35,10 @@ const QList<CommandOption>& optionsOf(Command command) {
             return write;
         case Command::watch:
             return watch;
+        case Command::history:
+            return history;
+        case Command::report:
+            return report;
         case Command::none:
             break;
     }
@@ -38,7 +46,8 @@ const QList<CommandOption>& optionsOf(Command command) {
 }
 
 std::optional<Command> commandNamed(const QString& word) {
-    for (const Command command : {Command::list, Command::read, Command::write, Command::watch}) {
+    for (const Command command : {Command::list, Command::read, Command::write, Command::watch,
+                                  Command::history, Command::report}) {
         if (word == commandName(command)) {
             return command;
         }
@@ -64,10 +73,23 @@ bool isPositiveCount(const QString& text) {
 // Checks that need the whole line: exclusive options and the count's form.
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
-        return QStringLiteral("nenhum comando dado; os comandos são list, read, write e watch");
+        return QStringLiteral(
+            "nenhum comando dado; os comandos são list, read, write, watch, history e report");
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
         return QStringLiteral("--port e --all não podem ser usados juntos");
+    }
+    if (invocation.has(QStringLiteral("json")) && invocation.has(QStringLiteral("csv"))) {
+        return QStringLiteral("--json e --csv não podem ser usados juntos");
+    }
+    if (invocation.has(QStringLiteral("since")) &&
+        !QDate::fromString(invocation.value(QStringLiteral("since")), QStringLiteral("yyyy-MM-dd"))
+             .isValid()) {
+        return QStringLiteral("--since precisa de uma data no formato AAAA-MM-DD, não \"%1\"")
+            .arg(invocation.value(QStringLiteral("since")));
+    }
+    if (invocation.command == Command::report && !invocation.has(QStringLiteral("pdf"))) {
+        return QStringLiteral("report precisa de --pdf ARQUIVO");
     }
     if (invocation.has(QStringLiteral("count")) &&
         !isPositiveCount(invocation.value(QStringLiteral("count")))) {
@@ -90,6 +112,10 @@ QString commandName(Command command) {
             return QStringLiteral("write");
         case Command::watch:
             return QStringLiteral("watch");
+        case Command::history:
+            return QStringLiteral("history");
+        case Command::report:
+            return QStringLiteral("report");
         case Command::none:
             break;
     }
@@ -131,7 +157,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                     invocation.command = *command;
                 } else {
                     fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
-                                        "write e watch")
+                                        "write, watch, history e report")
                              .arg(argument));
                 }
             } else {

@@ -7,7 +7,7 @@
 
 namespace qlx::cli {
 
-enum class Command { none, list, read, write, watch };
+enum class Command { none, list, read, write, watch, history, report };
 
 QString commandName(Command command);
 

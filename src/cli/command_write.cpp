@@ -3,8 +3,10 @@
 #include "commands.h"
 #include "config_fields.h"
 #include "config_session.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "field_validation.h"
+#include "write_capture.h"
 #include "write_request.h"
 
 namespace qlx::cli {
@@ -124,8 +126,13 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
     const auto stopRequested = [&run] {
         return run.environment.stopRequested && run.environment.stopRequested();
     };
-    const ConfigSaveOutcome outcome = saveConfigWithReadBack(run.link, stopRequested);
-    return reportSave(run, port, changes, outcome, stopRequested());
+    const history::RecordedSave saved =
+        history::recordedSave(run.history, QStringLiteral("qlx4200-cli"), state::planConfigSave(),
+                              [&] { return saveConfigWithReadBack(run.link, stopRequested); });
+    if (!saved.history.kept && !saved.history.problem.isEmpty()) {
+        run.terminal.problem(port + QStringLiteral(": ") + history::notKeptWarning(saved.history));
+    }
+    return reportSave(run, port, changes, saved.outcome, stopRequested());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "environment.h"
+#include "history.h"
 #include "serial_management.h"
 #include "terminal.h"
 
@@ -15,6 +16,7 @@ struct CommandRun {
     const LinkSetup& setup;
     SerialManagement& link;
     Terminal& terminal;
+    history::History* history = nullptr;  // for the commands that write or show it
 };
 
 // Each returns the exit code.
@@ -22,5 +24,7 @@ int listPorts(const CommandRun& run);
 int readBoards(const CommandRun& run);
 int writeBoards(const CommandRun& run);
 int watchBoard(const CommandRun& run);
+int showHistory(const CommandRun& run);
+int reportBoard(const CommandRun& run);
 
 }  // namespace qlx::cli

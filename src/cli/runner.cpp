@@ -8,8 +8,13 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "help_text.h"
+#include "history_access.h"
 
 namespace qlx::cli {
+
+namespace {
+int runCommand(const CommandRun& run);
+}  // namespace
 
 int runCli(const QStringList& arguments, const Environment& environment, Terminal& terminal) {
     terminal.cutEchoesOf(arguments);
@@ -38,8 +43,24 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     }
     const LinkSetup setup = environment.linkFor(invocation.sim);
     SerialManagement link(setup.backend, environment.replyTimeoutMs);
-    const CommandRun run{invocation, environment, setup, link, terminal};
-    switch (invocation.command) {
+    // Only the commands that write or show the history open it.
+    std::unique_ptr<history::History> history;
+    if (invocation.command == Command::write || invocation.command == Command::history ||
+        invocation.command == Command::report) {
+        history = openHistory(invocation, environment, terminal);
+    }
+    const CommandRun run{invocation, environment, setup, link, terminal, history.get()};
+    const int code = runCommand(run);
+    if (history) {
+        finishHistory(*history, terminal);
+    }
+    return code;
+}
+
+namespace {
+
+int runCommand(const CommandRun& run) {
+    switch (run.invocation.command) {
         case Command::list:
             return listPorts(run);
         case Command::read:
@@ -48,10 +69,16 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
             return writeBoards(run);
         case Command::watch:
             return watchBoard(run);
+        case Command::history:
+            return showHistory(run);
+        case Command::report:
+            return reportBoard(run);
         case Command::none:
             break;
     }
     return kInvalidArguments;
 }
+
+}  // namespace
 
 }  // namespace qlx::cli

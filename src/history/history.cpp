@@ -58,7 +58,13 @@ QList<StoredWrite> History::writes(const HistoryFilter& filter, QString* problem
         }
         return {};
     }
-    return local_.writes(filter, problem);
+    QList<StoredWrite> found = local_.writes(filter, problem);
+    if (!sender_) {
+        for (StoredWrite& write : found) {
+            write.waiting = false;  // there is no server to wait for
+        }
+    }
+    return found;
 }
 
 std::optional<StoredWrite> History::write(const QString& uuid, QString* problem) {

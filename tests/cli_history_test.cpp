@@ -1,0 +1,168 @@
+// qlx4200-cli and the history: every write is in it, `history` shows it, and a shared server
+// receives two benches' writes once each, also after it was down.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "cli_fixture.h"
+#include "exit_codes.h"
+#include "throwaway_postgres.h"
+
+namespace qlx::cli {
+namespace {
+
+class CliHistoryTest : public CliTest {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        useBench(benchA);
+    }
+    void useBench(const QTemporaryDir& bench) {
+        history.databasePath = bench.filePath(QStringLiteral("historico.sqlite"));
+        history.settingsPath = bench.filePath(QStringLiteral("qlx4200-toolkit.conf"));
+        history.retry = std::chrono::milliseconds(50);
+    }
+    int write(const QStringList& options) {
+        resetDeviceState();
+        return run(QStringList{QStringLiteral("write")} + options);
+    }
+    QJsonArray entries(const QStringList& options = {}) {
+        EXPECT_EQ(run(QStringList{QStringLiteral("history"), QStringLiteral("--json")} + options),
+                  kSuccess)
+            << err.toStdString();
+        return QJsonDocument::fromJson(out.toUtf8())
+            .object()
+            .value(QStringLiteral("entries"))
+            .toArray();
+    }
+
+    QTemporaryDir benchA;
+    QTemporaryDir benchB;
+};
+
+TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItHeld) {
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("2.5"), QStringLiteral("--name"),
+                     QStringLiteral("Forno")}),
+              kSuccess)
+        << err.toStdString();
+    ASSERT_EQ(write({QStringLiteral("--rate"), QStringLiteral("3")}), kSuccess);
+
+    const QJsonArray all = entries();
+    ASSERT_EQ(all.size(), 3);
+    const QJsonObject newest = all.at(0).toObject();
+    EXPECT_EQ(newest.value(QStringLiteral("field")).toString(), QStringLiteral("updateRate"));
+    EXPECT_EQ(newest.value(QStringLiteral("sent")).toObject().value(QStringLiteral("wire")),
+              QStringLiteral("3"));
+    EXPECT_EQ(newest.value(QStringLiteral("tool")).toString(), QStringLiteral("qlx4200-cli"));
+    const QJsonObject offset = all.at(1).toObject();
+    EXPECT_EQ(offset.value(QStringLiteral("field")).toString(), QStringLiteral("offset"));
+    EXPECT_EQ(offset.value(QStringLiteral("serialNumber")).toString(),
+              QStringLiteral("KV420012345678"));
+    EXPECT_EQ(offset.value(QStringLiteral("before")).toObject().value(QStringLiteral("shown")),
+              QStringLiteral("0.0"));
+    EXPECT_EQ(offset.value(QStringLiteral("sent")).toObject().value(QStringLiteral("wire")),
+              QStringLiteral("40200000"));
+    EXPECT_TRUE(offset.value(QStringLiteral("acknowledged")).toBool());
+    EXPECT_NE(offset.value(QStringLiteral("uuid")),
+              all.at(2).toObject().value(QStringLiteral("uuid")));
+    EXPECT_EQ(offset.value(QStringLiteral("writeUuid")),
+              all.at(2).toObject().value(QStringLiteral("writeUuid")));
+
+    EXPECT_EQ(entries({QStringLiteral("--serial"), QStringLiteral("outra")}).size(), 0);
+    EXPECT_EQ(entries({QStringLiteral("--since"), QStringLiteral("2000-01-01")}).size(), 3);
+    EXPECT_EQ(entries({QStringLiteral("--since"), QStringLiteral("2999-01-01")}).size(), 0);
+
+    ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
+    ASSERT_EQ(outLines().size(), 3);
+    EXPECT_TRUE(outLines().at(1).contains(QStringLiteral("Offset: 0.0 -> 2.5: confirmado")))
+        << outLines().at(1).toStdString();
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
+    EXPECT_EQ(outLines().size(), 4);
+    EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+TEST_F(CliHistoryTest, AWriteGoesAheadAndSaysSoWhenTheHistoryCannotKeepIt) {
+    QFile file(history.databasePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x7f'));
+    file.close();
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("4")}), kSuccess);
+    EXPECT_TRUE(writesTo(*board).join(QLatin1Char(' ')).contains(QStringLiteral("40800000")));
+    EXPECT_TRUE(err.contains(QStringLiteral("corrompido"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("NÃO está no histórico")));
+}
+
+TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("17/12/2026")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--json"), QStringLiteral("--csv")},
+         kInvalidArguments,
+         "--json e --csv não podem ser usados juntos"},
+        {{QStringLiteral("history"), QStringLiteral("--history"),
+          QStringLiteral("postgresql://ana:segredo@db/hist")},
+         kSuccess,
+         "a senha não pode ir no endereço"},
+        {{QStringLiteral("history"), QStringLiteral("--history"), QStringLiteral("ftp://db/hist")},
+         kSuccess,
+         "esquema \"ftp\" desconhecido"},
+        {{QStringLiteral("report")}, kInvalidArguments, "report precisa de --pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run(c.arguments), c.code);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("segredo")));
+    }
+}
+
+TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
+    QLX_START_POSTGRES(server);
+    const QStringList shared{QStringLiteral("--history"), server->url()};
+    ASSERT_EQ(write(QStringList{QStringLiteral("--offset"), QStringLiteral("1")} + shared),
+              kSuccess);
+    useBench(benchB);
+    ASSERT_EQ(write(QStringList{QStringLiteral("--offset"), QStringLiteral("2")} + shared),
+              kSuccess);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toStdString(),
+              "2");
+
+    ASSERT_TRUE(server->stop());
+    ASSERT_EQ(write(QStringList{QStringLiteral("--offset"), QStringLiteral("3"),
+                                QStringLiteral("--rate"), QStringLiteral("2")} +
+                    shared),
+              kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("histórico: 2 entradas esperam o servidor")))
+        << err.toStdString();
+    ASSERT_EQ(run(QStringList{QStringLiteral("history")} + shared), kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("2 entradas esperam o servidor")));
+    EXPECT_TRUE(out.contains(QStringLiteral("[aguarda o servidor]")));
+
+    ASSERT_TRUE(server->startServer());
+    // The next run that reaches the server sends what waited.
+    ASSERT_EQ(run(QStringList{QStringLiteral("history")} + shared), kSuccess);
+    ASSERT_EQ(run(QStringList{QStringLiteral("history")} + shared), kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("0 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "4|4");
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(DISTINCT station || os_user), "
+                                         "COUNT(*) FROM history_writes"))
+                  .toStdString(),
+              "1|3");
+}
+
+}  // namespace
+}  // namespace qlx::cli
