@@ -72,6 +72,11 @@ class ShellTest : public ::testing::Test {
             questions.push_back({question, std::move(answered)});
         };
         result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
+        result.historyDatabasePath = historyPath();
+        result.chooseReportPath = [this](QWidget* /*parent*/,
+                                         std::function<void(const QString&)> onChosen) {
+            pendingReports.push_back(std::move(onChosen));
+        };
         return result;
     }
 
@@ -85,6 +90,9 @@ class ShellTest : public ::testing::Test {
     }
 
     [[nodiscard]] QWidget* top() const { return app->navigator()->top(); }
+    [[nodiscard]] QString historyPath() const {
+        return dataFolder.filePath(QStringLiteral("qlx4200-toolkit/historico.sqlite"));
+    }
 
     template <typename Page>
     [[nodiscard]] Page* shown() const {
@@ -127,6 +135,7 @@ class ShellTest : public ::testing::Test {
     std::shared_ptr<SimulatedBoard> board;
     std::unique_ptr<MyApp> app;
     std::vector<std::function<void(const QString&)>> pendingSaves;
+    std::vector<std::function<void(const QString&)>> pendingReports;
     // Questions put to the user, each with its way to answer.
     struct Asked {
         Question question;

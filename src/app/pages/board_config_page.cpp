@@ -24,6 +24,7 @@
 #include "serial_link.h"
 #include "shared_styles.h"
 #include "value_codecs.h"
+#include "write_capture.h"
 
 namespace qlx::ui {
 
@@ -252,20 +253,20 @@ void MenuParteIndicacao::buildLayout() {
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_,
-                                    rangeMinField_, this, labelOf(BoardField::rangeMin)),
-                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_,
-                                    rangeMaxField_, this, labelOf(BoardField::rangeMax)),
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_,
+                                    this, labelOf(BoardField::rangeMin)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_,
+                                    this, labelOf(BoardField::rangeMax)),
                            labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
                                     labelOf(BoardField::errorSignal))},
                           Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column(
-        {labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
-         labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
-                  labelOf(BoardField::updateRate)),
-         saveButton_},
-        Qt::AlignRight));
+    row->addLayout(
+        column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
+                labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
+                         labelOf(BoardField::updateRate)),
+                saveButton_},
+               Qt::AlignRight));
     row->addStretch(1);
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
@@ -359,8 +360,7 @@ void MenuParteIndicacao::rebuild() {
     showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
     showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
     showUnderline(nameField_, saved(BoardField::name));
-    showUnderline(updateRateField_,
-                  state.tempoDeAmostragemValido && saved(BoardField::updateRate));
+    showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
@@ -409,9 +409,10 @@ void MenuParteIndicacao::showSaveTroubles() {
     for (const BoardField field : kAllBoardFields) {
         const QString& trouble = saveTroubles_.at(fieldIndex(field));
         QLabel* label = fieldLabels_.at(fieldIndex(field));
-        label->setStyleSheet(trouble.isEmpty() ? QString()
-                                               : QStringLiteral("color: %1;").arg(
-                                                     defaultEnabledBorder(false).name()));
+        label->setStyleSheet(
+            trouble.isEmpty()
+                ? QString()
+                : QStringLiteral("color: %1;").arg(defaultEnabledBorder(false).name()));
         if (!trouble.isEmpty()) {
             const std::string_view name = boardFieldInfo(field).label;
             troubles << QStringLiteral("%1 (%2)").arg(
@@ -449,12 +450,44 @@ void MenuParteIndicacao::startSend() {
     serialManagement_.request(
         this, [plan](LinkJob& job) { return wire::saveConfigPlan(job.link(), plan); },
         [this, plan](const ConfigSaveReplies& replies) {
-            markSaveOutcome(state::applyConfigSave(plan, replies));
+            const history::RecordedSave saved =
+                history::recordedSave(history_, QStringLiteral("qlx4200-toolkit"), plan,
+                                      [&] { return state::applyConfigSave(plan, replies); });
+            markSaveOutcome(saved.outcome);
+            if (!saved.history.kept && !saved.history.problem.isEmpty()) {
+                showNotice(history::notKeptWarning(saved.history));
+            }
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
         });
+}
+
+bool MenuParteIndicacao::fillAndSave(const FieldValues& values) {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_) {
+        return false;
+    }
+    // The input type first: it brings the range within its limits, as a choice in its menu does.
+    atualizaVariavelTipoEntrada(static_cast<int>(values.get<integer>(BoardField::input)));
+    atualizaVariavelTipoSaida(static_cast<int>(values.get<integer>(BoardField::output)));
+    atualizaVariavelSinalErro(static_cast<int>(values.get<integer>(BoardField::errorSignal)));
+    const std::pair<QLineEdit*, QString> texts[] = {
+        {offsetField_, shortestRealText(values.get<double>(BoardField::offset))},
+        {rangeMinField_, shortestRealText(values.get<double>(BoardField::rangeMin))},
+        {rangeMaxField_, shortestRealText(values.get<double>(BoardField::rangeMax))},
+        {nameField_, values.get<QString>(BoardField::name)},
+        {updateRateField_, QString::number(values.get<integer>(BoardField::updateRate))},
+    };
+    for (const auto& [field, text] : texts) {
+        field->setText(text);
+        emit field->textEdited(text);  // stored and checked as typed text is
+    }
+    if (validateChanges()) {
+        return false;  // nothing differs, or a value is not valid
+    }
+    onSavePressed();
+    return true;
 }
 
 }  // namespace qlx::ui

@@ -18,6 +18,10 @@ namespace qlx {
 class SerialLink;
 }
 
+namespace qlx::history {
+class WriteRecorder;
+}
+
 namespace qlx::ui {
 
 class BusyCursor;
@@ -38,6 +42,12 @@ class MenuParteIndicacao : public QWidget {
 
     // Shows `text` under the fields until the next save.
     void showNotice(const QString& text);
+
+    // Where each save is recorded (none: nowhere); it must outlive the page.
+    void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }
+    // Puts `values` into the fields as if typed and chosen, then saves them as the save button
+    // does; false when a send or a recording is under way, or nothing differs.
+    bool fillAndSave(const FieldValues& values);
 
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
@@ -60,6 +70,7 @@ class MenuParteIndicacao : public QWidget {
     void showSaveTroubles();
 
     SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
+    history::WriteRecorder* history_ = nullptr;
     bool envioEmAndamento_ = false;
     std::shared_ptr<BusyCursor> sendingCursor_;  // while a send runs
     std::chrono::milliseconds sendDelay_{250};

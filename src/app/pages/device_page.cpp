@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "elided_label.h"
@@ -99,6 +100,19 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     rangeMin_ = addLine(third, QStringLiteral("Faixa mínima: "), QStringLiteral("rangeMin"));
     rangeMax_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
     errorSignal_ = addLine(third, QStringLiteral("Sinal de erro: "), QStringLiteral("errorSignal"));
+
+    // This board's history and its one-page report.
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* historyButton = new QPushButton(QStringLiteral("Histórico"), this);
+    historyButton->setObjectName(QStringLiteral("historyButton"));
+    auto* reportButton = new QPushButton(QStringLiteral("Relatório…"), this);
+    reportButton->setObjectName(QStringLiteral("reportButton"));
+    actions->addWidget(historyButton);
+    actions->addWidget(reportButton);
+    connect(historyButton, &QPushButton::clicked, this, &MenuParteDispositivo::historyRequested);
+    connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
+    third->addLayout(actions);
 
     auto* row = new QHBoxLayout(this);
     row->addStretch(1);

@@ -22,6 +22,11 @@ class MenuParteDispositivo : public QWidget {
     // Shows the board values as they are now (called when the tab is chosen).
     void refresh();
 
+  signals:
+    // "Histórico" and "Relatório…" were pressed.
+    void historyRequested();
+    void reportRequested();
+
   private:
     QLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);
 

@@ -13,6 +13,8 @@
 #include "device_page.h"
 #include "fitted_widgets.h"
 #include "global_variables.h"
+#include "history_dialog.h"
+#include "history_service.h"
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
@@ -94,10 +96,10 @@ void BottomNavigation::refreshIcons() {
                              kIconSize * 2, colour)));
         // No frame shows at rest; the keyboard focus gets one of the same width, so nothing
         // moves.
-        const QString labelColour = items_[i]->isChecked()
-                                   ? QStringLiteral("color: %1;").arg(
-                                         palette().color(QPalette::Highlight).name())
-                                   : QString();
+        const QString labelColour =
+            items_[i]->isChecked()
+                ? QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name())
+                : QString();
         items_[i]->setStyleSheet(
             QStringLiteral("QToolButton { %1 border: 2px solid transparent; border-radius: 6px; }"
                            " QToolButton:focus { border: %2; }")
@@ -134,6 +136,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
 
     pages_ = new QStackedWidget(body_);
     auto* configPage = new MenuParteIndicacao(*services_->link, pages_);
+    configPage_ = configPage;
     if (std::exchange(services_->pendingEditsDropped, false)) {
         configPage->showNotice(QStringLiteral(
             "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
@@ -154,6 +157,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
             &TimerFunction::updateChart);
     connect(timer_, &TimerFunction::liveValuesStale, panel_, &LiveValuePanel::markStale);
     connect(timer_, &TimerFunction::liveValuesCurrent, panel_, &LiveValuePanel::markCurrent);
+
+    watchHistory();
 
     const auto selected = static_cast<int>(deviceState().indiceMenuSelecionado);
     pages_->setCurrentIndex(std::clamp(selected, 0, pages_->count() - 1));
@@ -184,5 +189,50 @@ void HomePage::applyWindowSize() {
     band_->setFixedHeight(static_cast<int>(0.5 * h));
     timer_->applySize(static_cast<int>(w - 0.4 * h - 30), static_cast<int>(0.5 * h));
 }
+
+void HomePage::watchHistory() {
+    if (!services_->history) {
+        return;
+    }
+    HistoryService* service = services_->history.get();
+    history::History& history = service->history();
+    configPage_->setHistory(&history);
+    connect(devicePage_, &MenuParteDispositivo::historyRequested, this, &HomePage::showHistory);
+    connect(devicePage_, &MenuParteDispositivo::reportRequested, this, &HomePage::saveReport);
+    connect(service, &HistoryService::senderPassed, this,
+            [this, service](const history::SenderStatus& status) {
+                const QString notice = service->waitingNoticeOnce(status);
+                if (!notice.isEmpty()) {
+                    configPage_->showNotice(notice);
+                }
+            });
+    const QString trouble = !history.localProblem().isEmpty()
+                                ? QStringLiteral("As gravações não estão entrando no histórico: ") +
+                                      history.localProblem()
+                                : history.serverProblem();
+    if (!trouble.isEmpty()) {
+        configPage_->showNotice(trouble);
+    }
+}
+
+HistoryDialog* HomePage::showHistory() {
+    auto* dialog = new HistoryDialog(services_->history->history(), deviceState().numeroSerialPLACA,
+                                     services_->choosePath, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(
+        dialog, &HistoryDialog::restoreRequested, this, [this, dialog](const FieldValues& values) {
+            setStateMenu(0);  // the configuration page shows the save and its outcome
+            if (!configPage_->fillAndSave(values)) {
+                configPage_->showNotice(QStringLiteral(
+                    "A configuração do histórico não foi enviada: ela é igual à da placa, ou um "
+                    "envio ou registro está em andamento."));
+            }
+            dialog->close();
+        });
+    dialog->show();
+    return dialog;
+}
+
+void HomePage::saveReport() {}
 
 }  // namespace qlx::ui

@@ -15,6 +15,8 @@ class MenuParteInformacoesGarantia;
 class TimerFunction;
 class TopMenu;
 class MenuParteDispositivo;
+class MenuParteIndicacao;
+class HistoryDialog;
 
 // The bottom navigation: three items with icon and label; the selected one is highlighted.
 class BottomNavigation : public QWidget {
@@ -52,11 +54,18 @@ class HomePage : public QWidget {
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
 
+    [[nodiscard]] MenuParteIndicacao* configurationPage() const { return configPage_; }
+    // The connected board's history; restoring from it goes through the configuration page.
+    HistoryDialog* showHistory();
+    // Asks where, then writes the connected board's one-page report there.
+    void saveReport();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void applyWindowSize();
+    void watchHistory();
 
     AppServicesPtr services_;
     QWidget* body_ = nullptr;
@@ -65,6 +74,7 @@ class HomePage : public QWidget {
     TimerFunction* timer_ = nullptr;
     QWidget* band_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    MenuParteIndicacao* configPage_ = nullptr;
     MenuParteDispositivo* devicePage_ = nullptr;
     MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;

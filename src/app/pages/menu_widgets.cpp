@@ -56,11 +56,10 @@ MenuItemTipoDeGrafico::MenuItemTipoDeGrafico(QWidget* parent) : QToolButton(pare
     setToolTip(QString());
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setStyleSheet(QStringLiteral(
-                      "QToolButton { font-size: 16px; border: 1px solid palette(mid);"
-                      " border-radius: 6px; padding: 4px 12px; }"
-                      " QToolButton:focus { border: %1; padding: 3px 11px; }"
-                      " QToolButton::menu-indicator { image: none; }")
+    setStyleSheet(QStringLiteral("QToolButton { font-size: 16px; border: 1px solid palette(mid);"
+                                 " border-radius: 6px; padding: 4px 12px; }"
+                                 " QToolButton:focus { border: %1; padding: 3px 11px; }"
+                                 " QToolButton::menu-indicator { image: none; }")
                       .arg(kFocusRing));
     auto* menu = new QMenu(this);
     menu->setToolTipsVisible(false);

@@ -8,16 +8,27 @@
 namespace qlx::ui {
 
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogChooser(parent, QStringLiteral("csv (*.csv)"), kProposedRecordName,
+                      std::move(onChosen));
+}
+
+void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogChooser(parent, QStringLiteral("pdf (*.pdf)"), QStringLiteral("Relatório.pdf"),
+                      std::move(onChosen));
+}
+
+void fileDialogChooser(QWidget* parent, const QString& filter, const QString& proposedName,
+                       std::function<void(const QString&)> onChosen) {
     // Parented to the window, not to a page: a page replaced meanwhile must not take the dialog.
     auto* dialog =
         new QFileDialog(parent != nullptr ? parent->window() : nullptr, kSaveDialogTitle);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("csv (*.csv)"));
-    dialog->selectFile(kProposedRecordName);
-    // The dialog would check the name before ".csv" is added; the save step asks about the real
-    // file instead.
+    dialog->setNameFilter(filter);
+    dialog->selectFile(proposedName);
+    // The dialog would check the name before its ending is added; the save step asks about the
+    // real file instead.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);

@@ -1,6 +1,8 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "demo_board.h"
 #include "diagnostic_log.h"
 #include "global_variables.h"
+#include "history_location.h"
 #include "home_page.h"
 #include "menu_widgets.h"
 #include "my_app.h"
@@ -41,8 +44,14 @@ QString helpText() {
         "  -h, --help     mostra esta ajuda\n"
         "  -v, --version  mostra a versão do programa\n"
         "  --demo         usa uma placa simulada em vez de uma porta USB; a barra do\n"
-        "                 aplicativo mostra \"Demonstração\"\n"
+        "                 aplicativo mostra \"Demonstração\"; suas gravações vão para\n"
+        "                 historico-demonstracao.sqlite, fora do histórico real\n"
+        "  --history URL  o servidor PostgreSQL compartilhado do histórico,\n"
+        "                 postgresql://usuário@servidor:porta/banco (sem senha: ela vem de\n"
+        "                 ~/.pgpass ou PGPASSFILE); sem esta opção, vale QLX4200_HISTORY\n"
+        "                 e depois history/url em ~/.config/qlx4200-toolkit/qlx4200-toolkit.conf\n"
         "\n"
+        "Cada gravação na placa entra no histórico, historico.sqlite na pasta de dados.\n"
         "As linhas de diagnóstico vão para a saída padrão e para o arquivo diagnostico.log\n"
         "na pasta de dados do programa (o caminho aparece na página de informações).\n");
 }
@@ -72,7 +81,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption demo(QStringLiteral("demo"));
-    parser.addOptions({help, version, demo});
+    const QCommandLineOption historyUrl(QStringLiteral("history"), QString(),
+                                        QStringLiteral("URL"));
+    parser.addOptions({help, version, demo, historyUrl});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
     parser.parse(argumentList(argc, argv));
@@ -101,9 +112,16 @@ int main(int argc, char** argv) {
 
     qlx::ui::AppConfig config;
     config.diagnosticLogPath = diagnosticLog.path();
+    config.historyServerUrl = qlx::history::configuredServerUrl(
+        {parser.value(historyUrl), qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable),
+         qlx::history::defaultSettingsPath()});
     int demoPage = 0;
     if (parser.isSet(demo)) {
         app.setProperty(qlx::ui::kDemoModeProperty, true);
+        // A simulated board's writes stay out of the bench's real history.
+        config.historyDatabasePath = QFileInfo(qlx::history::defaultDatabasePath())
+                                         .dir()
+                                         .filePath(QStringLiteral("historico-demonstracao.sqlite"));
         qlx::ui::useDemoBoard(config);
         // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
         // opens that tab, 3 the warranty page over the home page.

@@ -1,0 +1,103 @@
+// The desktop tool's history: a save is recorded, "Histórico" shows and exports this board's
+// writes, and a past configuration as found is written back through the configuration page.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "board_config_page.h"
+#include "device_config_state.h"
+#include "history_dialog.h"
+#include "history_service.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+class HistoryShellTest : public ShellTest {
+  protected:
+    HomePage* home() {
+        start();
+        auto* page = shown<HomePage>();
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            page->configurationPage()->setSendDelay(std::chrono::milliseconds(0));
+        }
+        return page;
+    }
+
+    // Saves `values` through the configuration page, as typed, and waits for the board.
+    static void save(HomePage* page, const FieldValues& values) {
+        const QuietConsole quiet;
+        ASSERT_TRUE(page->configurationPage()->fillAndSave(values));
+        ASSERT_TRUE(
+            processEventsUntil([page] { return !page->configurationPage()->envioEmAndamento(); }));
+    }
+};
+
+TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRestored) {
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    const FieldValues original = state::boardConfiguration(deviceState());
+    FieldValues changed = original;
+    changed[BoardField::offset] = 3.5;
+    changed[BoardField::name] = QStringLiteral("Estufa");
+    save(page, changed);
+    EXPECT_EQ(deviceState().offsetPLACA, 3.5);
+
+    HistoryDialog* dialog = page->showHistory();
+    ASSERT_EQ(dialog->table()->rowCount(), 2);
+    EXPECT_EQ(dialog->table()->item(0, 1)->text(), QStringLiteral("Offset"));
+    EXPECT_EQ(dialog->table()->item(0, 3)->text(), QStringLiteral("3.5"));
+    EXPECT_EQ(dialog->table()->item(1, 3)->text(), QStringLiteral("Estufa"));
+    auto* restore = dialog->findChild<QPushButton*>(QStringLiteral("historyRestoreButton"));
+    EXPECT_FALSE(restore->isEnabled());
+    dialog->table()->selectRow(0);
+    ASSERT_TRUE(restore->isEnabled());
+    {
+        const QuietConsole quiet;
+        restore->click();
+        ASSERT_TRUE(
+            processEventsUntil([page] { return !page->configurationPage()->envioEmAndamento(); }));
+    }
+    EXPECT_EQ(deviceState().offsetPLACA, original.get<double>(BoardField::offset));
+    EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), original.get<QString>(BoardField::name));
+
+    flushDeletions();
+    dialog = page->showHistory();
+    ASSERT_EQ(dialog->table()->rowCount(), 4);
+    EXPECT_EQ(dialog->table()->item(0, 2)->text(), QStringLiteral("3.5")) << "newest first";
+    pendingSaves.clear();
+    dialog->findChild<QPushButton*>(QStringLiteral("historyExportButton"))->click();
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    pendingSaves.front()(dataFolder.filePath(QStringLiteral("historico")));
+    QFile csv(dataFolder.filePath(QStringLiteral("historico.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines.at(0).startsWith("Hora (UTC),"));
+    EXPECT_TRUE(lines.at(1).contains(",Offset,3.5,"));
+}
+
+TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo) {
+    QDir().mkpath(QFileInfo(historyPath()).absolutePath());
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    auto* notice = page->configurationPage()->findChild<QLabel*>(QStringLiteral("configNotice"));
+    FieldValues changed = state::boardConfiguration(deviceState());
+    changed[BoardField::offset] = 4.0;
+    save(page, changed);
+    EXPECT_EQ(deviceState().offsetPLACA, 4.0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("NÃO está no histórico")))
+        << notice->text().toStdString();
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
