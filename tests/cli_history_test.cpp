@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "cli_fixture.h"
@@ -166,3 +169,97 @@ TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
 
 }  // namespace
 }  // namespace qlx::cli
+
+#ifdef QLX_CLI_PROGRAM
+namespace qlx::cli {
+namespace {
+
+// Runs the real program with the data and settings folders of `home`; returns its exit code.
+int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("QLX4200_HISTORY"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
+    cli.waitForFinished(30000);
+    *output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+QString runTool(const QString& tool, const QStringList& arguments, bool* found) {
+    QProcess process;
+    process.start(tool, arguments);
+    *found = process.waitForStarted() && process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The report through the real program, read back with poppler's tools: one page, the serial
+// number, and each field's row with its value as found and as left.
+TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndAsLeft) {
+    QTemporaryDir home;
+    QString output;
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+                          QStringLiteral("--offset"), QStringLiteral("2.5"),
+                          QStringLiteral("--name"), QStringLiteral("Forno")},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+    const QString pdf = home.filePath(QStringLiteral("placa.pdf"));
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
+                          QStringLiteral("--pdf"), pdf},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+
+    bool found = false;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}, &found);
+    if (!found) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << "CI=true and no pdfinfo (poppler-utils)";
+        }
+        GTEST_SKIP() << "no pdfinfo (poppler-utils)";
+    }
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)
+            .match(info)
+            .hasMatch())
+        << info.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &found);
+    EXPECT_TRUE(text.contains(QStringLiteral("KV420012345678")));
+    const struct {
+        const char* label;
+        const char* asFound;
+        const char* asLeft;
+    } rows[] = {
+        {"Entrada", "Termopar tipo K", "Termopar tipo K"},
+        {"Saída", "Corrente (4...20 mA)", "Corrente (4...20 mA)"},
+        {"Offset", "0.0", "2.5"},
+        {"Faixa mínima", "0.0", "0.0"},
+        {"Faixa máxima", "100.0", "100.0"},
+        {"Sinal de erro", "Faixa mínima", "Faixa mínima"},
+        {"Nome", "QLX Demo", "Forno"},
+        {"Taxa de atualização", "1 s", "1 s"},
+    };
+    // pdftotext may join a number and its unit.
+    const auto pattern = [](const char* text) {
+        return QRegularExpression::escape(QString::fromUtf8(text))
+            .replace(QStringLiteral("\\ s"), QStringLiteral("\\s?s"));
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const QRegularExpression line(
+            QStringLiteral("^%1\\s+%2\\s+%3")
+                .arg(pattern(row.label), pattern(row.asFound), pattern(row.asLeft)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qlx::cli
+#endif

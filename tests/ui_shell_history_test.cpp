@@ -101,3 +101,28 @@ TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo)
 
 }  // namespace
 }  // namespace qlx::ui::shell_testing
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+TEST_F(ShellTest, TheReportButtonSavesAPdfWhereChosen) {
+    start();
+    auto* page = shown<HomePage>();
+    ASSERT_NE(page, nullptr);
+    page->setStateMenu(1);
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("reportButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Relatório…"));
+    button->click();
+    ASSERT_EQ(pendingReports.size(), 1U);
+    pendingReports.front()(dataFolder.filePath(QStringLiteral("placa")));
+    QFile pdf(dataFolder.filePath(QStringLiteral("placa.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("deviceNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Relatório gravado em")));
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing

@@ -113,6 +113,11 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     connect(historyButton, &QPushButton::clicked, this, &MenuParteDispositivo::historyRequested);
     connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
     third->addLayout(actions);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("deviceNotice"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+    third->addWidget(notice_);
 
     auto* row = new QHBoxLayout(this);
     row->addStretch(1);
@@ -142,6 +147,11 @@ void MenuParteDispositivo::refresh() {
     rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
     rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
     errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
+}
+
+void MenuParteDispositivo::showNotice(const QString& text) {
+    notice_->setText(text);
+    notice_->show();
 }
 
 }  // namespace qlx::ui

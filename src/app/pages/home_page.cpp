@@ -3,12 +3,15 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "board_config_page.h"
+#include "board_report.h"
+#include "checked_save.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
@@ -233,6 +236,19 @@ HistoryDialog* HomePage::showHistory() {
     return dialog;
 }
 
-void HomePage::saveReport() {}
+void HomePage::saveReport() {
+    services_->chooseReportPath(this, [self = QPointer<HomePage>(this)](const QString& chosen) {
+        if (chosen.isEmpty() || !self) {
+            return;
+        }
+        const QString path = report::pdfPathFor(chosen);
+        const report::BoardReport content = report::reportOfConnectedBoard(
+            &self->services_->history->history(), QStringLiteral("qlx4200-toolkit"));
+        const std::optional<SaveFailure> failure = saveWholeFile(path, report::reportPdf(content));
+        self->devicePage_->showNotice(failure ? QStringLiteral("O relatório não foi gravado: ") +
+                                                    failure->reason()
+                                              : QStringLiteral("Relatório gravado em ") + path);
+    });
+}
 
 }  // namespace qlx::ui
