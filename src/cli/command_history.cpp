@@ -24,6 +24,7 @@ int showHistory(const CommandRun& run) {
         run.terminal.problem(QStringLiteral("histórico: ") + problem);
         return kLinkFailure;
     }
+    // Sent by the sender's pass meanwhile or not, an entry listed here counts as waiting.
     const qint64 waiting = run.history->sendsToServer() ? run.history->waitingEntries() : -1;
     if (run.invocation.has(QStringLiteral("json"))) {
         run.terminal.text(
@@ -43,11 +44,7 @@ int showHistory(const CommandRun& run) {
             run.terminal.line(QStringLiteral("nenhuma gravação no histórico"));
         }
     }
-    if (waiting >= 0) {
-        run.terminal.problem(
-            QStringLiteral("histórico: %1 entradas esperam o servidor").arg(waiting));
-    }
-    return kSuccess;
+    return kSuccess;  // how many entries wait is said once the sender's last pass is over
 }
 
 }  // namespace qlx::cli

@@ -1,6 +1,8 @@
 // Opens the history for a qlx4200-cli command and reports on it.
 #include "history_access.h"
 
+#include <algorithm>
+
 #include "history_location.h"
 
 namespace qlx::cli {
@@ -24,7 +26,7 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     return opened;
 }
 
-void finishHistory(history::History& history, Terminal& terminal) {
+void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay) {
     if (!history.sendsToServer()) {
         return;
     }
@@ -35,6 +37,9 @@ void finishHistory(history::History& history, Terminal& terminal) {
         terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor (%2); serão "
                                         "enviadas na próxima execução que o alcançar")
                              .arg(QString::number(waiting), status.problem));
+    } else if (alwaysSay) {
+        terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor")
+                             .arg(QString::number(std::max<qint64>(waiting, 0))));
     }
 }
 

@@ -14,7 +14,8 @@ namespace qlx::cli {
 std::unique_ptr<history::History> openHistory(const Invocation& invocation,
                                               const Environment& environment, Terminal& terminal);
 
-// Sends what waits before the program ends and says how many entries still wait.
-void finishHistory(history::History& history, Terminal& terminal);
+// Sends what waits before the program ends and says how many entries still wait: when some do,
+// or always with `alwaysSay`.
+void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay);
 
 }  // namespace qlx::cli

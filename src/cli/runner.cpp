@@ -52,7 +52,7 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     const CommandRun run{invocation, environment, setup, link, terminal, history.get()};
     const int code = runCommand(run);
     if (history) {
-        finishHistory(*history, terminal);
+        finishHistory(*history, terminal, invocation.command == Command::history);
     }
     return code;
 }

@@ -50,7 +50,7 @@ QVariant text(const QString& value) {
 
 QString errorText(const QSqlError& error) {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
+    return text.simplified();  // libpq's messages span lines
 }
 
 // Runs each statement; empty when all went through.
