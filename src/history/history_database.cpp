@@ -124,7 +124,7 @@ QString HistoryDatabase::openLocal(const QString& path) {
     close();
     server_ = false;
     shownLocation_ = QDir::toNativeSeparators(path);
-    const QString problem = connectLocal(path);
+    QString problem = connectLocal(path);
     if (!problem.isEmpty()) {
         close();
         return problem;
@@ -146,12 +146,12 @@ QString HistoryDatabase::connectLocal(const QString& path) {
     if (!db.open()) {
         return QStringLiteral("o histórico %1 não abre: %2").arg(shownLocation_, lastError());
     }
-    const QString problem = runAll(db, {QStringLiteral("PRAGMA foreign_keys=ON")});
+    QString problem = runAll(db, {QStringLiteral("PRAGMA foreign_keys=ON")});
     if (!problem.isEmpty()) {
         return problem;
     }
     // Checked before anything is written, so a file that is not ours is left untouched.
-    const QString schema = prepareSchema();
+    QString schema = prepareSchema();
     if (!schema.isEmpty()) {
         return schema;
     }
@@ -164,7 +164,7 @@ QString HistoryDatabase::openServer(const ServerAddress& address) {
     close();
     server_ = true;
     shownLocation_ = address.shown();
-    const QString problem = connectServer(address);
+    QString problem = connectServer(address);
     if (!problem.isEmpty()) {
         close();
         return problem;
@@ -237,7 +237,7 @@ QString HistoryDatabase::prepareSchema() {
                                        "tabelas e nenhuma versão de esquema); nada foi alterado")
                             .arg(shownLocation_));
         }
-        const QString problem = createSchema();
+        QString problem = createSchema();
         if (!problem.isEmpty()) {
             return fail(problem);
         }
@@ -258,7 +258,7 @@ QString HistoryDatabase::prepareSchema() {
                 .arg(shownLocation_, QString::number(found), QString::number(kSchemaVersion)));
     }
     if (found < kSchemaVersion) {
-        const QString problem = migrate(found);
+        QString problem = migrate(found);
         if (!problem.isEmpty()) {
             return fail(QStringLiteral("o histórico %1 não pôde ser atualizado do esquema %2: %3")
                             .arg(shownLocation_, QString::number(found), problem));
@@ -269,7 +269,7 @@ QString HistoryDatabase::prepareSchema() {
 
 QString HistoryDatabase::createSchema() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    const QString problem = runAll(db, schemaStatements(server_, kSchemaVersion));
+    QString problem = runAll(db, schemaStatements(server_, kSchemaVersion));
     if (!problem.isEmpty()) {
         return problem;
     }
@@ -318,7 +318,7 @@ QString HistoryDatabase::store(const StoredWrite& write) {
         return lastError();
     }
     const auto fail = [&db](const QSqlQuery& query) {
-        const QString problem = errorText(query.lastError());
+        QString problem = errorText(query.lastError());
         db.rollback();
         return problem;
     };
@@ -370,7 +370,7 @@ QString HistoryDatabase::store(const StoredWrite& write) {
         }
     }
     if (!db.commit()) {
-        const QString problem = lastError();
+        QString problem = lastError();
         db.rollback();
         return problem;
     }
