@@ -4,8 +4,8 @@
 #   scripts/setup.sh test                    install what is missing, then build and run every test:
 #                                            normal build (warnings as errors, benchmarks
 #                                            built too), clang-tidy, the include-direction check,
-#                                            sanitizer build, ThreadSanitizer build of the link and
-#                                            UI tests, bounded fuzzing
+#                                            sanitizer build, ThreadSanitizer build of the link,
+#                                            UI and history-server tests, bounded fuzzing
 # Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
 set -euo pipefail
 
@@ -84,7 +84,8 @@ run_tests() {
   build_preset sanitize
   ctest --preset sanitize
 
-  # The serial work runs on a thread of its own: the link and UI tests again, under ThreadSanitizer.
+  # The serial work and the history's sender run on threads of their own: the link, UI and
+  # history-server tests again, under ThreadSanitizer.
   build_preset tsan
   ctest --preset tsan
 

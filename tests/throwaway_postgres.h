@@ -3,16 +3,19 @@
 // login role whose password only a libpq password file knows. Removed when the object goes.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 namespace qlx {
 
@@ -168,14 +171,42 @@ class ThrowawayPostgres {
                        arguments);
     }
 
+    // posix_spawn rather than QProcess: ThreadSanitizer sees its children, so the sender's
+    // thread can be checked while the server is started and stopped.
     bool run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start(program, arguments);
-        process.waitForFinished(60000);
-        lastOutput_ = QString::fromLocal8Bit(process.readAllStandardOutput() +
-                                             process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        const QString outputPath = dir_.filePath(QStringLiteral("command-output"));
+        std::vector<QByteArray> words{program.toLocal8Bit()};
+        for (const QString& argument : arguments) {
+            words.push_back(argument.toLocal8Bit());
+        }
+        std::vector<char*> argv;
+        for (QByteArray& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const QByteArray output = outputPath.toLocal8Bit();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const QByteArray folder = dir_.path().toLocal8Bit();
+        pid_t child = 0;
+        // The child starts in the test's folder, which the postgres user can enter.
+        const QByteArray previous = QDir::currentPath().toLocal8Bit();
+        const bool changed = ::chdir(folder.constData()) == 0;
+        const int spawned =
+            posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+        if (changed) {
+            (void)::chdir(previous.constData());
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        const bool ended = spawned == 0 && ::waitpid(child, &status, 0) == child;
+        QFile file(outputPath);
+        lastOutput_ =
+            file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     QTemporaryDir dir_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "board_config_page.h"
 #include "device_config_state.h"
@@ -126,3 +127,63 @@ TEST_F(ShellTest, TheReportButtonSavesAPdfWhereChosen) {
 
 }  // namespace
 }  // namespace qlx::ui::shell_testing
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+// A server that cannot be reached: the save still goes through, its entry waits in the local
+// file, and the configuration page says so once.
+TEST_F(ShellTest, TheWindowSaysOnceThatTheHistoryWaitsForTheServer) {
+    AppConfig unreachable = config();
+    unreachable.historyServerUrl = QStringLiteral("postgresql://bancada@127.0.0.1:1/historico");
+    app = std::make_unique<MyApp>(unreachable);
+    {
+        const QuietConsole quiet;
+        app->show();
+        processEventsUntil(
+            [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+    }
+    auto* page = shown<HomePage>();
+    ASSERT_NE(page, nullptr);
+    MenuParteIndicacao* configuration = page->configurationPage();
+    configuration->setSendDelay(std::chrono::milliseconds(0));
+    auto* notice = configuration->findChild<QLabel*>(QStringLiteral("configNotice"));
+    ASSERT_NE(notice, nullptr);
+    FieldValues changed = state::boardConfiguration(deviceState());
+    changed[BoardField::offset] = 6.0;
+    {
+        const QuietConsole quiet;
+        ASSERT_TRUE(configuration->fillAndSave(changed));
+        ASSERT_TRUE(
+            processEventsUntil([configuration] { return !configuration->envioEmAndamento(); }));
+    }
+    EXPECT_EQ(deviceState().offsetPLACA, 6.0);
+    // The sender's pass after the save finds the server away.
+    ASSERT_TRUE(processEventsUntil([notice] {
+        return notice->isVisibleTo(notice->window()) &&
+               notice->text().contains(QStringLiteral("esperando o servidor"));
+    })) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("1 entradas aguardam")));
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
+
+namespace qlx::ui {
+namespace {
+
+TEST(HistoryServiceTest, TheWaitingNoticeIsGivenOnceUntilTheServerIsReachedAgain) {
+    const QTemporaryDir folder;
+    HistoryService service(
+        {folder.filePath(QStringLiteral("historico.sqlite")), QString(), {}, {}});
+    const history::SenderStatus away{false, 3, QStringLiteral("recusada")};
+    const history::SenderStatus back{true, 0, QString()};
+    EXPECT_EQ(service.waitingNoticeOnce({false, 0, QStringLiteral("recusada")}), QString());
+    EXPECT_TRUE(service.waitingNoticeOnce(away).contains(QStringLiteral("3 entradas aguardam")));
+    EXPECT_EQ(service.waitingNoticeOnce(away), QString());
+    EXPECT_EQ(service.waitingNoticeOnce(back), QString());
+    EXPECT_FALSE(service.waitingNoticeOnce(away).isEmpty());
+}
+
+}  // namespace
+}  // namespace qlx::ui
