@@ -6,7 +6,7 @@
 # or the board would see: the frames the simulator received (its --frame-log), the CSV file
 # written, and the screen (ImageMagick's import).
 #
-# Usage: run_gui_acceptance.sh TOOLKIT SIM MODEM_LINE_SHIM WORK_DIR
+# Usage: run_gui_acceptance.sh TOOLKIT SIM MODEM_LINE_SHIM WORK_DIR CLI
 # Screenshots, the frame log and the programs' output stay in WORK_DIR/gui-artefacts when a check
 # fails (and always with QLX_GUI_KEEP=1; QLX_GUI_TRACE=1 traces every step with its time).
 # Exit code 77 (skipped, with the reason) where no mount namespace can be made or no X display can
@@ -17,6 +17,7 @@ toolkit=$1
 sim=$2
 shim=$3
 work=$4
+cli=$5 # reads the tool's history back
 
 # shellcheck source=../e2e/usb_port_stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
@@ -24,7 +25,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
 for tool in Xvfb xdotool import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-enter_private_namespace "$work/stage" "$0" "$toolkit" "$sim" "$shim" "$work"
+enter_private_namespace "$work/stage" "$0" "$toolkit" "$sim" "$shim" "$work" "$cli"
 [[ -z ${QLX_GUI_TRACE:-} ]] || { PS4='+ $(date +%T.%N | cut -c1-12) '; set -x; }
 
 # --- The stage: simulator, USB port, X display, the tool ---
@@ -67,6 +68,10 @@ done
 DISPLAY=:$(head -n 1 "$artefacts/display")
 export DISPLAY
 
+# Data and settings folders of the stage's own: the writes go into a history of the test's, never
+# to a shared server a settings file or QLX4200_HISTORY names.
+export XDG_DATA_HOME=$work/stage/data XDG_CONFIG_HOME=$work/stage/config
+unset QLX4200_HISTORY
 QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" -qwindowgeometry "${SCREEN_W}x${SCREEN_H}+0+0" \
     >"$artefacts/toolkit.out" 2>&1 &
 toolkit_pid=$!
@@ -171,6 +176,10 @@ readonly RATE_FIELD=(947 776) # "Taxa de atualização (segundos): "
 readonly SAVE_BUTTON=(898 858)
 readonly EMPTY_SPOT=(625 814) # right of the range fields, above the update rate: under no list
 readonly NAV_INDICACAO=(167 965)
+readonly NAV_DISPOSITIVO=(500 965)
+readonly HISTORY_BUTTON=(838 895) # device tab, under the third column
+# The history box's "Fechar" button, in thousandths of the box's own geometry.
+readonly HISTORY_CLOSE=(942 945)
 readonly NAV_INFORMACOES=(833 965)
 readonly RECORD_BUTTON=(905 100)
 readonly PAGE_TOP=600 # the configuration page and the navigation lie below this
@@ -316,6 +325,33 @@ save_sends_exactly_the_edits() {
         fail "the save sent [${writes//$'\n'/ }] instead of [(D40200000) (G5)]"
 }
 
+# The save above is in the tool's history, with the fields' wire texts; the device tab's
+# "Histórico" opens its box over the window, and "Fechar" closes it.
+history_keeps_the_save() {
+    local entries box
+    entries=$("$cli" history --json 2>/dev/null | grep -E '"(field|wire)"' | tr -d ' \n') || true
+    [[ $entries == *'"field":"offset"'*'"wire":"40200000"'* ]] ||
+        fail "the history lacks the offset's write: $entries" || return 1
+    [[ $entries == *'"field":"updateRate"'*'"wire":"5"'* ]] ||
+        fail "the history lacks the update rate's write: $entries" || return 1
+    click_at "${NAV_DISPOSITIVO[@]}"
+    sleep 0.5
+    click_at "${HISTORY_BUTTON[@]}"
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Histórico da placa' |
+        head -n 1) || true
+    shot "history-box"
+    [[ -n $box ]] || fail "no history box after \"Histórico\"" || return 1
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    xdotool mousemove $((X + WIDTH * HISTORY_CLOSE[0] / 1000)) \
+        $((Y + HEIGHT * HISTORY_CLOSE[1] / 1000)) click 1
+    sleep 0.5
+    [[ -z $(xdotool search --onlyvisible --name '^Histórico da placa' || true) ]] ||
+        fail "the history box is still shown after \"Fechar\"" || return 1
+    click_at "${NAV_INDICACAO[@]}"
+    sleep 0.5
+}
+
 # The board falls silent while polling: the connection-failure page; the board answers again and
 # "Reconectar" is clicked: the configuration is read, the home page is back and polling goes on.
 reconnects_after_silence() {
@@ -394,6 +430,7 @@ sleep 1
 run_scenario drop_downs_close_and_change_nothing
 run_scenario recording_saved_as_csv
 run_scenario save_sends_exactly_the_edits
+run_scenario history_keeps_the_save
 run_scenario reconnects_after_silence
 
 if ((${#failed[@]} > 0)); then

@@ -103,6 +103,7 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
 
     // This board's history and its one-page report.
     auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, kNamePortGap, 0);
     actions->addStretch(1);
     auto* historyButton = new QPushButton(QStringLiteral("Histórico"), this);
     historyButton->setObjectName(QStringLiteral("historyButton"));
@@ -112,14 +113,18 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     actions->addWidget(reportButton);
     connect(historyButton, &QPushButton::clicked, this, &MenuParteDispositivo::historyRequested);
     connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
-    third->addLayout(actions);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("deviceNotice"));
     notice_->setWordWrap(true);
     notice_->hide();
-    third->addWidget(notice_);
 
-    auto* row = new QHBoxLayout(this);
+    // The three columns, then the notice and the buttons under them, so the columns' lines
+    // stay level.
+    auto* page = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row, 1);
+    page->addWidget(notice_);
+    page->addLayout(actions);
     row->addStretch(1);
     row->addLayout(first);
     row->addStretch(1);
