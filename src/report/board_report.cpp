@@ -56,8 +56,8 @@ QString verificationText(const history::StoredWrite& write) {
     }
     if (refused == 0) {
         return QStringLiteral(
-                   "Confirmada pela placa: %1 de %2 campos com confirmação e sem "
-                   "leitura de volta, %3 conferidos lendo a placa")
+                   "Confirmada pela placa: %1 de %2 campos confirmados sem leitura "
+                   "de volta, %3 conferidos lendo a placa")
             .arg(QString::number(acknowledged), QString::number(total), QString::number(verified));
     }
     return QStringLiteral("Reprovada: %1 de %2 campos não estão confirmados na placa")

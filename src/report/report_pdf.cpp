@@ -40,6 +40,16 @@ class PageWriter {
         y_ += metrics.height();
     }
 
+    // Text wrapped over as many lines as it needs.
+    void paragraph(const QString& text, double points = 9.5) {
+        setFont(points, false);
+        const QRect box =
+            painter_.boundingRect(QRect(area_.left(), y_, area_.width(), area_.height()),
+                                  Qt::AlignLeft | Qt::TextWordWrap, text);
+        painter_.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, text);
+        y_ += box.height();
+    }
+
     // A row of cells over the columns (fractions of the width).
     void row(const QStringList& cells, const QList<double>& columns, bool bold = false,
              double points = 9.0) {
@@ -128,7 +138,7 @@ QByteArray reportPdf(const BoardReport& report) {
             }
             page.space();
             page.line(QStringLiteral("Verificação da última gravação"), 10, true);
-            page.line(verificationText(*report.lastWrite));
+            page.paragraph(verificationText(*report.lastWrite));
             if (!last.profileName.isEmpty()) {
                 page.line(QStringLiteral("Perfil: %1 (SHA-256 %2)")
                               .arg(last.profileName, last.profileSha256));
