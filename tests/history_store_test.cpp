@@ -278,7 +278,7 @@ TEST(HistoryCaptureTest, EachSaveOutcomeBecomesAnAcknowledgementAReadBackAndAVer
     FieldValues left = found;
     left[BoardField::offset] = 7.0;
     ConfigSendPlan plan;
-    plan.of(BoardField::offset) = FieldValue(2.5);
+    plan.of(BoardField::offset) = 2.5;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.saved));
         ConfigSaveOutcome outcome{};
