@@ -2,6 +2,7 @@
 // recording. Run: build-bench/bench/qlx_benchmarks [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <ext/stdio_filebuf.h>
 
@@ -20,6 +21,7 @@
 #include "live_value.h"
 #include "polling_session.h"
 #include "recording_journal.h"
+#include "sample_rows.h"
 #include "sensor_ranges.h"
 #include "serial_management.h"
 #include "simulated_board.h"
@@ -79,6 +81,57 @@ void BM_CsvTextOfAnHour(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(table.size());
 }
 BENCHMARK(BM_CsvTextOfAnHour)->Unit(benchmark::kMillisecond);
+
+// The memory a day of recording at one sample a second adds: the heap in use before and after
+// 86,400 rows, for the table as it is held (the compact rows) and as lists of strings.
+template <typename Table>
+double heapBytesPerRow(int rows) {
+    const QTime start(0, 0, 0);
+    const size_t before = mallinfo2().uordblks;
+    {
+        Table table{qlx::csvHeaderRow()};
+        for (int second = 0; second < rows; ++second) {
+            const QStringList row{QStringLiteral("QLX Demo"),
+                                  qlx::sampleTimeText(start.addSecs(second)),
+                                  QString::number(25.0 + (second % 1000) / 10.0, 'f', 1),
+                                  QString::number(4.0 + (second % 1000) / 100.0, 'f', 3)};
+            table.append(row);
+        }
+        const size_t after = mallinfo2().uordblks;
+        benchmark::DoNotOptimize(table.size());
+        return static_cast<double>(after - before) / rows;
+    }
+}
+
+void BM_RecordingMemoryPerRow(benchmark::State& state) {
+    constexpr int kDayOfSeconds = 86'400;
+    double compact = 0.0;
+    double lists = 0.0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
+        compact = heapBytesPerRow<qlx::SampleRows>(kDayOfSeconds);
+        lists = heapBytesPerRow<qlx::CsvTable>(kDayOfSeconds);
+    }
+    state.counters["bytes_per_row"] = compact;
+    state.counters["day_MB"] = compact * kDayOfSeconds / 1e6;
+    state.counters["as_lists_bytes_per_row"] = lists;
+    state.counters["as_lists_day_MB"] = lists * kDayOfSeconds / 1e6;
+}
+BENCHMARK(BM_RecordingMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CsvTextOfAnHourCompact(benchmark::State& state) {
+    qlx::SampleRows table{qlx::csvHeaderRow()};
+    const QTime start(14, 0, 0);
+    for (int second = 0; second < 3600; ++second) {
+        table.append({QStringLiteral("Forno 3, zona A"), qlx::sampleTimeText(start.addSecs(second)),
+                      QString::number(25.0 + second / 100.0, 'f', 1),
+                      QString::number(4.0 + second / 300.0, 'f', 3)});
+    }
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
+        const QByteArray text = qlx::csvText(table);
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+BENCHMARK(BM_CsvTextOfAnHourCompact)->Unit(benchmark::kMillisecond);
 
 // A whole tick: the live-value command over the in-process port, the decoding, the panel, the
 // chart series and a recorded row, in the table and queued for its journal (the recording is

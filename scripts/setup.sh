@@ -25,6 +25,9 @@ packages=(
   clang-tidy               # scripts/run_clang_tidy.sh
   xvfb xauth imagemagick   # headless runs and screenshots
   xdotool                  # the GUI acceptance test's clicks and keys
+  openbox                  # a window manager for the GUI acceptance test (title bar, focus)
+  xclip                    # the GUI acceptance test's X clipboard
+  x11-utils                # xwininfo, xprop: the GUI acceptance test reads windows and the window manager
   appstream desktop-file-utils dpkg-dev file util-linux lintian # packaging checks
   help2man                 # the manual pages, made from the programs' help
 )

@@ -85,7 +85,7 @@ TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
     EXPECT_TRUE(err.isEmpty());
 
     EXPECT_EQ(run({"-h"}), kSuccess);
-    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli [--sim] <comando>")));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Uso: qlx4200-cli [--sim] [--timeout S] <comando>")));
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 

@@ -38,13 +38,27 @@ class CliTest : public ::testing::Test {
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
         environment.history = history;
-        environment.waitUntil = [this](std::chrono::steady_clock::time_point) {
+        // The clock moves with the board's (reads that wait) and with every wait.
+        environment.now = [this] { return clockNow(); };
+        environment.waitUntil = [this](std::chrono::steady_clock::time_point due) {
+            if (due > clockNow()) {
+                waited += due - clockNow();
+            }
+            ++waits;
+            if (onWait) {
+                onWait(waits);
+            }
             return !interrupted;
         };
         environment.stopRequested = [this] { return interrupted; };
         int code = -1;
         console = consoleLinesOf([&] { code = runCli(arguments, environment, terminal); });
         return code;
+    }
+
+    [[nodiscard]] std::chrono::steady_clock::time_point clockNow() const {
+        return std::chrono::steady_clock::time_point{} +
+               std::chrono::microseconds(board->clockMicroseconds()) + waited;
     }
 
     [[nodiscard]] QStringList outLines() const {
@@ -86,7 +100,10 @@ class CliTest : public ::testing::Test {
     int interruptAtTick = -1;
     bool interrupted = false;
     std::function<void(int tick)> onTick;  // before each polling tick's request
-    HistorySetup history;                  // no history unless a test sets its file
+    std::function<void(int wait)> onWait;  // after each wait of a command
+    int waits = 0;
+    std::chrono::steady_clock::duration waited{};
+    HistorySetup history;  // no history unless a test sets its file
 };
 
 }  // namespace qlx::cli

@@ -57,7 +57,7 @@ TEST_F(CsvRecordingTest, TableBytes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(csvText(c.table), c.bytes);
     }
-    EXPECT_FALSE(csvText({{QStringLiteral("é")}}).startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(csvText(CsvTable{{QStringLiteral("é")}}).startsWith("\xEF\xBB\xBF"));
 }
 
 QStringList sampleRow(const QByteArray& name) {
@@ -71,11 +71,11 @@ QByteArray sampleLine(const QByteArray& cell) { return cell + ",9:5:7,-12.5,4.00
 TEST_F(CsvRecordingTest, NamesASpreadsheetWouldRunAsFormulasAreWrittenAsText) {
     for (const NameCell& c : kNameCells) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(csvText({csvHeaderRow(), sampleRow(c.name)}),
+        EXPECT_EQ(csvText(CsvTable{csvHeaderRow(), sampleRow(c.name)}),
                   "Placa,Tempo,Indicacao,Retransmissao\r\n" + sampleLine(c.cell));
     }
     // Only the name: the other columns are this program's own texts, negative numbers included.
-    EXPECT_EQ(csvText({{"=1", "=1", "-1+1", "@"}}), "'=1,=1,-1+1,@");
+    EXPECT_EQ(csvText(CsvTable{{"=1", "=1", "-1+1", "@"}}), "'=1,=1,-1+1,@");
 }
 
 // The journal writes its rows on its own thread; read back after a crash and saved, a name comes
@@ -143,9 +143,9 @@ TEST_F(CsvRecordingTest, StopHandsOverTheRecordedTableAndEmptiesIt) {
     const QDateTime start(QDate(2026, 5, 4), QTime(8, 0, 0));
     toggleRecording(start);
     s.tabelaCSV.append({"QLX", "8:0:1", "1.0", "4.160"});
-    const CsvTable recorded = s.tabelaCSV;
+    const CsvTable recorded = s.tabelaCSV.rows();
 
-    const std::optional<CsvTable> saved = toggleRecording(start.addSecs(5));
+    const std::optional<SampleRows> saved = toggleRecording(start.addSecs(5));
 
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, recorded);

@@ -182,7 +182,7 @@ TEST_F(RecordingJournalFile, HoldsTheSavedFileTextRowByRowAndGoesWhenRemoved) {
         appendRecordedRow(row);
     }
     journal->close();
-    const CsvTable table = deviceState().tabelaCSV;
+    const CsvTable table = deviceState().tabelaCSV.rows();
     EXPECT_EQ(table, CsvTable{csvHeaderRow()} + rows);
     EXPECT_EQ(fileBytes(journal->path()), csvText(table) + "\r\n");
     EXPECT_EQ(readRecordingJournalFile(journal->path()).table, table);
@@ -334,10 +334,24 @@ QFile::Permissions permissionsOf(const QString& path) {
     return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
+// Sets the process's umask for its lifetime, and gives the one before back however the test ends.
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(before_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+    UmaskScope(UmaskScope&&) = delete;
+    UmaskScope& operator=(UmaskScope&&) = delete;
+
+  private:
+    mode_t before_;
+};
+
 TEST_F(RecordingJournalFile, OnlyTheUserMayReadTheFolderTheJournalsAndTheirLocks) {
     constexpr QFile::Permissions kFile = QFile::ReadOwner | QFile::WriteOwner;
     constexpr QFile::Permissions kFolder = kFile | QFile::ExeOwner;
-    const mode_t umaskBefore = ::umask(022);
+    const UmaskScope openUmask(022);
     const QString data = folder.filePath(QStringLiteral("dados/qlx"));
     auto journal = RecordingJournal::create(data, start);
     ASSERT_NE(journal, nullptr);
@@ -357,7 +371,6 @@ TEST_F(RecordingJournalFile, OnlyTheUserMayReadTheFolderTheJournalsAndTheirLocks
     auto adopted = RecordingJournal::adopt(left);
     ASSERT_NE(adopted, nullptr);
     EXPECT_EQ(permissionsOf(left + QStringLiteral(".lock")), kFile);
-    ::umask(umaskBefore);
 }
 
 // A program that recorded into a journal in `folder` and was killed: its lock stays behind.

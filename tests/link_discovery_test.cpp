@@ -110,6 +110,7 @@ TEST_F(LinkTest, ClosingEmptiesTheNameAndLaterCommandsFail) {
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 
+// The input query before the frame sees the device gone: the frame is not sent.
 TEST_F(LinkTest, AnUnpluggedBoardMakesTheReadFail) {
     connect();
     board->setPluggedIn(false);
@@ -117,8 +118,8 @@ TEST_F(LinkTest, AnUnpluggedBoardMakesTheReadFail) {
     const QStringList lines =
         consoleLinesOf([&] { reply = link.receiveText(4, QStringLiteral("(a)")); });
     EXPECT_EQ(reply, "ERROR");
-    EXPECT_EQ(lines, (QStringList{"Failed sending command to device: Input/output error (code 5)",
-                                  "Error catched: Input/output error (code 5)"}));
+    EXPECT_EQ(lines, (QStringList{"Error catched: Input/output error (code 5)"}));
+    EXPECT_EQ(link.lastCommandFailure(), CommandFailure::portGone);
 }
 
 TEST_F(LinkTest, DeviceNameIsTheUsbProductOrPlacaSemNome) {

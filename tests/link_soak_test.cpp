@@ -199,7 +199,7 @@ TEST_F(LinkSoak, TenThousandTicksWithFaultsKeepEverySampleInTheRecording) {
     }
     EXPECT_EQ(deviceState().tabelaCSV, expectedTable);
 
-    const std::optional<CsvTable> saved = toggleRecording(now);
+    const std::optional<SampleRows> saved = toggleRecording(now);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, expectedTable);
     EXPECT_TRUE(deviceState().tabelaCSV.isEmpty());

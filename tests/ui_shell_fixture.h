@@ -61,8 +61,9 @@ class ShellTest : public ::testing::Test {
         AppConfig result;
         result.backend = makeInProcessBackend(board);
         result.replyTimeoutMs = 20;
-        // No real waits; the test drives the polling ticks itself.
-        result.timings = Timings{0, 0, 3'600'000};
+        // No real waits; the test drives the polling ticks itself, and the port watcher only
+        // runs where a test asks for it.
+        result.timings = Timings{0, 0, 3'600'000, portScanMs};
         result.choosePath = [this](QWidget* /*parent*/,
                                    std::function<void(const QString&)> onChosen) {
             pendingSaves.push_back(std::move(onChosen));
@@ -133,6 +134,7 @@ class ShellTest : public ::testing::Test {
     }
 
     std::shared_ptr<SimulatedBoard> board;
+    int portScanMs = 0;  // the port watcher's period; 0: not watching
     std::unique_ptr<MyApp> app;
     std::vector<std::function<void(const QString&)>> pendingSaves;
     std::vector<std::function<void(const QString&)>> pendingReports;

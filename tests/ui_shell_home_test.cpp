@@ -113,10 +113,11 @@ TEST_F(ShellTest, EveryTabStopIsAControlThatShowsItsFocus) {
         stop = QApplication::focusWidget();
     } while (stop != nullptr && stop != first && stops.size() < 40);
     EXPECT_EQ(stop, first) << "Tab does not come round: " << stops.join(' ').toStdString();
-    EXPECT_EQ(stops, (QStringList{"chartKindMenu", "recordButton", "inputTypeMenu",
-                                  "rangeMinField", "nameField", "outputTypeMenu", "rangeMaxField",
-                                  "updateRateField", "offsetField", "errorSignalMenu",
-                                  "saveButton", "QToolButton", "QToolButton", "QToolButton"}));
+    EXPECT_EQ(stops,
+              (QStringList{"chartKindMenu", "chartPauseButton", "chartOptionsMenu", "recordButton",
+                           "inputTypeMenu", "rangeMinField", "nameField", "outputTypeMenu",
+                           "rangeMaxField", "updateRateField", "offsetField", "errorSignalMenu",
+                           "saveButton", "QToolButton", "QToolButton", "QToolButton"}));
 }
 
 }  // namespace

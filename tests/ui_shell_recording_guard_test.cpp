@@ -262,7 +262,7 @@ TEST_F(RecordingGuardTest, ARecordingAcrossALostConnectionKeepsItsTableItsJourna
     ASSERT_NE(shown<HomePage>(), nullptr);
     tick();
     tick();
-    const CsvTable table = deviceState().tabelaCSV;
+    const CsvTable table = deviceState().tabelaCSV.rows();
     ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(journals(), QStringList{journal});
     EXPECT_TRUE(journalHolds(journal, table));
@@ -294,11 +294,14 @@ TEST_F(RecordingGuardTest,
 
         tick();
         tick();
-        const CsvTable table = deviceState().tabelaCSV;
+        const CsvTable table = deviceState().tabelaCSV.rows();
         EXPECT_EQ(table.size(), 3);
         home->topMenu()->recordButton()->click();
-        pendingSaves.back()(output("sem-diario"));
-        EXPECT_EQ(fileBytes(output("sem-diario.csv")), csvText(table));
+        // A file of its own: the same name again would ask to overwrite and write nothing.
+        const QString saved = dataFolder.filePath(QStringLiteral("sem-diario-%1").arg(recording));
+        pendingSaves.back()(saved);
+        EXPECT_EQ(fileBytes(saved + QStringLiteral(".csv")), csvText(table));
+        EXPECT_EQ(questions.size(), 1U) << "asked something while saving";
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(ShellTest, StoppingWritesTheRecordedTableToTheChosenPathEvenAfterANewStar
     tick();
     board->setLiveValue(101.0);
     tick();
-    const CsvTable recorded = deviceState().tabelaCSV;
+    const CsvTable recorded = deviceState().tabelaCSV.rows();
     ASSERT_EQ(recorded.size(), 3);
     record->click();
     ASSERT_EQ(pendingSaves.size(), 1U);
@@ -111,7 +111,7 @@ TEST_F(ShellTest, ANameThatBecomesAnExistingFileAsksBeforeReplacingIt) {
     ASSERT_NE(home, nullptr);
     home->topMenu()->recordButton()->click();
     tick();
-    const CsvTable recorded = deviceState().tabelaCSV;
+    const CsvTable recorded = deviceState().tabelaCSV.rows();
     home->topMenu()->recordButton()->click();
     ASSERT_EQ(pendingSaves.size(), 1U);
 

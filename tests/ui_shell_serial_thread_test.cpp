@@ -10,7 +10,6 @@
 
 #include "board_config_page.h"
 #include "fitted_widgets.h"
-#include "fitted_widgets.h"
 #include "live_value_panel.h"
 #include "read_gate.h"
 #include "read_progress_bar.h"
@@ -265,11 +264,13 @@ TEST_F(SerialThreadTest, ValuesWaitingForTheBoardAreMarkedOldUntilItAnswers) {
     auto* home = shown<HomePage>();
     ASSERT_NE(home, nullptr);
     LiveValuePanel* panel = home->liveValuePanel();
+    // The sample's minute is the one before or after the tick, should the clock turn meanwhile.
+    const QString minuteBefore = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     ASSERT_EQ(tick(), TickOutcome::processed);
+    const QString minuteAfter = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     const QColor shownColour = panel->indication()->colour();
     const QString shownText = panel->indication()->text();
     EXPECT_FALSE(panel->stale());
-    const QString sampleTime = QTime::currentTime().toString(QStringLiteral("HH:mm"));
 
     std::optional<QuietConsole> quiet(std::in_place);
     int ticked = 0;
@@ -281,8 +282,9 @@ TEST_F(SerialThreadTest, ValuesWaitingForTheBoardAreMarkedOldUntilItAnswers) {
     EXPECT_FALSE(panel->stale());
     EXPECT_FALSE(home->timerFunction()->tick());
     EXPECT_TRUE(panel->stale());
-    EXPECT_TRUE(panel->staleText().startsWith(
-        QStringLiteral("Sem resposta da placa: valores de ") + sampleTime))
+    const QString staleStart = QStringLiteral("Sem resposta da placa: valores de ");
+    EXPECT_TRUE(panel->staleText().startsWith(staleStart + minuteBefore) ||
+                panel->staleText().startsWith(staleStart + minuteAfter))
         << panel->staleText().toStdString();
     EXPECT_EQ(panel->indication()->text(), shownText);
     EXPECT_NE(panel->indication()->colour(), shownColour);

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <string>
 
 #include "qt_translations.h"
 
@@ -20,8 +21,13 @@ QString qtText(const char* context, const char* source) {
 TEST(QtTranslationsTest, StandardDialogTextsArePortuguese) {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_pt_BR.qm"))) {
-        GTEST_SKIP() << "qtbase_pt_BR.qm not in " << folder.toStdString()
-                     << " (Debian package qt6-translations-l10n)";
+        const std::string missing = "qtbase_pt_BR.qm not in " + folder.toStdString() +
+                                    " (Debian package qt6-translations-l10n)";
+        // CI installs it: there a missing file is a broken setup, not a reason to skip.
+        if (qEnvironmentVariable("CI") == QStringLiteral("true")) {
+            FAIL() << missing;
+        }
+        GTEST_SKIP() << missing;
     }
     const QString localeBefore = QLocale().name();
     QTranslator* translator = installQtTranslations();

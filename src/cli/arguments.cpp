@@ -22,6 +22,7 @@ const QList<CommandOption>& optionsOf(Command command) {
         {"offset", true}, {"min", true},  {"max", true},      {"error", true},
         {"name", true},   {"rate", true}, {"dry-run", false}, {"history", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
+    static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
         {"serial", true}, {"since", true}, {"json", false}, {"csv", false}, {"history", true}};
     static const QList<CommandOption> report{{"pdf", true}, {"port", true}, {"history", true}};
@@ -35,6 +36,8 @@ const QList<CommandOption>& optionsOf(Command command) {
             return write;
         case Command::watch:
             return watch;
+        case Command::wait:
+            return wait;
         case Command::history:
             return history;
         case Command::report:
@@ -47,7 +50,7 @@ const QList<CommandOption>& optionsOf(Command command) {
 
 std::optional<Command> commandNamed(const QString& word) {
     for (const Command command : {Command::list, Command::read, Command::write, Command::watch,
-                                  Command::history, Command::report}) {
+                                  Command::wait, Command::history, Command::report}) {
         if (word == commandName(command)) {
             return command;
         }
@@ -64,6 +67,16 @@ std::optional<CommandOption> optionOf(Command command, const QString& name) {
     return std::nullopt;
 }
 
+// Seconds for --timeout: a number above 0, "." or "," before the decimals.
+std::optional<double> timeoutSecondsOf(const QString& text) {
+    bool ok = false;
+    const double seconds = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > 1e9) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 bool isPositiveCount(const QString& text) {
     bool ok = false;
     const qlonglong count = text.toLongLong(&ok);
@@ -74,7 +87,8 @@ bool isPositiveCount(const QString& text) {
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
         return QStringLiteral(
-            "nenhum comando dado; os comandos são list, read, write, watch, history e report");
+            "nenhum comando dado; os comandos são list, read, write, watch, wait, history e "
+            "report");
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
         return QStringLiteral("--port e --all não podem ser usados juntos");
@@ -112,6 +126,8 @@ QString commandName(Command command) {
             return QStringLiteral("write");
         case Command::watch:
             return QStringLiteral("watch");
+        case Command::wait:
+            return QStringLiteral("wait");
         case Command::history:
             return QStringLiteral("history");
         case Command::report:
@@ -150,6 +166,29 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             invocation.quiet = true;
             continue;
         }
+        if (argument == QLatin1String("--timeout") ||
+            argument.startsWith(QLatin1String("--timeout="))) {
+            QString value;
+            if (argument.size() > 9) {
+                value = argument.mid(10);
+            } else if (i + 1 < arguments.size() &&
+                       !arguments.at(i + 1).startsWith(QLatin1String("--"))) {
+                value = arguments.at(++i);
+            } else {
+                fail(QStringLiteral("--timeout precisa de um valor"));
+                continue;
+            }
+            if (invocation.timeoutSeconds) {
+                fail(QStringLiteral("--timeout dada duas vezes"));
+            } else if (const std::optional<double> seconds = timeoutSecondsOf(value)) {
+                invocation.timeoutSeconds = seconds;
+            } else {
+                fail(QStringLiteral("--timeout precisa de um número de segundos acima de 0, não "
+                                    "\"%1\"")
+                         .arg(value));
+            }
+            continue;
+        }
         if (!argument.startsWith(QLatin1String("--"))) {
             if (invocation.command == Command::none) {
                 const std::optional<Command> command = commandNamed(argument);
@@ -157,7 +196,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                     invocation.command = *command;
                 } else {
                     fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
-                                        "write, watch, history e report")
+                                        "write, watch, wait, history e report")
                              .arg(argument));
                 }
             } else {

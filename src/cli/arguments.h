@@ -4,10 +4,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qlx::cli {
 
-enum class Command { none, list, read, write, watch, history, report };
+enum class Command { none, list, read, write, watch, wait, history, report };
 
 QString commandName(Command command);
 
@@ -18,7 +19,8 @@ struct Invocation {
     bool quiet = false;  // the link's diagnostic lines are dropped
     bool help = false;
     bool version = false;
-    QMap<QString, QString> options;  // long name without "--" -> value ("" for a flag)
+    std::optional<double> timeoutSeconds;  // --timeout: the whole run's limit
+    QMap<QString, QString> options;        // long name without "--" -> value ("" for a flag)
 
     [[nodiscard]] bool has(const QString& name) const { return options.contains(name); }
     [[nodiscard]] QString value(const QString& name) const { return options.value(name); }

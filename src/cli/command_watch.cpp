@@ -1,31 +1,37 @@
 // Polls one board every second, prints each sample and optionally records them to CSV.
 #include <QDateTime>
 
+#include <algorithm>
+
+#include "board_identity.h"
 #include "board_session.h"
 #include "checked_save.h"
 #include "commands.h"
+#include "config_session.h"
 #include "csv_export.h"
 #include "exit_codes.h"
 #include "global_variables.h"
 #include "output_format.h"
 #include "polling_session.h"
 #include "recording.h"
+#include "serial_link.h"
 
 namespace qlx::cli {
 
 namespace {
 
 constexpr std::chrono::seconds kTickPeriod{1};
+constexpr std::chrono::milliseconds kLookPeriod{kPortScanIntervalMs};
 
 // The header row the table starts with.
-CsvTable takeHeader() { return deviceState().tabelaCSV.mid(0, 1); }
+CsvTable takeHeader() { return deviceState().tabelaCSV.rows(0, 1); }
 
 // The rows the last tick added to the recording table, taken out of it so a long watch keeps
 // only the header in memory.
 CsvTable takeNewRows() {
-    CsvTable& table = deviceState().tabelaCSV;
-    CsvTable rows = table.mid(1);
-    table.resize(1);
+    SampleRows& table = deviceState().tabelaCSV;
+    CsvTable rows = table.rows(1);
+    table.truncate(1);
     return rows;
 }
 
@@ -49,6 +55,8 @@ QString commandFailureText(CommandFailure failure) {
             return QStringLiteral("a placa recusou o pedido do valor atual");
         case CommandFailure::portError:
             return QStringLiteral("a porta serial falhou ao ler a resposta da placa");
+        case CommandFailure::portGone:
+            return QStringLiteral("a placa foi desconectada");
         case CommandFailure::notSent:
         case CommandFailure::none:
             break;
@@ -114,7 +122,7 @@ class SampleSink {
             run_.terminal.line(sampleLine(time, row.at(2), row.at(3)));
             return true;
         }
-        const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText({row});
+        const QByteArray bytes = QByteArrayLiteral("\r\n") + csvText(CsvTable{row});
         if (toStandardOutput_) {
             run_.terminal.data(bytes);
             return true;
@@ -154,6 +162,51 @@ class SampleSink {
     StreamingSave file_;
 };
 
+// After an unplug: waits for a board's port to come (on `port` itself when --port named it),
+// reads its configuration and goes on when it is the board watched (kSuccess). Another board
+// ends the run; Ctrl+C or --timeout end the wait. One line tells the gap.
+int awaitSameBoard(const CommandRun& run, const QString& port, const QString& board) {
+    run.link.closePort();
+    run.terminal.problem(port + QStringLiteral(": a placa foi desconectada; aguardando que ela "
+                                               "volte (Ctrl+C encerra)"));
+    const bool fixedPort = run.invocation.has(QStringLiteral("port"));
+    std::optional<BoardPort> tried;  // a board that did not answer is tried again once re-plugged
+    for (;;) {
+        const auto due = run.deadline.now() + kLookPeriod;
+        if (!run.environment.waitUntil(run.deadline.limit(due))) {
+            return kSuccess;  // stopped by the user: the rows so far are kept
+        }
+        if (run.deadline.passed()) {
+            throw TimeLimitReached{};
+        }
+        const std::optional<QList<BoardPort>> ports = run.link.listBoardPorts();
+        if (!ports) {
+            continue;
+        }
+        const auto candidate =
+            std::find_if(ports->cbegin(), ports->cend(), [&](const BoardPort& listed) {
+                return (!fixedPort || listed.name == port) && listed != tried;
+            });
+        if (candidate == ports->cend()) {
+            continue;
+        }
+        tried = *candidate;
+        run.link.setPort(candidate->name);
+        run.link.openPort();
+        if (!receiveConfigFromDevice(run.link)) {
+            run.link.closePort();
+            continue;
+        }
+        if (isSameBoard(board, deviceState().numeroSerialPLACA)) {
+            return kSuccess;
+        }
+        run.terminal.problem(
+            QStringLiteral("%1: outra placa foi conectada (número de série %2, não %3)")
+                .arg(candidate->name, deviceState().numeroSerialPLACA, board));
+        return kLinkFailure;
+    }
+}
+
 }  // namespace
 
 int watchBoard(const CommandRun& run) {
@@ -187,36 +240,55 @@ int watchBoard(const CommandRun& run) {
     }
 
     qlonglong samples = 0;
-    auto due = std::chrono::steady_clock::now();
-    while (code == kSuccess && !run.environment.stopRequested()) {
-        run.setup.beforeTick();
-        const QDateTime now = QDateTime::currentDateTime();
-        if (runPollingTick(run.link, now) == TickOutcome::connectionLost) {
-            run.terminal.problem(port + QStringLiteral(": ") +
-                                 commandFailureText(run.link.lastCommandFailure()));
-            code = kLinkFailure;
-            break;
-        }
-        for (const QStringList& row : takeNewRows()) {
-            if (!sink.add(now.time(), row)) {
+    bool timedOut = false;
+    try {
+        const QString board = deviceState().numeroSerialPLACA;
+        auto due = run.deadline.now();
+        while (code == kSuccess && !run.environment.stopRequested()) {
+            run.setup.beforeTick();
+            const QDateTime now = QDateTime::currentDateTime();
+            if (runPollingTick(run.link, now) == TickOutcome::connectionLost) {
+                const CommandFailure failure = run.link.lastCommandFailure();
+                if (failure == CommandFailure::portGone) {
+                    // Unplugged: the same board plugged in again resumes the rows.
+                    code = awaitSameBoard(run, port, board);
+                    due = run.deadline.now();
+                    continue;
+                }
+                run.terminal.problem(port + QStringLiteral(": ") + commandFailureText(failure));
                 code = kLinkFailure;
                 break;
             }
-            ++samples;
+            for (const QStringList& row : takeNewRows()) {
+                if (!sink.add(now.time(), row)) {
+                    code = kLinkFailure;
+                    break;
+                }
+                ++samples;
+            }
+            if (code != kSuccess || samples == count) {
+                break;
+            }
+            // A tick that ran long is not made up for: the next one comes at once.
+            due = std::max(due + kTickPeriod, run.deadline.now());
+            if (!run.environment.waitUntil(run.deadline.limit(due))) {
+                break;
+            }
+            if (run.deadline.passed()) {
+                throw TimeLimitReached{};
+            }
         }
-        if (code != kSuccess || samples == count) {
-            break;
-        }
-        // A tick that ran long is not made up for: the next one comes at once.
-        due = std::max(due + kTickPeriod, std::chrono::steady_clock::now());
-        if (!run.environment.waitUntil(due)) {
-            break;
-        }
+    } catch (const TimeLimitReached&) {
+        timedOut = true;
+        code = kLinkFailure;
     }
     toggleRecording(QDateTime::currentDateTime());
     run.link.closePort();
     if (!sink.finish(port, samples) && code == kSuccess) {
         code = kLinkFailure;
+    }
+    if (timedOut) {
+        run.terminal.problem(run.deadline.reachedText());
     }
     return code;
 }

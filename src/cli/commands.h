@@ -2,6 +2,7 @@
 #pragma once
 
 #include "arguments.h"
+#include "deadline.h"
 #include "environment.h"
 #include "history.h"
 #include "serial_management.h"
@@ -16,6 +17,7 @@ struct CommandRun {
     const LinkSetup& setup;
     SerialManagement& link;
     Terminal& terminal;
+    const Deadline& deadline;             // --timeout; its ports and waits stop there
     history::History* history = nullptr;  // for the commands that write or show it
 };
 
@@ -24,6 +26,7 @@ int listPorts(const CommandRun& run);
 int readBoards(const CommandRun& run);
 int writeBoards(const CommandRun& run);
 int watchBoard(const CommandRun& run);
+int waitForBoard(const CommandRun& run);
 int showHistory(const CommandRun& run);
 int reportBoard(const CommandRun& run);
 

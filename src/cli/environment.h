@@ -45,6 +45,8 @@ struct Environment {
     // Waits until the time comes; false when a stop was asked for meanwhile.
     std::function<bool(std::chrono::steady_clock::time_point)> waitUntil;
     std::function<bool()> stopRequested;
+    // The clock of waitUntil and --timeout; empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 // A fresh simulated board on an in-process port, as qlx4200-toolkit --demo has.

@@ -24,7 +24,8 @@ constexpr std::array kExitCodeHelp{
         "  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser "
         "aberta, a\n"
         "     placa não respondeu ou sua configuração não era plausível (a mensagem diz "
-        "qual)\n"},
+        "qual);\n"
+        "     ou o tempo de --timeout se esgotou\n"},
     ExitCodeHelp{2, "  2  argumentos ou valores inválidos; nada foi enviado à placa\n"},
     ExitCodeHelp{3,
                  "  3  algum campo não está na placa ou não pôde ser conferido lendo de volta; a "
@@ -32,7 +33,8 @@ constexpr std::array kExitCodeHelp{
                  "     campo a campo, o que a placa tem\n"},
     ExitCodeHelp{130,
                  "  130  write interrompido por Ctrl+C entre dois campos; a saída diz o que foi "
-                 "feito\n"},
+                 "feito\n"
+                 "       (wait: interrompido por Ctrl+C)\n"},
 };
 
 // The codes each command can end with; the program's own help lists them all.
@@ -42,6 +44,8 @@ QList<int> exitCodesOf(Command command) {
         case Command::read:
         case Command::watch:
             return {0, 1, 2};
+        case Command::wait:
+            return {0, 1, 2, 130};
         case Command::write:
             return {0, 1, 2, 3, 130};
         case Command::history:
@@ -67,7 +71,7 @@ QString exitCodesText(Command command) {
     return text;
 }
 
-const char* const kProgram = R"text(Uso: qlx4200-cli [--sim] <comando> [opções]
+const char* const kProgram = R"text(Uso: qlx4200-cli [--sim] [--timeout S] <comando> [opções]
 
 Configura, lê e registra placas QLX-4200 a partir de um terminal ou de um script, com o
 mesmo protocolo e as mesmas verificações do QLX-4200 Toolkit.
@@ -77,6 +81,7 @@ Comandos:
   read    a configuração e a identificação de uma placa
   write   altera a configuração de uma placa
   watch   consulta o valor atual uma vez por segundo, no terminal ou num arquivo CSV
+  wait    espera até que uma placa esteja conectada e responda
   history o histórico das gravações feitas neste computador
   report  o relatório de uma página (PDF) de uma placa
 
@@ -84,6 +89,7 @@ Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
                (uma placa nova a cada execução)
   -q, --quiet  sem as linhas de diagnóstico da conexão serial na saída de erro
+  --timeout S  o comando termina com o código 1 se não acabar em S segundos (p. ex. 60 ou 2,5)
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
   --version    a versão do programa
 
@@ -205,6 +211,19 @@ indicação e retransmissão. Ctrl+C, SIGTERM ou --count encerra.
                  substitui ARQUIVO quando a execução termina (Ctrl+C, SIGTERM, --count ou
                  falha); um arquivo existente só é substituído depois que o cabeçalho foi
                  gravado, e uma linha que não coube no disco não fica nem é contada
+
+Se a placa for desconectada, uma linha na saída de erro o diz e watch espera que ela volte:
+a mesma placa (mesmo número de série) conectada de novo retoma as amostras; outra placa
+encerra com o código 1.
+)text";
+
+const char* const kWait = R"text(Uso: qlx4200-cli wait [--timeout S]
+
+Espera até que uma placa QLX-4200 esteja conectada e responda (olha as portas duas vezes por
+segundo) e mostra sua porta e seu número de série. Sem --timeout espera até Ctrl+C. Para
+scripts de bancada:
+
+  qlx4200-cli wait --timeout 60 && qlx4200-cli write --rate 5
 )text";
 
 }  // namespace
@@ -223,6 +242,9 @@ QString helpText(Command command) {
             break;
         case Command::watch:
             body = kWatch;
+            break;
+        case Command::wait:
+            body = kWait;
             break;
         case Command::history:
             body = kHistory;

@@ -1,11 +1,14 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
+#include "deadline.h"
 #include "exit_codes.h"
 #include "help_text.h"
 #include "history_access.h"
@@ -13,7 +16,40 @@
 namespace qlx::cli {
 
 namespace {
-int runCommand(const CommandRun& run);
+
+int runCommand(const CommandRun& run) {
+    switch (run.invocation.command) {
+        case Command::list:
+            return listPorts(run);
+        case Command::read:
+            return readBoards(run);
+        case Command::write:
+            return writeBoards(run);
+        case Command::watch:
+            return watchBoard(run);
+        case Command::wait:
+            return waitForBoard(run);
+        case Command::history:
+            return showHistory(run);
+        case Command::report:
+            return reportBoard(run);
+        case Command::none:
+            break;
+    }
+    return kInvalidArguments;
+}
+
+// The command under --timeout: a limit reached closes the port and says so.
+int runBounded(const CommandRun& run, const Deadline& deadline) {
+    try {
+        return runCommand(run);
+    } catch (const TimeLimitReached&) {
+        run.link.closePort();
+        run.terminal.problem(deadline.reachedText());
+        return kLinkFailure;
+    }
+}
+
 }  // namespace
 
 int runCli(const QStringList& arguments, const Environment& environment, Terminal& terminal) {
@@ -42,43 +78,25 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         quiet.emplace(ConsoleSink());
     }
     const LinkSetup setup = environment.linkFor(invocation.sim);
-    SerialManagement link(setup.backend, environment.replyTimeoutMs);
+    const auto deadline = std::make_shared<const Deadline>(
+        environment.now ? environment.now : [] { return std::chrono::steady_clock::now(); },
+        invocation.timeoutSeconds);
+    SerialManagement link(
+        invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
+        environment.replyTimeoutMs);
     // Only the commands that write or show the history open it.
     std::unique_ptr<history::History> history;
     if (invocation.command == Command::write || invocation.command == Command::history ||
         invocation.command == Command::report) {
         history = openHistory(invocation, environment, terminal);
     }
-    const CommandRun run{invocation, environment, setup, link, terminal, history.get()};
-    const int code = runCommand(run);
+    const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
+    const int code = runBounded(run, *deadline);
+    // A write recorded before the limit was reached still reaches the server.
     if (history) {
         finishHistory(*history, terminal, invocation.command == Command::history);
     }
     return code;
 }
-
-namespace {
-
-int runCommand(const CommandRun& run) {
-    switch (run.invocation.command) {
-        case Command::list:
-            return listPorts(run);
-        case Command::read:
-            return readBoards(run);
-        case Command::write:
-            return writeBoards(run);
-        case Command::watch:
-            return watchBoard(run);
-        case Command::history:
-            return showHistory(run);
-        case Command::report:
-            return reportBoard(run);
-        case Command::none:
-            break;
-    }
-    return kInvalidArguments;
-}
-
-}  // namespace
 
 }  // namespace qlx::cli

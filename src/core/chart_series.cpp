@@ -42,29 +42,41 @@ void shiftIn(QList<QPointF>& series, double newest) {
 
 }  // namespace
 
-void atualizaValoresGrafico(const QString& indicationText, const QString& retransmissionText) {
-    DeviceState& s = deviceState();
-    // Both values are found before any point moves, so a failure leaves both series as they were.
+std::optional<QPointF> chartValues(const QString& indicationText,
+                                   const QString& retransmissionText) {
+    const DeviceState& s = deviceState();
     const std::optional<double> indication =
         isErrorWord(indicationText) ? indicationErrorValue(s) : parseNumberText(indicationText);
     const std::optional<double> retransmission = isErrorWord(retransmissionText)
                                                      ? retransmissionErrorValue(s)
                                                      : parseNumberText(retransmissionText);
+    if (!indication || !retransmission) {
+        return std::nullopt;
+    }
+    return QPointF(*indication, *retransmission);
+}
+
+void atualizaValoresGrafico(const QString& indicationText, const QString& retransmissionText) {
+    DeviceState& s = deviceState();
+    // Both values are found before any point moves, so a failure leaves both series as they were.
+    const std::optional<QPointF> values = chartValues(indicationText, retransmissionText);
     const bool seriesIntact = s.chartSpotsIndication.size() == kChartPointCount &&
                               s.chartSpotsRetransmission.size() == kChartPointCount;
-    if (!indication || !retransmission || !seriesIntact) {
+    if (!values || !seriesIntact) {
         consoleLine(QStringLiteral("Failed to add new spot: ") + indicationText +
                     QStringLiteral(", ") + retransmissionText);
         return;
     }
-    shiftIn(s.chartSpotsIndication, *indication);
-    shiftIn(s.chartSpotsRetransmission, *retransmission);
+    shiftIn(s.chartSpotsIndication, values->x());
+    shiftIn(s.chartSpotsRetransmission, values->y());
+    s.chartSpotsTaken = std::min<integer>(s.chartSpotsTaken + 1, kChartPointCount);
 }
 
 void cleanChartSpots() {
     DeviceState& s = deviceState();
     s.chartSpotsIndication = geradorDePontosParaGrafico();
     s.chartSpotsRetransmission = geradorDePontosParaGrafico();
+    s.chartSpotsTaken = 0;
 }
 
 ListaIndiceTiposDeGrafico shownChartKind() {

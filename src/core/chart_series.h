@@ -1,11 +1,18 @@
 // Declares the updates of the two 60-point chart series and which of them is on show.
 #pragma once
 
+#include <QPointF>
 #include <QString>
+#include <optional>
 
 #include "global_variables.h"
 
 namespace qlx {
+
+// The values both series draw for a sample's two texts: numbers read back, or the places of the
+// error words beyond the range; nothing when a text is neither.
+std::optional<QPointF> chartValues(const QString& indicationText,
+                                   const QString& retransmissionText);
 
 // Moves both chart series on by one sample; logs "Failed to add new spot: " and leaves them
 // unchanged when a text is neither a number nor one of the two error words.

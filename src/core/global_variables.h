@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "board_enums.h"
+#include "chart_window.h"
 #include "observable.h"
+#include "sample_rows.h"
 
 namespace qlx {
 
@@ -86,13 +88,23 @@ struct DeviceState {
     Observable<QString> receivedData{QStringLiteral(" ")};
     Observable<QString> transmissionData{QStringLiteral(" ")};
     Observable<bool> registroEmAndamento{false};
-    QList<QStringList> tabelaCSV;
+    // The recording table, held compactly: a day of rows stays within a few megabytes.
+    SampleRows tabelaCSV;
     // Where the running recording's rows also go, as they are taken; none when it is off.
     std::shared_ptr<RecordingJournal> recordingJournal;
     QDateTime initDateTime = QDateTime::currentDateTime();
     integer contadorDeAmostragem = 0;
     QList<QPointF> chartSpotsIndication = geradorDePontosParaGrafico();
     QList<QPointF> chartSpotsRetransmission = geradorDePontosParaGrafico();
+    // How many of the 60 points hold samples since the series were last cleaned (at most 60):
+    // the newest of them are the history's newest rows.
+    integer chartSpotsTaken = 0;
+    // The processed samples of the last hour, for the chart's longer windows.
+    SampleRows chartHistory;
+    // What the chart shows, kept like graficoSelecionado for the next home page.
+    ChartWindow chartWindow = ChartWindow::lastSixtySamples;
+    bool chartRangeConfigured =
+        false;  // the value axis spans the configured range, not the samples
 };
 
 // The one instance, created at first use and never destroyed.

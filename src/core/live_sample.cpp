@@ -2,6 +2,7 @@
 #include "live_sample.h"
 
 #include "chart_series.h"
+#include "chart_window.h"
 #include "command_reply.h"
 #include "global_variables.h"
 #include "live_value.h"
@@ -39,9 +40,17 @@ TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
     s.receivedData.set(indication);
     s.transmissionData.set(retransmission);
     atualizaValoresGrafico(indication, retransmission);
+    const QStringList row =
+        recordedRow(s.nomeAmigavelPLACA.value(), now, indication, retransmission);
+    PlotSample sample;
+    sample.atMs = now.toMSecsSinceEpoch();
+    if (const std::optional<QPointF> values = chartValues(indication, retransmission)) {
+        sample.indication = static_cast<float>(values->x());
+        sample.retransmission = static_cast<float>(values->y());
+    }
+    appendToHistory(s.chartHistory, row, sample);
     if (s.registroEmAndamento.value()) {
-        appendRecordedRow(
-            recordedRow(s.nomeAmigavelPLACA.value(), now, indication, retransmission));
+        appendRecordedRow(row, sample);
     }
     return TickOutcome::processed;
 }

@@ -8,11 +8,11 @@
 
 namespace qlx {
 
-std::optional<CsvTable> toggleRecording(const QDateTime& now) {
+std::optional<SampleRows> toggleRecording(const QDateTime& now) {
     DeviceState& s = deviceState();
     s.registroEmAndamento.set(!s.registroEmAndamento.value());
     if (s.registroEmAndamento.value()) {
-        s.tabelaCSV = CsvTable{csvHeaderRow()};
+        s.tabelaCSV = SampleRows{csvHeaderRow()};
         // A journal belongs to one recording; the caller attaches the new one's.
         s.recordingJournal.reset();
         s.initDateTime = now;
@@ -20,17 +20,17 @@ std::optional<CsvTable> toggleRecording(const QDateTime& now) {
         s.contadorDeAmostragem = s.tempoDeAmostragemPLACA;
         return std::nullopt;
     }
-    CsvTable recorded = std::move(s.tabelaCSV);
-    s.tabelaCSV = CsvTable{};
+    SampleRows recorded = std::move(s.tabelaCSV);
+    s.tabelaCSV = SampleRows{};
     return recorded;
 }
 
-void appendRecordedRow(const QStringList& row) {
+void appendRecordedRow(const QStringList& row, const PlotSample& sample) {
     DeviceState& s = deviceState();
     if (s.recordingJournal) {
         s.recordingJournal->append(row);
     }
-    s.tabelaCSV.append(row);
+    s.tabelaCSV.append(row, sample);
 }
 
 }  // namespace qlx

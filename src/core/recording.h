@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "csv_export.h"
+#include "sample_rows.h"
 
 namespace qlx {
 
@@ -12,9 +13,9 @@ namespace qlx {
 // becomes `now`, contadorDeAmostragem becomes tempoDeAmostragemPLACA and no journal is attached.
 // On stop: returns the recorded table (to be saved) and leaves tabelaCSV empty; the journal stays
 // attached for the caller to take along with the table.
-std::optional<CsvTable> toggleRecording(const QDateTime& now);
+std::optional<SampleRows> toggleRecording(const QDateTime& now);
 
 // Adds one sample row to the running recording: to tabelaCSV and to its journal, if it has one.
-void appendRecordedRow(const QStringList& row);
+void appendRecordedRow(const QStringList& row, const PlotSample& sample = {});
 
 }  // namespace qlx

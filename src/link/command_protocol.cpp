@@ -26,7 +26,8 @@ QString SerialManagement::sendCommand(ComandosUART command, const QString& paylo
     QString reply = kCommandError;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
         reply = receiveText(entry->replyLength, frame);
-        if (reply != kCommandError) {
+        // Another attempt cannot reach a board whose port is gone.
+        if (reply != kCommandError || lastCommandFailure_ == CommandFailure::portGone) {
             break;
         }
     }

@@ -1,7 +1,12 @@
 // Implements the serial port seam on libserialport for the computer's real ports.
 #include <libserialport.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <utility>
 
 #include "serial_port_seam.h"
@@ -9,6 +14,9 @@
 namespace qlx {
 
 namespace {
+
+// How long a blocking read waits before it checks that the device is still there.
+constexpr long long kGoneCheckMs = 100;
 
 // The last failing library call, shared by the backend and its handles. Only SP_ERR_FAIL carries
 // an OS error, taken at once before a later call can change errno; the other results have a fixed
@@ -33,6 +41,7 @@ class LastResult {
         error.message = message != nullptr ? QString::fromLocal8Bit(message) : QString();
         sp_free_error_message(message);
         error.permissionDenied = error.code == EACCES || error.code == EPERM;
+        error.deviceGone = isDeviceGoneError(error.code);
         return error;
     }
 
@@ -78,6 +87,12 @@ class LibserialportHandle final : public SerialPortHandle {
             usb.vendorId = vendorId;
             usb.productId = productId;
         }
+        int bus = 0;
+        int address = 0;
+        if (sp_get_port_usb_bus_address(port_, &bus, &address) == SP_OK) {
+            usb.usbBus = bus;
+            usb.usbAddress = address;
+        }
         return usb;
     }
 
@@ -104,16 +119,39 @@ class LibserialportHandle final : public SerialPortHandle {
         return written;
     }
 
+    // libserialport's blocking read sees only silence on a port whose device is gone, and would
+    // wait out its whole timeout: it waits in slices, and between two the input query, which
+    // does see the error, ends the read with it.
     int blockingRead(QByteArray& into, int count, int timeoutMs) override {
+        using Clock = std::chrono::steady_clock;
         into.resize(count);
-        const sp_return got =
-            sp_blocking_read(port_, into.data(), count, static_cast<unsigned>(timeoutMs));
-        if (!last_->record(got)) {
-            into.clear();
-            return got;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        int total = 0;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // Never 0, which libserialport takes as "wait for ever".
+            const int slice =
+                static_cast<int>(std::clamp<long long>(left.count(), 1, kGoneCheckMs));
+            const sp_return got =
+                sp_blocking_read(port_, into.data() + total, static_cast<size_t>(count - total),
+                                 static_cast<unsigned>(slice));
+            if (!last_->record(got)) {
+                into.clear();
+                return got;
+            }
+            total += got;
+            if (total == count || left.count() <= slice) {
+                break;
+            }
+            const sp_return waiting = sp_input_waiting(port_);
+            if (!last_->record(waiting) && last_->error().deviceGone) {
+                into.clear();
+                return waiting;
+            }
         }
-        into.resize(got);
-        return got;
+        into.resize(total);
+        return total;
     }
 
     int discardInput() override {
@@ -179,6 +217,17 @@ class LibserialportBackend final : public SerialPortBackend {
 };
 
 }  // namespace
+
+// The errors a write or an input query meets on a port whose device was unplugged.
+bool isDeviceGoneError(int osErrorCode) {
+#ifdef _WIN32
+    return osErrorCode == ERROR_DEVICE_NOT_CONNECTED || osErrorCode == ERROR_BAD_COMMAND ||
+           osErrorCode == ERROR_GEN_FAILURE || osErrorCode == ERROR_OPERATION_ABORTED;
+#else
+    // macOS reports ENXIO for a removed device as Linux reports EIO.
+    return osErrorCode == EIO || osErrorCode == ENXIO || osErrorCode == ENODEV;
+#endif
+}
 
 std::shared_ptr<SerialPortBackend> makeLibserialportBackend() {
     return std::make_shared<LibserialportBackend>();

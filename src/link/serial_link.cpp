@@ -1,7 +1,10 @@
 // Runs the serial link's jobs one at a time on a thread of their own.
 #include "serial_link.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "console.h"
 
 namespace qlx {
 
@@ -97,15 +100,16 @@ void LinkJob::pause(int ms) {
 // --- SerialLink ---
 
 SerialLink::SerialLink(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs,
-                       QObject* parent)
+                       int portScanIntervalMs, QObject* parent)
     : QObject(parent),
       management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_), replyTimeoutMs),
-      thread_([this] { threadMain(); }) {
+      portScanIntervalMs_(portScanIntervalMs) {
     // A queued signal rather than a queued call per notice: the connection, made here on the
     // owner thread, is the only thing the link's thread touches, so nothing that thread
     // allocates is handed over through Qt's event queue, whose locking ThreadSanitizer cannot
-    // see. The link's thread runs no job before the owner requests one, after this.
+    // see. It is made before the thread starts, whose port watcher may post at once.
     connect(this, &SerialLink::noticesWaiting, this, &SerialLink::deliver, Qt::QueuedConnection);
+    thread_ = std::thread([this] { threadMain(); });
 }
 
 SerialLink::~SerialLink() {
@@ -198,6 +202,9 @@ void SerialLink::deliver() {
                     running_->progress(notice.progress);
                 }
                 break;
+            case Notice::Kind::ports:
+                deliverPorts(notice);
+                break;
             case Notice::Kind::finished: {
                 portNameStr_ = notice.portNameStr;
                 lastOpenError_ = notice.lastOpenError;
@@ -220,17 +227,65 @@ void SerialLink::deliver() {
     }
 }
 
+void SerialLink::deliverPorts(const Notice& notice) {
+    const QPointer<SerialLink> self(this);
+    if (!notice.lostOpenPort.isEmpty()) {
+        portNameStr_ = notice.portNameStr;
+        lastOpenError_ = notice.lastOpenError;
+    }
+    // A receiver may destroy the link; what is left is then not told.
+    for (const QString& port : notice.vanished) {
+        emit boardPortVanished(port);
+        if (!self) {
+            return;
+        }
+    }
+    if (!notice.lostOpenPort.isEmpty()) {
+        emit openPortLost(notice.lostOpenPort);
+        if (!self) {
+            return;
+        }
+    }
+    for (const QString& port : notice.appeared) {
+        emit boardPortAppeared(port);
+        if (!self) {
+            return;
+        }
+    }
+}
+
 void SerialLink::threadMain() {
+    using Clock = std::chrono::steady_clock;
+    const bool watching = portScanIntervalMs_ > 0;
+    Clock::time_point nextLook = Clock::now();
     LinkJob job(*this);
     for (;;) {
         Request* request = nullptr;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopped_->load() || job_ != nullptr; });
+            const auto ready = [this] { return stopped_->load() || job_ != nullptr; };
+            if (watching) {
+                wake_.wait_until(lock, nextLook, ready);
+            } else {
+                wake_.wait(lock, ready);
+            }
             if (stopped_->load()) {
                 return;
             }
-            request = std::exchange(job_, nullptr);
+            // A look that is due comes before the next job, so jobs back to back never keep
+            // a lost port from being seen.
+            if (!watching || Clock::now() < nextLook) {
+                request = std::exchange(job_, nullptr);
+            }
+        }
+        if (request == nullptr) {
+            try {
+                watchPorts();
+            } catch (const LinkStopped&) {
+                return;
+            }
+            nextLook = Clock::now() + std::chrono::milliseconds(portScanIntervalMs_);
+            continue;
         }
         Notice finished;
         finished.completed = true;
@@ -246,6 +301,69 @@ void SerialLink::threadMain() {
         if (!completed) {
             return;
         }
+    }
+}
+
+namespace {
+
+const BoardPort* findPort(const QList<BoardPort>& ports, const QString& name) {
+    const auto found = std::find_if(ports.cbegin(), ports.cend(),
+                                    [&name](const BoardPort& port) { return port.name == name; });
+    return found == ports.cend() ? nullptr : &*found;
+}
+
+}  // namespace
+
+void SerialLink::watchPorts() {
+    const std::optional<QList<BoardPort>> ports = management_.listBoardPorts();
+    if (!ports) {
+        return;  // the list could not be had this time; the next look tries again
+    }
+    Notice notice;
+    notice.kind = Notice::Kind::ports;
+    if (knownPorts_) {
+        for (const BoardPort& port : std::as_const(*knownPorts_)) {
+            if (!ports->contains(port)) {
+                consoleLine(QStringLiteral("Board port went away: ") + describeBoardPort(port));
+                notice.vanished.append(port.name);
+            }
+        }
+        for (const BoardPort& port : std::as_const(*ports)) {
+            if (!knownPorts_->contains(port)) {
+                consoleLine(QStringLiteral("Board port appeared: ") + describeBoardPort(port));
+                notice.appeared.append(port.name);
+            }
+        }
+    }
+
+    const QString held = management_.portNameStr();
+    if (held.isEmpty()) {
+        openPort_.reset();
+    } else {
+        if (!openPort_ || openPort_->name != held) {
+            // Opened since the last look: as it was then, or as it is now when it is new.
+            const BoardPort* before = knownPorts_ ? findPort(*knownPorts_, held) : nullptr;
+            const BoardPort* now = findPort(*ports, held);
+            openPort_ = before != nullptr ? std::optional(*before)
+                        : now != nullptr  ? std::optional(*now)
+                                          : std::nullopt;
+        }
+        const BoardPort* now = findPort(*ports, held);
+        if (now == nullptr || !openPort_ || *now != *openPort_) {
+            consoleLine(QStringLiteral("Closing the board's port ") + held +
+                        QStringLiteral(": it went away"));
+            management_.closePort();
+            openPort_.reset();
+            notice.lostOpenPort = held;
+        }
+    }
+    knownPorts_ = *ports;
+
+    if (!notice.appeared.isEmpty() || !notice.vanished.isEmpty() ||
+        !notice.lostOpenPort.isEmpty()) {
+        notice.portNameStr = management_.portNameStr();
+        notice.lastOpenError = management_.lastOpenError();
+        post(std::move(notice));
     }
 }
 

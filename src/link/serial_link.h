@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -20,6 +21,9 @@
 namespace qlx {
 
 class SerialLink;
+
+// How often the link's thread looks at the list of ports for boards that come and go.
+inline constexpr int kPortScanIntervalMs = 500;
 
 // Thrown on the link's thread once the link is stopped, to end the running job at its next port
 // access or wait. The link catches it; it never reaches a caller.
@@ -47,11 +51,19 @@ class LinkJob {
 // The owner asks for work with request(); the requests run one at a time, in the order they were
 // made, and each one's result comes back to the owner through its event loop. Every member is
 // for the owner thread only, except LinkJob's, which are for the running job.
+//
+// Between jobs the link's thread also watches the list of ports (every `portScanIntervalMs`; 0:
+// never), which works the same on every system and with ports that no device manager
+// announces. A board's port counts as new when its name, USB bus or USB address is new, so a
+// board unplugged and plugged in again between two looks is seen. The first look is taken at
+// once and only sets what is known. When the port held open goes away or changes, the link
+// closes it there and then, so the next command fails at once.
 class SerialLink : public QObject {
     Q_OBJECT
   public:
     explicit SerialLink(std::shared_ptr<SerialPortBackend> backend,
-                        int replyTimeoutMs = kDefaultReplyTimeoutMs, QObject* parent = nullptr);
+                        int replyTimeoutMs = kDefaultReplyTimeoutMs,
+                        int portScanIntervalMs = kPortScanIntervalMs, QObject* parent = nullptr);
     // Stops the link and waits for its thread: at most until the read in progress returns.
     ~SerialLink() override;
     SerialLink(const SerialLink&) = delete;
@@ -103,6 +115,12 @@ class SerialLink : public QObject {
     // Emitted on the link's thread when notices wait; connected once, queued, to deliver().
     void noticesWaiting();
 
+    // The port watcher's findings, on the owner thread: a board's port that came, one that went,
+    // and the port held open lost (it went away or changed; the link has closed it).
+    void boardPortAppeared(const QString& port);
+    void boardPortVanished(const QString& port);
+    void openPortLost(const QString& port);
+
   private:
     friend class LinkJob;
 
@@ -117,11 +135,15 @@ class SerialLink : public QObject {
 
     // What the link's thread tells the owner, in order.
     struct Notice {
-        enum class Kind { progress, finished } kind = Kind::finished;
+        enum class Kind { progress, finished, ports } kind = Kind::finished;
         int progress = 0;
         bool completed = false;  // finished: the job ran to its end
         QString portNameStr;
         std::optional<PortError> lastOpenError;
+        // ports: what the watcher saw change
+        QStringList appeared;
+        QStringList vanished;
+        QString lostOpenPort;
     };
 
     void enqueue(QObject* context, std::function<void(LinkJob&)> work, std::function<void()> done,
@@ -129,12 +151,21 @@ class SerialLink : public QObject {
     void startNext();
     void post(Notice notice);
     void deliver();
+    void deliverPorts(const Notice& notice);
     void threadMain();
+    // One look at the ports, on the link's thread.
+    void watchPorts();
 
     // Set once by stop(), under mutex_ so a wait on wake_ cannot miss it; read anywhere, the
     // port included, which refuses all further work once it is set.
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     SerialManagement management_;  // used on the link's thread only while it runs
+    const int portScanIntervalMs_;
+
+    // The link's thread only: the board ports of the last look, and the port held open as it
+    // was when first seen open.
+    std::optional<QList<BoardPort>> knownPorts_;
+    std::optional<BoardPort> openPort_;
 
     // Owner thread only.
     std::deque<std::shared_ptr<Request>> waiting_;
@@ -149,7 +180,7 @@ class SerialLink : public QObject {
     std::deque<Notice> notices_;
     bool deliveryPosted_ = false;
 
-    std::thread thread_;  // last, so it starts once everything above exists
+    std::thread thread_;  // started once everything above exists
 };
 
 }  // namespace qlx

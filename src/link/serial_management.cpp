@@ -33,6 +33,13 @@ bool isBoardPort(const UsbDescriptors& usb) {
     return usb.manufacturer && decodeUsbString(*usb.manufacturer) == kBoardManufacturer;
 }
 
+QString describeBoardPort(const BoardPort& port) {
+    if (!port.usbBus || !port.usbAddress) {
+        return port.name;
+    }
+    return port.name + QStringLiteral(" (USB %1:%2)").arg(*port.usbBus).arg(*port.usbAddress);
+}
+
 SerialManagement::SerialManagement(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs)
     : backend_(std::move(backend)), replyTimeoutMs_(replyTimeoutMs) {}
 
@@ -63,6 +70,22 @@ QStringList SerialManagement::searchPorts() {
     return boards;
 }
 
+std::optional<QList<BoardPort>> SerialManagement::listBoardPorts() {
+    const std::optional<QStringList> names = backend_->listPortNames();
+    if (!names) {
+        return std::nullopt;
+    }
+    QList<BoardPort> boards;
+    for (const QString& name : *names) {
+        const std::unique_ptr<SerialPortHandle> handle = backend_->portByName(name);
+        const UsbDescriptors usb = handle ? handle->usbDescriptors() : UsbDescriptors{};
+        if (isBoardPort(usb)) {
+            boards.append(BoardPort{name, usb.usbBus, usb.usbAddress});
+        }
+    }
+    return boards;
+}
+
 void SerialManagement::setPort(const QString& portName) {
     // A handle still held would otherwise leak with its descriptor.
     closePort();
@@ -86,7 +109,7 @@ void SerialManagement::openPort() {
         return;
     }
     lastOpenError_.reset();
-    discardWaitingInput();
+    discardWaitingInput();  // a device gone shows at the first command
 }
 
 void SerialManagement::closePort() {
@@ -97,15 +120,19 @@ void SerialManagement::closePort() {
     portNameStr_.clear();
 }
 
-void SerialManagement::sendText(const QString& text) {
+void SerialManagement::sendText(const QString& text) { writeFrame(text); }
+
+bool SerialManagement::writeFrame(const QString& text) {
     if (!port_) {
         consoleLine(QStringLiteral("Failed sending command to device: ") + describe(noPortError()));
-        return;
+        return true;
     }
     if (port_->nonblockingWrite(toWireBytes(text)) < 0) {
-        consoleLine(QStringLiteral("Failed sending command to device: ") +
-                    describe(backend_->lastError()));
+        const PortError error = backend_->lastError();
+        consoleLine(QStringLiteral("Failed sending command to device: ") + describe(error));
+        return !error.deviceGone;
     }
+    return true;
 }
 
 QString SerialManagement::receiveText(int expectedLength, const QString& frame) {
@@ -115,12 +142,18 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
         lastCommandFailure_ = CommandFailure::notSent;
         return kCommandError;
     }
-    discardWaitingInput();
-    sendText(frame);
+    // A blocking read on a port whose device is gone sees only silence until its timeout; the
+    // write and the input query see the error, so the command ends there.
+    if (!discardWaitingInput() || !writeFrame(frame)) {
+        lastCommandFailure_ = CommandFailure::portGone;
+        return kCommandError;
+    }
     QByteArray bytes;
     if (port_->blockingRead(bytes, expectedLength, replyTimeoutMs_) < 0) {
-        consoleLine(QStringLiteral("Error catched: ") + describe(backend_->lastError()));
-        lastCommandFailure_ = CommandFailure::portError;
+        const PortError error = backend_->lastError();
+        consoleLine(QStringLiteral("Error catched: ") + describe(error));
+        lastCommandFailure_ =
+            error.deviceGone ? CommandFailure::portGone : CommandFailure::portError;
         return kCommandError;
     }
     QString text = QString::fromLatin1(bytes);
@@ -140,13 +173,22 @@ QString SerialManagement::receiveText(int expectedLength, const QString& frame) 
 // Replies are read by length alone, so a byte left over from an earlier exchange (a late reply,
 // the rest of a reply cut short, line noise) would shift every later reply. Dropping what is
 // waiting before a frame goes out means a reply read afterwards was sent after that frame. A
-// failure here is left to the write and read that follow, which report it.
-void SerialManagement::discardWaitingInput() {
+// failure here is left to the write and read that follow, which report it, unless the device
+// is gone.
+bool SerialManagement::discardWaitingInput() {
     const int discarded = port_ ? port_->discardInput() : 0;
     if (discarded > 0) {
         consoleLine(QStringLiteral("Discarded bytes waiting on the port: ") +
                     QString::number(discarded));
     }
+    if (discarded < 0) {
+        const PortError error = backend_->lastError();
+        if (error.deviceGone) {
+            consoleLine(QStringLiteral("Error catched: ") + describe(error));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString SerialManagement::getDeviceName() {

@@ -1,6 +1,7 @@
 // Declares the serial link to the board and its protocol: it speaks to the wire only.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,11 +20,24 @@ inline constexpr int kCommandAttempts = 3;
 // Whether a port's USB manufacturer string is exactly the board's.
 bool isBoardPort(const UsbDescriptors& usb);
 
+// A board's port as the port watcher tells ports apart: a re-plug between two looks leaves the
+// name and gives the device a new USB address.
+struct BoardPort {
+    QString name;
+    std::optional<int> usbBus;
+    std::optional<int> usbAddress;
+    friend bool operator==(const BoardPort&, const BoardPort&) = default;
+};
+
+// "/dev/ttyACM0 (USB 1:7)", for the console.
+QString describeBoardPort(const BoardPort& port);
+
 // Why the last command answered "ERROR", as far as the link can tell.
 enum class CommandFailure {
     none,
     notSent,     // no port open, or a command or payload that cannot be framed
     portError,   // the port itself failed
+    portGone,    // the port's device is gone (unplugged): nothing read, no further attempt
     noAnswer,    // nothing came within the timeout
     shortReply,  // less than the reply's length came
     unframed,    // the reply's length came, not between its brackets
@@ -44,6 +58,9 @@ class SerialManagement {
 
     // Link.
     QStringList searchPorts();
+    // The board's ports as searchPorts finds them, without its console lines; nullopt when the
+    // ports could not be listed.
+    std::optional<QList<BoardPort>> listBoardPorts();
     void setPort(const QString& portName);
     void openPort();
     void closePort();
@@ -62,7 +79,9 @@ class SerialManagement {
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
 
   private:
-    void discardWaitingInput();
+    // False when the port failed with an error that means its device is gone.
+    bool discardWaitingInput();
+    bool writeFrame(const QString& text);
 
     std::shared_ptr<SerialPortBackend> backend_;
     int replyTimeoutMs_;

@@ -18,8 +18,8 @@ PortError deviceNotFound() {
     return {QStringLiteral("Device not found"), kInvalidArguments, false};
 }
 PortError portNotOpen() { return {QStringLiteral("Port not open"), kInvalidArguments, false}; }
-PortError noSuchDevice() { return {QStringLiteral("No such device"), ENODEV, false}; }
-PortError inputOutputError() { return {QStringLiteral("Input/output error"), EIO, false}; }
+PortError noSuchDevice() { return {QStringLiteral("No such device"), ENODEV, false, true}; }
+PortError inputOutputError() { return {QStringLiteral("Input/output error"), EIO, false, true}; }
 
 struct SharedError {
     PortError last{QStringLiteral("No error"), 0, false};
@@ -105,7 +105,12 @@ class InProcessHandle final : public SerialPortHandle {
         : port_(std::move(port)), line_(std::move(line)), error_(std::move(error)) {}
 
     UsbDescriptors usbDescriptors() override {
-        return {port_.manufacturer, port_.product, port_.vendorId, port_.productId};
+        UsbDescriptors usb{port_.manufacturer, port_.product, port_.vendorId, port_.productId};
+        if (port_.board) {
+            usb.usbBus = port_.usbBus;
+            usb.usbAddress = port_.board->usbAddress();
+        }
+        return usb;
     }
 
     bool open() override {
@@ -116,6 +121,7 @@ class InProcessHandle final : public SerialPortHandle {
             return fail(noSuchDevice());
         }
         open_ = true;
+        openAddress_ = port_.board ? port_.board->usbAddress() : 0;
         return true;
     }
 
@@ -145,12 +151,16 @@ class InProcessHandle final : public SerialPortHandle {
 
   private:
     [[nodiscard]] bool unplugged() const { return port_.board && !port_.board->pluggedIn(); }
+    // Unplugged since it was opened, even if plugged in again: the device opened is gone.
+    [[nodiscard]] bool goneSinceOpened() const {
+        return unplugged() || (port_.board && port_.board->usbAddress() != openAddress_);
+    }
 
     bool usable() {
         if (!open_) {
             return fail(portNotOpen());
         }
-        if (unplugged()) {
+        if (goneSinceOpened()) {
             return fail(inputOutputError());
         }
         return true;
@@ -165,6 +175,7 @@ class InProcessHandle final : public SerialPortHandle {
     std::shared_ptr<Line> line_;
     std::shared_ptr<SharedError> error_;
     bool open_ = false;
+    int openAddress_ = 0;
 };
 
 class InProcessBackend final : public SerialPortBackend {

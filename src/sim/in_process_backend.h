@@ -40,6 +40,7 @@ struct FakePort {
     std::optional<int> productId;
     std::shared_ptr<SimulatedBoard> board;  // a port with a board is listed only while plugged in
     std::optional<PortError> openError;     // e.g. {"Permission denied", EACCES, true}
+    int usbBus = 1;                         // with a board: its bus (the board gives the address)
 };
 
 // The port that makeInProcessBackend(board, info) lists.

@@ -98,7 +98,9 @@ void addSimOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Serves a simulated QLX-4200 board on a pseudo-terminal and prints the terminal's device "
         "path on standard output. Runs until SIGINT or SIGTERM. Each SIGUSR1 switches the board "
-        "between answering and silent (as if its cable were pulled), from the next frame on."));
+        "between answering and silent (as if its cable were pulled), from the next frame on. "
+        "SIGUSR2 unplugs it: the terminal is closed (a hang-up) until the next SIGUSR2 plugs it "
+        "in again on a new terminal, whose path is printed on a line of its own."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({

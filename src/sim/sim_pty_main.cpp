@@ -4,8 +4,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "frame_log.h"
 #include "pty_server.h"
@@ -23,9 +25,21 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<int> silenceSwitches{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void requestStop(int /*signal*/) { stopRequested = true; }
+// SIGUSR2 unplugs the board, the next one plugs it in again: the serving loop ends for either.
+std::atomic<int> plugSwitches{0};
+std::atomic<bool> serveStop{false};
+
+void requestStop(int /*signal*/) {
+    stopRequested = true;
+    serveStop = true;
+}
 
 void requestSilenceSwitch(int /*signal*/) { ++silenceSwitches; }
+
+void requestPlugSwitch(int /*signal*/) {
+    ++plugSwitches;
+    serveStop = true;
+}
 
 void installSignalHandlers() {
     struct sigaction action {};
@@ -36,6 +50,8 @@ void installSignalHandlers() {
     sigaction(SIGTERM, &action, nullptr);
     action.sa_handler = requestSilenceSwitch;
     sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = requestPlugSwitch;
+    sigaction(SIGUSR2, &action, nullptr);
 }
 
 // A pulled cable put back, or pulled: from this frame on the board answers, or not.
@@ -50,6 +66,17 @@ void applySilenceSwitches(qlx::SimulatedBoard& board) {
         board.comeBack();
         std::fputs("qlx4200-sim: answering again\n", stderr);
     }
+}
+
+constexpr std::chrono::milliseconds kUnpluggedPoll{20};
+
+// Unplugged: no terminal at all, as a USB serial port vanishes with its board (the client's
+// port hangs up). Waits for the signal that plugs the board in again; false on a stop.
+bool waitWhileUnplugged() {
+    while (!stopRequested && plugSwitches.load() == 0) {
+        std::this_thread::sleep_for(kUnpluggedPoll);
+    }
+    return !stopRequested;
 }
 
 int fail(const QString& message) {
@@ -84,25 +111,49 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    std::optional<qlx::PtyServer> server = qlx::PtyServer::open(error);
-    if (!server) {
-        return fail(error);
-    }
-    const QByteArray devicePath = server->devicePath().toLocal8Bit();
-    const QByteArray linkPath = options->linkPath.toLocal8Bit();
-    if (!linkPath.isEmpty() && ::symlink(devicePath.constData(), linkPath.constData()) != 0) {
-        return fail(QStringLiteral("cannot make the link ") + options->linkPath);
-    }
-
     installSignalHandlers();
-    std::printf("%s\n", devicePath.constData());
-    std::fflush(stdout);
-    server->serve(board, stopRequested, [&board, &frameLog](const QByteArray& frame) {
+    const QByteArray linkPath = options->linkPath.toLocal8Bit();
+    const auto hook = [&board, &frameLog](const QByteArray& frame) {
         applySilenceSwitches(board);
         if (frameLog) {
             frameLog->write(frame);
         }
-    });
+    };
+    for (bool replugged = false;; replugged = true) {
+        // Plugged in: a new terminal each time, its path on a line of its own.
+        std::optional<qlx::PtyServer> server = qlx::PtyServer::open(error);
+        if (!server) {
+            return fail(error);
+        }
+        const QByteArray devicePath = server->devicePath().toLocal8Bit();
+        if (!linkPath.isEmpty()) {
+            if (replugged) {
+                ::unlink(linkPath.constData());  // ours, left by the unplug
+            }
+            if (::symlink(devicePath.constData(), linkPath.constData()) != 0) {
+                return fail(QStringLiteral("cannot make the link ") + options->linkPath);
+            }
+        }
+        std::printf("%s\n", devicePath.constData());
+        std::fflush(stdout);
+        server->serve(board, serveStop, hook);
+        serveStop = false;
+        if (stopRequested) {
+            break;
+        }
+        plugSwitches = 0;
+        server.reset();
+        if (!linkPath.isEmpty()) {
+            ::unlink(linkPath.constData());
+        }
+        std::fputs("qlx4200-sim: unplugged\n", stderr);
+        if (!waitWhileUnplugged()) {
+            break;
+        }
+        plugSwitches = 0;
+        serveStop = false;
+        std::fputs("qlx4200-sim: plugged in\n", stderr);
+    }
 
     if (!linkPath.isEmpty()) {
         ::unlink(linkPath.constData());

@@ -272,4 +272,11 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
     }
 }
 
+void SimulatedBoard::setPluggedIn(bool pluggedIn) {
+    if (pluggedIn && !pluggedIn_.load()) {
+        ++usbAddress_;
+    }
+    pluggedIn_.store(pluggedIn);
+}
+
 }  // namespace qlx

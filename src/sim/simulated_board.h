@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,6 +43,9 @@ enum class Fault {
     lostReply,   // the command is carried out (a write stores its value), but no reply comes
 };
 
+// The USB address the board's port has until it is first plugged in again.
+inline constexpr int kFirstUsbAddress = 7;
+
 // The bytes the stray fault puts before a reply.
 inline const QByteArray kStrayBytes = QByteArray(2, '\xFF');
 
@@ -79,9 +83,12 @@ class SimulatedBoard {
     // False once the board has gone away (goAwayAfter ran out) until comeBack.
     [[nodiscard]] bool answering() const { return !gone_; }
 
-    // Whether the port is present at all (listing shows it).
-    void setPluggedIn(bool pluggedIn) { pluggedIn_ = pluggedIn; }
-    [[nodiscard]] bool pluggedIn() const { return pluggedIn_; }
+    // Whether the port is present at all (listing shows it). Plugging it in again gives it a
+    // new USB address, as a real re-plug does, and a port opened before is dead for good. The
+    // port watcher of a link thread reads both while the test thread plugs.
+    void setPluggedIn(bool pluggedIn);
+    [[nodiscard]] bool pluggedIn() const { return pluggedIn_.load(); }
+    [[nodiscard]] int usbAddress() const { return usbAddress_.load(); }
 
     // Live value: a fixed value set by a test, or (nullopt) a slow smooth signal inside the
     // configured sensor's span, driven by the board's clock.
@@ -112,7 +119,8 @@ class SimulatedBoard {
     std::map<char, FaultRule> faults_;
     std::optional<int> goAwayCountdown_;
     bool gone_ = false;
-    bool pluggedIn_ = true;
+    std::atomic<bool> pluggedIn_{true};
+    std::atomic<int> usbAddress_{kFirstUsbAddress};
     std::optional<double> fixedLiveValue_;
     bool liveCounter_ = false;
     int liveRequests_ = 0;

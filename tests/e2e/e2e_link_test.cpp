@@ -2,6 +2,8 @@
 // run_e2e.sh presents as the USB port /dev/ttyACM0. Run through that script.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QDateTime>
 #include <QStringList>
 #include <chrono>
@@ -195,6 +197,32 @@ TEST_F(EndToEndRecoveryTest, AfterStrayBytesAReconnectionReadsTheConfigurationAn
         ASSERT_EQ(outcome, TickOutcome::processed) << tickNumber;
         EXPECT_EQ(state.receivedData.value(), latestSent()) << tickNumber;
     }
+}
+
+// The simulator unplugged (SIGUSR2: its terminal hangs up) while the port is open: on the real
+// libserialport the command sees the device gone and ends without a retry, where the blocking
+// read alone would have waited out three timeouts of 5000 ms.
+TEST(EndToEndUnplugTest, AHungUpPortEndsTheCommandAsGone) {
+    const QByteArray simPid = qgetenv("QLX_E2E_SIM_PID");
+    if (!qEnvironmentVariableIsSet("QLX_E2E_NAMESPACE") || simPid.isEmpty()) {
+        GTEST_SKIP() << "needs the namespace and the simulator that tests/e2e/run_e2e.sh sets up";
+    }
+    resetDeviceState();
+    SerialManagement link;
+    consoleLinesOf([&link] { connectAndRead(link); });
+    ASSERT_EQ(::kill(static_cast<pid_t>(simPid.toInt()), SIGUSR2), 0);
+    // Sent before the simulator hangs up (within its 100 ms poll), a command's read notices the
+    // hang-up while it waits; sent after, its write does.
+    QString reply;
+    for (int attempt = 0; attempt < 50; ++attempt) {  // until the hang-up has happened
+        consoleLinesOf([&] { reply = link.sendCommand(ComandosUART::requisitaTipoDeEntrada); });
+        if (reply == kCommandError) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(reply, kCommandError);
+    EXPECT_EQ(link.lastCommandFailure(), CommandFailure::portGone);
 }
 
 }  // namespace

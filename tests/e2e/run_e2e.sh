@@ -48,6 +48,8 @@ start_board config --input C --output G --error-signal H --offset 1.5 --range-mi
     --firmware-version 02.10 --live-value 25
 start_board late --live-counter --fault i:late:2:450
 start_board stray --live-counter --fault i:stray:3
+start_board unplugged
+unplugged_pid=${sim_pids[-1]}
 present_as_usb_port "$(head -n 1 "$work/config.pty")" "$work"
 
 # Each group of tests against its own board, presented in turn as /dev/ttyACM0.
@@ -64,7 +66,8 @@ if ((${#arguments[@]} > 0)); then
     "$test_binary" "${arguments[@]}"
     exit
 fi
-run_against config '-EndToEndRecoveryTest.*'
+run_against config '-EndToEndRecoveryTest.*:EndToEndUnplugTest.*'
 run_against late 'EndToEndRecoveryTest.AfterLateReplies*'
 run_against stray 'EndToEndRecoveryTest.AfterStrayBytes*'
+QLX_E2E_SIM_PID=$unplugged_pid run_against unplugged 'EndToEndUnplugTest.*'
 exit "$failed"

@@ -197,5 +197,42 @@ TEST(SimProgramTest, LogsFramesAndFallsSilentOnSignal) {
     EXPECT_TRUE(sim.waitForFinished(5000));
 }
 
+// SIGUSR2 unplugs: the open terminal hangs up (a write fails with EIO, as on a real unplug);
+// the next one plugs the same board in on a new terminal, printed on a new line.
+TEST(SimProgramTest, UnplugsAndPlugsInAgainOnSignal) {
+    QProcess sim;
+    sim.start(QStringLiteral(QLX_SIM_PROGRAM), {QStringLiteral("--name"), QStringLiteral("Forno")});
+    ASSERT_TRUE(sim.waitForReadyRead(5000)) << sim.readAllStandardError().toStdString();
+    const QByteArray first = sim.readLine().trimmed();
+    const int fd = ::open(first.constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << first.toStdString();
+    EXPECT_EQ(::write(fd, "(a)", 3), 3);
+    EXPECT_EQ(readReply(fd, 4, 2000), "(aD)");
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR2);
+    QElapsedTimer waited;
+    waited.start();
+    ssize_t written = 0;
+    while ((written = ::write(fd, "(a)", 3)) >= 0 && waited.elapsed() < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LT(written, 0);
+    EXPECT_EQ(errno, EIO);
+    ::close(fd);
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR2);
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QByteArray second = sim.readLine().trimmed();
+    const int again = ::open(second.constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(again, 0) << second.toStdString();
+    EXPECT_EQ(::write(again, "(h)", 3), 3);
+    EXPECT_TRUE(readReply(again, 28, 2000).startsWith("(hForno"));
+    ::close(again);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(
+        sim.readAllStandardError().contains("qlx4200-sim: unplugged\nqlx4200-sim: plugged in\n"));
+}
+
 }  // namespace
 }  // namespace qlx

@@ -8,6 +8,7 @@
 #   enter_private_namespace SCRATCH_DIR "$0" "$@"   # from here on: inside, SCRATCH_DIR a tmpfs
 #   start_sim SCRATCH_DIR SIM_BINARY [SIM OPTIONS...]  # sets sim_pid and sim_pty
 #   present_as_usb_port "$sim_pty" SCRATCH_DIR
+#   unplug_usb_port SCRATCH_DIR; plug_usb_port PTY SCRATCH_DIR [ADDRESS [SERIAL]]  # hot-plug
 #   ...                                              # stop_sim in the caller's EXIT trap
 #
 # Exit code 77 (skipped, with the reason) where no mount namespace can be made.
@@ -75,26 +76,12 @@ stop_sim() {
 # whose manufacturer string is the board's.
 present_as_usb_port() {
     local pty=$1 scratch=$2
-    # A USB device folder with its descriptors, its interface below it and the tty below that.
-    local usb_device=$scratch/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1
-    local interface=$usb_device/1-1:1.0
-    mkdir -p "$interface/tty/ttyACM0"
-    ln -s ../.. "$interface/tty/ttyACM0/device"
-    printf '1\n' >"$usb_device/busnum"
-    printf '7\n' >"$usb_device/devnum"
-    printf '0483\n' >"$usb_device/idVendor"
-    printf '5740\n' >"$usb_device/idProduct"
-    printf 'KORVAN - KVQLX4200\n' >"$usb_device/manufacturer"
-    printf 'QLX-4200\n' >"$usb_device/product"
-    printf 'KV420099887766\n' >"$usb_device/serial"
-
-    # /sys/class/tty: the machine's entries plus ttyACM0.
+    # /sys/class/tty: the machine's entries, to which ttyACM0 is added.
     mkdir -p "$scratch/class-tty"
     cp -P /sys/class/tty/* "$scratch/class-tty/"
-    ln -s "$interface/tty/ttyACM0" "$scratch/class-tty/ttyACM0"
     stage mount --bind "$scratch/class-tty" /sys/class/tty
 
-    # /dev: a tmpfs holding the machine's entries again, plus the terminal as /dev/ttyACM0.
+    # /dev: a tmpfs holding the machine's entries again, to which ttyACM0 is added.
     mkdir -p "$scratch/old-dev"
     stage mount --rbind /dev "$scratch/old-dev"
     stage mount -t tmpfs -o mode=755 tmpfs /dev
@@ -113,6 +100,44 @@ present_as_usb_port() {
         fi
     done
     shopt -u dotglob nullglob
+    # The host's ptmx, bound in here, finds no devpts beside it: a simulator started from now on
+    # (a board plugged in later) opens its terminal through the one that /dev/pts holds.
+    umount /dev/ptmx 2>/dev/null || true
+    rm -f /dev/ptmx
+    ln -s pts/ptmx /dev/ptmx
+    plug_usb_port "$pty" "$scratch"
+}
+
+# The board plugged in on ttyACM0 (after present_as_usb_port set the stage): a USB device folder
+# with its descriptors, USB address ADDRESS (7 unless given; a re-plug gets a new one) and
+# serial number SERIAL, its interface below it and the tty below that, in /sys/class/tty and as
+# /dev/ttyACM0.
+plug_usb_port() {
+    local pty=$1 scratch=$2 address=${3:-7} serial=${4:-KV420099887766}
+    local usb_device=$scratch/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1
+    local interface=$usb_device/1-1:1.0
+    # The device node first: the port is listed once its /sys/class/tty entry is there.
     touch /dev/ttyACM0
     stage mount --bind "$pty" /dev/ttyACM0
+    mkdir -p "$interface/tty/ttyACM0"
+    ln -sfn ../.. "$interface/tty/ttyACM0/device"
+    printf '1\n' >"$usb_device/busnum"
+    printf '%s\n' "$address" >"$usb_device/devnum"
+    printf '0483\n' >"$usb_device/idVendor"
+    printf '5740\n' >"$usb_device/idProduct"
+    printf 'KORVAN - KVQLX4200\n' >"$usb_device/manufacturer"
+    printf 'QLX-4200\n' >"$usb_device/product"
+    printf '%s\n' "$serial" >"$usb_device/serial"
+    ln -sfn "$interface/tty/ttyACM0" "$scratch/class-tty/ttyACM0"
+}
+
+# The board unplugged from ttyACM0, as the kernel takes a USB serial port away: its tty leaves
+# /sys/class/tty, /dev/ttyACM0 goes, and so does the USB device folder. (The terminal's hang-up
+# is the simulator's part: SIGUSR2.)
+unplug_usb_port() {
+    local scratch=$1
+    rm -f "$scratch/class-tty/ttyACM0"
+    umount --lazy /dev/ttyACM0 2>/dev/null || true  # the program may still hold it open
+    rm -f /dev/ttyACM0
+    rm -rf "$scratch/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1"
 }

@@ -39,8 +39,8 @@ icon="$(sed -n 's/^Icon=//p' "$prefix/share/applications/qlx4200-toolkit.desktop
 [ "$icon" = qlx4200-toolkit ] || { echo "desktop entry names icon '$icon'"; failures=$((failures + 1)); }
 
 rule="$prefix/lib/udev/rules.d/70-qlx4200.rules"
-if ! grep -Eq '^SUBSYSTEM=="tty", ATTRS\{manufacturer\}=="KORVAN - KVQLX4200", TAG\+="uaccess"$' "$rule"; then
-  echo "udev rule does not tag the board's tty for the seat user"
+if ! grep -Eq '^SUBSYSTEM=="tty", ATTRS\{manufacturer\}=="KORVAN - KVQLX4200", TAG\+="uaccess", ENV\{ID_MM_DEVICE_IGNORE\}="1"$' "$rule"; then
+  echo "udev rule does not tag the board's tty for the seat user and keep ModemManager off it"
   failures=$((failures + 1))
 fi
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "connection_state_widgets.h"
+#include "console.h"
 #include "default_app_bar.h"
 #include "navigator.h"
 #include "read_progress_bar.h"
@@ -62,7 +63,9 @@ ConnectionPage::ConnectionPage(AppServicesPtr services, QString buttonLabel, QWi
 void ConnectionPage::layOutColumn(std::initializer_list<ColumnItem> items, QWidget* leftMargin,
                                   QWidget* rightMargin) {
     button_ = new ConnectionButton(buttonLabel_, this);
-    QObject::connect(button_, &QPushButton::clicked, this, [this] { pressed(); });
+    QObject::connect(button_, &QPushButton::clicked, this, [this] {
+        pressed(QStringLiteral("\"") + buttonLabel_ + QStringLiteral("\" was pressed"));
+    });
 
     auto* column = new QVBoxLayout();
     column->addStretch(1);
@@ -88,11 +91,16 @@ void ConnectionPage::layOutColumn(std::initializer_list<ColumnItem> items, QWidg
     page_->addLayout(row, 1);
 }
 
-void ConnectionPage::pressed() {
+void ConnectionPage::connectAutomatically(const QString& port) {
+    pressed(QStringLiteral("its port ") + port + QStringLiteral(" appeared"));
+}
+
+void ConnectionPage::pressed(const QString& reason) {
     // An attempt is already running from this page: the port is never used twice at once.
     if (button_->attemptRunning()) {
         return;
     }
+    consoleLine(QStringLiteral("Connecting to the board: ") + reason);
     button_->setAttemptRunning(true);
     progress_->restart(true);
     QTimer::singleShot(services_->timings.buttonWaitMs, this, [this] {

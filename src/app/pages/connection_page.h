@@ -37,6 +37,9 @@ class ConnectionPage : public QWidget {
     [[nodiscard]] bool conexaoEmAndamento() const { return button_->attemptRunning(); }
     [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
 
+    // A board's port appeared: the same attempt as the button's, with its wait, unless one runs.
+    void connectAutomatically(const QString& port);
+
   signals:
     // An attempt from the button is over, with what it found; the shell chooses what follows.
     void attemptEnded(qlx::ConnectionOutcome outcome);
@@ -63,7 +66,8 @@ class ConnectionPage : public QWidget {
     AppServicesPtr services_;
 
   private:
-    void pressed();
+    // Starts the button's attempt; `reason` says on the console why.
+    void pressed(const QString& reason);
 
     QString buttonLabel_;
     QVBoxLayout* page_ = nullptr;

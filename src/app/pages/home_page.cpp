@@ -1,6 +1,7 @@
 // The home page: app bar, top menu, live values, chart, three tabs and bottom navigation.
 #include "home_page.h"
 
+#include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include "board_config_page.h"
 #include "board_report.h"
+#include "chart.h"
 #include "checked_save.h"
 #include "default_app_bar.h"
 #include "device_page.h"
@@ -21,6 +23,7 @@
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
+#include "recording_guard.h"
 #include "shared_styles.h"
 #include "timer_function.h"
 
@@ -156,8 +159,43 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     navigation_ = new BottomNavigation(this);
     page->addWidget(navigation_);
     connect(navigation_, &BottomNavigation::tapped, this, &HomePage::setStateMenu);
-    connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_,
+    connect(topMenu_->chartKindMenu(), &MenuItemTipoDeGrafico::chosen, timer_, [this] {
+        timer_->chart()->clearPins();  // they were samples of the other series
+        timer_->updateChart();
+    });
+    connect(topMenu_->pauseButton(), &QPushButton::clicked, timer_, &TimerFunction::togglePause);
+    connect(timer_, &TimerFunction::pausedChanged, topMenu_->pauseButton(),
+            &ChartPauseButton::showPaused);
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::windowChanged, timer_, [this] {
+        timer_->chart()->clearPins();
+        // A paused chart takes the chosen window at the present and stays paused.
+        if (timer_->paused()) {
+            timer_->setPaused(false);
+            timer_->setPaused(true);
+        } else {
+            timer_->updateChart();
+        }
+    });
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::rangeChanged, timer_,
             &TimerFunction::updateChart);
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::exportImageRequested, this, [this] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        timer_->visibleChartImage().save(&buffer, "PNG");
+        services_->recordingGuard->saveExport(
+            this, ExportedFile{SaveDialog{QStringLiteral("Exportar o gráfico como imagem:"),
+                                          QStringLiteral("Grafico.png"), QStringLiteral("png")},
+                               bytes, QStringLiteral("Imagem do gráfico salva em: ")});
+    });
+    connect(topMenu_->chartOptions(), &ChartOptionsMenu::exportSamplesRequested, this, [this] {
+        services_->recordingGuard->saveExport(
+            this,
+            ExportedFile{SaveDialog{QStringLiteral("Exportar as amostras do gráfico:"),
+                                    QStringLiteral("Amostras_Grafico.csv"), QStringLiteral("csv")},
+                         timer_->visibleSamplesCsv(),
+                         QStringLiteral("Amostras do gráfico salvas em: ")});
+    });
     connect(timer_, &TimerFunction::liveValuesStale, panel_, &LiveValuePanel::markStale);
     connect(timer_, &TimerFunction::liveValuesCurrent, panel_, &LiveValuePanel::markCurrent);
 

@@ -88,6 +88,87 @@ void MenuItemTipoDeGrafico::refresh() {
     setText(listaGraficoMenu().value(static_cast<int>(shownChartKind())));
 }
 
+// --- Chart pause and options ---
+
+ChartPauseButton::ChartPauseButton(QWidget* parent) : QPushButton(parent) {
+    setObjectName(QStringLiteral("chartPauseButton"));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { font-size: 16px; border: 1px solid palette(mid);"
+                                 " border-radius: 6px; padding: 4px 12px; }"
+                                 " QPushButton:focus { border: %1; padding: 3px 11px; }")
+                      .arg(kFocusRing));
+    showPaused(false);
+}
+
+void ChartPauseButton::showPaused(bool paused) {
+    setText(paused ? QStringLiteral("Continuar") : QStringLiteral("Pausar"));
+}
+
+ChartOptionsMenu::ChartOptionsMenu(QWidget* parent) : QToolButton(parent) {
+    setObjectName(QStringLiteral("chartOptionsMenu"));
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setStyleSheet(QStringLiteral("QToolButton { font-size: 16px; border: 1px solid palette(mid);"
+                                 " border-radius: 6px; padding: 4px 12px; }"
+                                 " QToolButton:focus { border: %1; padding: 3px 11px; }"
+                                 " QToolButton::menu-indicator { image: none; }")
+                      .arg(kFocusRing));
+    auto* menu = new QMenu(this);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: 32px; padding: 0px 24px; font-size: 14px; }"
+                       " QMenu::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
+    menu->addSection(QStringLiteral("Janela"));
+    const QStringList& windows = chartWindowNames();
+    for (int index = 0; index < windows.size(); ++index) {
+        QAction* item = menu->addAction(windows[index]);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this,
+                [this, index] { chooseWindow(static_cast<ChartWindow>(index)); });
+        windowItems_.append(item);
+    }
+    menu->addSection(QStringLiteral("Eixo vertical"));
+    const QStringList ranges{QStringLiteral("Ajustado às amostras"),
+                             QStringLiteral("Faixa configurada")};
+    for (int index = 0; index < ranges.size(); ++index) {
+        QAction* item = menu->addAction(ranges[index]);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this,
+                [this, index] { chooseConfiguredRange(index == 1); });
+        rangeItems_.append(item);
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Exportar imagem (PNG)...")), &QAction::triggered, this,
+            &ChartOptionsMenu::exportImageRequested);
+    connect(menu->addAction(QStringLiteral("Exportar amostras (CSV)...")), &QAction::triggered,
+            this, &ChartOptionsMenu::exportSamplesRequested);
+    setMenu(menu);
+    refresh();
+}
+
+void ChartOptionsMenu::chooseWindow(ChartWindow window) {
+    deviceState().chartWindow = window;
+    refresh();
+    emit windowChanged();
+}
+
+void ChartOptionsMenu::chooseConfiguredRange(bool configured) {
+    deviceState().chartRangeConfigured = configured;
+    refresh();
+    emit rangeChanged();
+}
+
+void ChartOptionsMenu::refresh() {
+    const DeviceState& state = deviceState();
+    const int window = static_cast<int>(state.chartWindow);
+    setText(chartWindowNames().value(window));
+    for (int i = 0; i < windowItems_.size(); ++i) {
+        windowItems_[i]->setChecked(i == window);
+    }
+    rangeItems_[0]->setChecked(!state.chartRangeConfigured);
+    rangeItems_[1]->setChecked(state.chartRangeConfigured);
+}
+
 // --- Top menu ---
 
 TopMenu::TopMenu(AppServicesPtr services, QWidget* parent)
@@ -103,6 +184,12 @@ TopMenu::TopMenu(AppServicesPtr services, QWidget* parent)
     row->addWidget(label);
     chartKindMenu_ = new MenuItemTipoDeGrafico(this);
     row->addWidget(chartKindMenu_);
+    row->addSpacing(8);
+    pauseButton_ = new ChartPauseButton(this);
+    row->addWidget(pauseButton_);
+    row->addSpacing(8);
+    chartOptions_ = new ChartOptionsMenu(this);
+    row->addWidget(chartOptions_);
     row->addStretch(1);
     recordButton_ = botaoRegistroDeValores([this] { updateRegisteringButtonState(); }, this);
     row->addWidget(recordButton_);

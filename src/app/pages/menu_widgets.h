@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app_services.h"
+#include "chart_window.h"
 #include "observable.h"
 
 namespace qlx::ui {
@@ -39,6 +40,34 @@ class MenuItemTipoDeGrafico : public QToolButton {
     void refresh();
 };
 
+// Beside the chart-kind menu: "Pausar" stops the chart's view, "Continuar" takes it up again.
+class ChartPauseButton : public QPushButton {
+    Q_OBJECT
+  public:
+    explicit ChartPauseButton(QWidget* parent = nullptr);
+    void showPaused(bool paused);
+};
+
+// The chart's options: its window, its value axis and the exports. The face names the window.
+class ChartOptionsMenu : public QToolButton {
+    Q_OBJECT
+  public:
+    explicit ChartOptionsMenu(QWidget* parent = nullptr);
+    void chooseWindow(ChartWindow window);
+    void chooseConfiguredRange(bool configured);
+
+  signals:
+    void windowChanged();
+    void rangeChanged();
+    void exportImageRequested();
+    void exportSamplesRequested();
+
+  private:
+    void refresh();
+    QList<QAction*> windowItems_;
+    QList<QAction*> rangeItems_;
+};
+
 // "Gráfico: " with the chart-kind menu on the left, the record button on the right, after a
 // lead space that keeps them clear of the live-value panel.
 class TopMenu : public QWidget {
@@ -51,11 +80,15 @@ class TopMenu : public QWidget {
 
     [[nodiscard]] QPushButton* recordButton() const { return recordButton_; }
     [[nodiscard]] MenuItemTipoDeGrafico* chartKindMenu() const { return chartKindMenu_; }
+    [[nodiscard]] ChartPauseButton* pauseButton() const { return pauseButton_; }
+    [[nodiscard]] ChartOptionsMenu* chartOptions() const { return chartOptions_; }
 
   private:
     AppServicesPtr services_;
     QWidget* lead_ = nullptr;
     MenuItemTipoDeGrafico* chartKindMenu_ = nullptr;
+    ChartPauseButton* pauseButton_ = nullptr;
+    ChartOptionsMenu* chartOptions_ = nullptr;
     QPushButton* recordButton_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "chart.h"
@@ -36,6 +37,7 @@ TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWi
     column->addWidget(gap_);
     column->addWidget(recordingTime_);
     applySize(width, height);
+    connect(chart_, &SignalChart::pauseToggleRequested, this, &TimerFunction::togglePause);
 
     recordingSubscription_ = deviceState().registroEmAndamento.listen([this] {
         // A recording's time first shows at the next tick, which measures it; a stopped one's
@@ -46,6 +48,12 @@ TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWi
     });
     updateChart();
     refreshRecordingTime();
+    // A port that goes away is lost at once, between ticks too.
+    connect(services_->link.get(), &SerialLink::openPortLost, this, [this] {
+        if (!connectionLost_) {
+            loseConnection();
+        }
+    });
 }
 
 void TimerFunction::applySize(int width, int height) {
@@ -97,6 +105,10 @@ bool TimerFunction::tick() {
 
 void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
     pollWaiting_ = false;
+    if (connectionLost_) {
+        emit tickFinished(TickOutcome::connectionLost);  // its port went away meanwhile
+        return;
+    }
     const TickOutcome outcome = state::applyLiveValue(reply, now);
     if (outcome != TickOutcome::connectionLost && std::exchange(stale_, false)) {
         emit liveValuesCurrent();
@@ -105,17 +117,21 @@ void TimerFunction::finishTick(const QString& reply, const QDateTime& now) {
         lastSample_ = now;
     }
     if (outcome == TickOutcome::connectionLost) {
-        connectionLost_ = true;
-        if (timer_ != nullptr) {
-            timer_->stop();
-        }
-        // Whatever the replaced pages still asked of the link goes with them.
-        services_->link->dropWaiting();
-        emit connectionLost();
+        loseConnection();
     } else if (outcome == TickOutcome::processed) {
         updateChart();
     }
     emit tickFinished(outcome);
+}
+
+void TimerFunction::loseConnection() {
+    connectionLost_ = true;
+    if (timer_ != nullptr) {
+        timer_->stop();
+    }
+    // Whatever the replaced pages still asked of the link goes with them.
+    services_->link->dropWaiting();
+    emit connectionLost();
 }
 
 void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& start) {
@@ -124,10 +140,139 @@ void TimerFunction::updateEllapsedTime(const QDateTime& now, const QDateTime& st
 }
 
 void TimerFunction::updateChart() {
-    const auto& state = deviceState();
-    chart_->setSpots(shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
-                         ? state.chartSpotsRetransmission
-                         : state.chartSpotsIndication);
+    if (!paused_) {
+        frozen_ = Shown{};
+    }
+    drawFrame();
+}
+
+const SampleRows& TimerFunction::liveSource() const {
+    const DeviceState& state = deviceState();
+    return state.chartWindow == ChartWindow::wholeRecording ? state.tabelaCSV : state.chartHistory;
+}
+
+// Without copying: the live store's rows are named by the span.
+TimerFunction::Shown TimerFunction::present() const {
+    const DeviceState& state = deviceState();
+    Shown now;
+    now.span = selectWindow(liveSource(), state.chartWindow);
+    now.spots[0] = state.chartSpotsIndication;
+    now.spots[1] = state.chartSpotsRetransmission;
+    now.spotsTaken = state.chartSpotsTaken;
+    return now;
+}
+
+void TimerFunction::setPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    if (paused_) {
+        // The shown samples are copied once (the full blocks are shared), so the view stands
+        // still while the history and the recording go on.
+        frozen_ = present();
+        frozen_.rows = liveSource().slice(frozen_.span.first, frozen_.span.count);
+        frozen_.span = SampleSpan{0, frozen_.rows.size()};
+    }
+    chart_->setPaused(paused_);
+    updateChart();
+    emit pausedChanged(paused_);
+}
+
+void TimerFunction::togglePause() { setPaused(!paused_); }
+
+void TimerFunction::drawFrame() {
+    const DeviceState& state = deviceState();
+    const Shown current = paused_ ? Shown{} : present();
+    const Shown& view = paused_ ? frozen_ : current;
+    const SampleRows& rows = paused_ ? frozen_.rows : liveSource();
+    const bool retransmission = shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao;
+
+    ChartFrame frame;
+    if (state.chartRangeConfigured) {
+        frame.rangeGiven = true;
+        if (retransmission) {
+            // Out to where the error samples are drawn.
+            frame.rangeLow =
+                std::min(state.saidaMinimaRetransmissao, state.saidaMaximaRetransmissao) - 0.5;
+            frame.rangeHigh =
+                std::max(state.saidaMinimaRetransmissao, state.saidaMaximaRetransmissao) + 0.5;
+        } else {
+            const double margin = std::abs(state.intervaloGraficoRetransmissao);
+            frame.rangeLow = state.faixaMinimaPLACA - margin;
+            frame.rangeHigh = state.faixaMaximaPLACA + margin;
+        }
+    }
+    if (state.chartWindow == ChartWindow::lastSixtySamples) {
+        frame.points = view.spots[retransmission ? 1 : 0];
+        frame.xFrom = 1.0;
+        frame.xTo = kChartPointCount;
+        frame.times.fill(PlotSample::kNoTime, frame.points.size());
+        // The newest points are the newest samples of the history.
+        const qsizetype taken = std::min<qsizetype>(view.spotsTaken, view.span.count);
+        for (qsizetype k = 0; k < taken && k < frame.times.size(); ++k) {
+            frame.times[frame.times.size() - 1 - k] =
+                rows.sampleAt(view.span.first + view.span.count - 1 - k).atMs;
+        }
+        chart_->setFrame(frame);
+        return;
+    }
+    frame.timed = true;
+    const qint64 newest = view.span.count > 0
+                              ? rows.sampleAt(view.span.first + view.span.count - 1).atMs
+                              : QDateTime::currentMSecsSinceEpoch();
+    const qint64 span = windowSpanMs(state.chartWindow);
+    qint64 oldest = newest - span;
+    if (state.chartWindow == ChartWindow::wholeRecording) {
+        oldest = view.span.count > 0 ? rows.sampleAt(view.span.first).atMs : newest;
+    }
+    frame.xFrom = static_cast<double>(oldest);
+    frame.xTo = static_cast<double>(std::max(newest, oldest + 1000));
+    // A chart not yet laid out thins to the width it will have.
+    const int columns = std::max(100, static_cast<int>(chart_->chart()->plotArea().width()));
+    frame.points = thinToColumns(rows, view.span, retransmission, frame.xFrom, frame.xTo, columns);
+    chart_->setFrame(frame);
+}
+
+std::pair<const SampleRows*, SampleSpan> TimerFunction::visibleSamples() const {
+    const Shown now = paused_ ? Shown{} : present();
+    const Shown& view = paused_ ? frozen_ : now;
+    const SampleRows* rows = paused_ ? &frozen_.rows : &liveSource();
+    SampleSpan span = view.span;
+    if (deviceState().chartWindow == ChartWindow::lastSixtySamples) {
+        // Only the points that are samples: the zeros the series start with are not.
+        const qsizetype taken = std::min<qsizetype>(view.spotsTaken, span.count);
+        span = SampleSpan{span.first + span.count - taken, taken};
+    }
+    return {rows, span};
+}
+
+QByteArray TimerFunction::visibleSamplesCsv() const {
+    const auto [rows, span] = visibleSamples();
+    return csvOfSpan(*rows, span);
+}
+
+QString TimerFunction::visibleSpanText() const {
+    const auto [rows, span] = visibleSamples();
+    if (span.count == 0) {
+        return QStringLiteral("sem amostras");
+    }
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(rows->sampleAt(span.first).atMs);
+    const QDateTime to =
+        QDateTime::fromMSecsSinceEpoch(rows->sampleAt(span.first + span.count - 1).atMs);
+    return from.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" a ") +
+           to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss")
+                                                : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QImage TimerFunction::visibleChartImage() const {
+    const DeviceState& state = deviceState();
+    const QString kind = listaGraficoMenu().value(static_cast<int>(shownChartKind()));
+    return chart_->imageWithCaption(
+        {QStringLiteral("Placa: ") + state.nomeAmigavelPLACA.value(),
+         QStringLiteral("Gráfico: ") + kind + QStringLiteral(" (") +
+             chartWindowNames().value(static_cast<int>(state.chartWindow)) + QStringLiteral(")"),
+         QStringLiteral("Período: ") + visibleSpanText()});
 }
 
 QString TimerFunction::recordingTimeText() const { return recordingTime_->text(); }

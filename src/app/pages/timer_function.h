@@ -2,10 +2,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <utility>
 
 #include "app_services.h"
+#include "chart_window.h"
 #include "measurement_polling.h"
 #include "observable.h"
 
@@ -32,16 +36,30 @@ class TimerFunction : public QWidget {
     // busy is skipped, as a tick that a blocked thread would have merged: answers false.
     bool tick();
     void updateEllapsedTime(const QDateTime& now, const QDateTime& start);
-    // Redraws the chart with the series of the selected kind.
+    // Redraws the chart with the series of the selected kind in the chosen window; a paused
+    // chart keeps what it shows (the kind can still change).
     void updateChart();
+
+    // Stops the view or takes it up again at the present; polling and recording go on.
+    void setPaused(bool paused);
+    void togglePause();
+    [[nodiscard]] bool paused() const { return paused_; }
+
+    // What the chart shows, for the exports: the samples as a recording's CSV text, the span
+    // of time, and the chart as an image with a caption band.
+    [[nodiscard]] QByteArray visibleSamplesCsv() const;
+    [[nodiscard]] QString visibleSpanText() const;
+    [[nodiscard]] QImage visibleChartImage() const;
 
     [[nodiscard]] QString recordingTimeText() const;
     [[nodiscard]] SignalChart* chart() const { return chart_; }
     [[nodiscard]] bool timerActive() const;
 
   signals:
+    void pausedChanged(bool paused);
     void tickFinished(qlx::TickOutcome outcome);
-    // The board stopped answering: the timer is stopped for good and the port closed.
+    // The board stopped answering, or its port went away: the timer is stopped for good and the
+    // port closed.
     void connectionLost();
     // A tick came due while the previous one still waited for the board's reply: what is shown
     // dates from `lastSample` (invalid when no sample was taken yet). Until liveValuesCurrent,
@@ -54,7 +72,24 @@ class TimerFunction : public QWidget {
 
   private:
     void finishTick(const QString& reply, const QDateTime& now);
+    void loseConnection();
     void refreshRecordingTime();
+    // The samples behind the chosen window: the recording's table or the history.
+    [[nodiscard]] const SampleRows& liveSource() const;
+    void drawFrame();
+
+    // A paused chart's samples, taken when it was paused.
+    struct Shown {
+        SampleRows rows;
+        SampleSpan span;
+        std::array<QList<QPointF>, 2> spots;  // the 60 points of each kind
+        integer spotsTaken = 0;
+    };
+    [[nodiscard]] Shown present() const;
+    // The shown rows that are samples, and where they lie in their store.
+    [[nodiscard]] std::pair<const SampleRows*, SampleSpan> visibleSamples() const;
+    Shown frozen_;
+    bool paused_ = false;
 
     AppServicesPtr services_;
     SignalChart* chart_ = nullptr;

@@ -16,7 +16,8 @@ namespace qlx::ui {
 
 AppServicesPtr makeAppServices(const AppConfig& config) {
     auto services = std::make_shared<AppServices>();
-    services->link = std::make_unique<SerialLink>(config.backend, config.replyTimeoutMs);
+    services->link = std::make_unique<SerialLink>(config.backend, config.replyTimeoutMs,
+                                                  config.timings.portScanMs);
     services->timings = config.timings;
     services->choosePath =
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser);
@@ -38,13 +39,22 @@ std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config) {
     if (config.recordingGuard) {
         return config.recordingGuard;
     }
-    return std::make_shared<RecordingGuard>(
+    auto guard = std::make_shared<RecordingGuard>(
         config.journalFolder.isEmpty() ? RecordingGuard::defaultJournalFolder()
                                        : config.journalFolder,
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser),
         config.ask ? config.ask : QuestionAsker(messageBoxAsker),
         config.askList ? config.askList : ListQuestionAsker(listQuestionAsker),
         config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser));
+    if (config.choosePath) {
+        // A chooser of its own (the tests') answers for the exports' dialogs too.
+        guard->setExportPathChooser(
+            [choose = config.choosePath](QWidget* parent, const SaveDialog& /*dialog*/,
+                                         std::function<void(const QString&)> onChosen) {
+                choose(parent, std::move(onChosen));
+            });
+    }
+    return guard;
 }
 
 namespace {

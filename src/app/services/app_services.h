@@ -20,9 +20,10 @@ class HistoryService;
 
 // Every wait of the shell, so tests can shorten them.
 struct Timings {
-    int firstConnectionWaitMs = 500;  // before the start-up attempt opens the port
-    int buttonWaitMs = 250;           // after a connection page's button was pressed
-    int tickPeriodMs = 1000;          // the polling timer's period
+    int firstConnectionWaitMs = 500;       // before the start-up attempt opens the port
+    int buttonWaitMs = 250;                // after a connection page's button was pressed
+    int tickPeriodMs = 1000;               // the polling timer's period
+    int portScanMs = kPortScanIntervalMs;  // the link's look at the ports; 0: no watching
 };
 
 // Asks where to save a record and calls `onChosen` once: with the path, or with an empty text

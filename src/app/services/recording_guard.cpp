@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "board_identity.h"
+#include "checked_save.h"
 #include "console.h"
 #include "global_variables.h"
 #include "leftover_journals.h"
@@ -25,7 +27,7 @@ QString samplesText(qsizetype samples) {
     return samples == 1 ? QStringLiteral("1 amostra") : QStringLiteral("%1 amostras").arg(samples);
 }
 
-qsizetype sampleCount(const CsvTable& table) { return std::max<qsizetype>(0, table.size() - 1); }
+qsizetype sampleCount(const SampleRows& table) { return std::max<qsizetype>(0, table.size() - 1); }
 
 QString counted(qsizetype count, const QString& one, const QString& many) {
     return count == 1 ? QStringLiteral("1 ") + one
@@ -85,7 +87,8 @@ RecordingGuard::RecordingGuard(QString journalFolder, SavePathChooser choosePath
       choosePath_(std::move(choosePath)),
       ask_(std::move(ask)),
       askList_(std::move(askList)),
-      chooseFolder_(std::move(chooseFolder)) {}
+      chooseFolder_(std::move(chooseFolder)),
+      exportChooser_(fileDialogPathChooserFor) {}
 
 // Journals of tables still unsaved stay on disk: the next start offers them.
 RecordingGuard::~RecordingGuard() = default;
@@ -118,7 +121,25 @@ void RecordingGuard::updateRegisteringButtonState(QWidget* parent) {
     }
 }
 
+void RecordingGuard::boardConnected(QWidget* parent) {
+    if (!deviceState().registroEmAndamento.value()) {
+        return;
+    }
+    const QString& serialNow = deviceState().numeroSerialPLACA;
+    if (isSameBoard(recordingBoard_, serialNow)) {
+        consoleLine(QStringLiteral("The same board is back (serial number ") + serialNow +
+                    QStringLiteral("): the recording goes on"));
+        return;
+    }
+    consoleLine(QStringLiteral("Another board was connected (serial number ") + serialNow +
+                QStringLiteral(", the recording began on ") + recordingBoard_ +
+                QStringLiteral("): the recording is stopped"));
+    lastParent_ = parent;
+    stopRecording();
+}
+
 void RecordingGuard::startRecording() {
+    recordingBoard_ = deviceState().numeroSerialPLACA;
     const QDateTime now = QDateTime::currentDateTime();
     toggleRecording(now);
     openJournal(now);
@@ -130,7 +151,7 @@ void RecordingGuard::stopRecording() {
     record->start = state.initDateTime;
     record->journal = std::exchange(state.recordingJournal, {});
     record->end = QDateTime::currentDateTime();
-    record->table = toggleRecording(record->end).value_or(CsvTable{});
+    record->table = toggleRecording(record->end).value_or(SampleRows{});
     if (record->journal) {
         record->journal->close();  // its table is whole: the writer has nothing more to do
     }
@@ -200,17 +221,7 @@ void RecordingGuard::confirmThenWrite(const UnsavedPtr& record, const QString& p
         writeTo(record, path);
         return;
     }
-    Question overwrite;
-    overwrite.title = QStringLiteral("Substituir arquivo");
-    overwrite.text = QStringLiteral(
-                         "O arquivo\n%1\njá existe.\n\n"
-                         "Deseja substituí-lo pelo registro? O conteúdo atual será perdido.")
-                         .arg(target);
-    overwrite.buttons = {QStringLiteral("Substituir"), QStringLiteral("Voltar")};
-    overwrite.defaultButton = 1;
-    overwrite.escapeButton = 1;
-    overwrite.warning = true;
-    ask_(dialogParent(), overwrite,
+    ask_(dialogParent(), overwriteQuestion(target, QStringLiteral("pelo registro")),
          [guard = QPointer<RecordingGuard>(this), record, path](int button) {
              if (guard == nullptr || !guard->holds(record)) {
                  return;
@@ -221,6 +232,20 @@ void RecordingGuard::confirmThenWrite(const UnsavedPtr& record, const QString& p
                  guard->askPath(record);  // back to the dialog for another name
              }
          });
+}
+
+Question RecordingGuard::overwriteQuestion(const QString& target, const QString& what) {
+    Question overwrite;
+    overwrite.title = QStringLiteral("Substituir arquivo");
+    overwrite.text = QStringLiteral(
+                         "O arquivo\n%1\njá existe.\n\n"
+                         "Deseja substituí-lo %2? O conteúdo atual será perdido.")
+                         .arg(target, what);
+    overwrite.buttons = {QStringLiteral("Substituir"), QStringLiteral("Voltar")};
+    overwrite.defaultButton = 1;
+    overwrite.escapeButton = 1;
+    overwrite.warning = true;
+    return overwrite;
 }
 
 void RecordingGuard::writeTo(const UnsavedPtr& record, const QString& path) {
@@ -307,6 +332,62 @@ void RecordingGuard::done(const UnsavedPtr& record) {
     if (whenDone) {
         whenDone();
     }
+}
+
+// --- Exports of the chart ---
+
+void RecordingGuard::saveExport(QWidget* parent, const ExportedFile& file) {
+    lastParent_ = parent;
+    askExportPath(std::make_shared<ExportedFile>(file));
+}
+
+void RecordingGuard::askExportPath(const std::shared_ptr<ExportedFile>& file) {
+    exportChooser_(dialogParent(), file->dialog,
+                   [guard = QPointer<RecordingGuard>(this), file](const QString& path) {
+                       if (guard == nullptr || path.isEmpty()) {
+                           return;  // cancelled: nothing was at stake
+                       }
+                       const QString target = pathWithExtension(path, file->dialog.extension);
+                       if (!QFileInfo(target).isFile()) {
+                           guard->exportTo(file, target);
+                           return;
+                       }
+                       guard->ask_(guard->dialogParent(),
+                                   overwriteQuestion(target, QStringLiteral("pela exportação")),
+                                   [guard, file, target](int button) {
+                                       if (guard == nullptr) {
+                                           return;
+                                       }
+                                       if (button == 0) {
+                                           guard->exportTo(file, target);
+                                       } else {
+                                           guard->askExportPath(file);
+                                       }
+                                   });
+                   });
+}
+
+void RecordingGuard::exportTo(const std::shared_ptr<ExportedFile>& file, const QString& path) {
+    const std::optional<SaveFailure> failure = saveWholeFile(path, file->bytes);
+    if (!failure) {
+        emit saved(file->savedText + path);
+        return;
+    }
+    consoleLine(QStringLiteral("Failed to save the export to ") + path + QStringLiteral(": ") +
+                failure->systemError);
+    Question notice;
+    notice.title = QStringLiteral("Exportação não salva");
+    notice.text = QStringLiteral(
+                      "Não foi possível salvar a exportação em:\n%1\n\nMotivo: %2.\n\n"
+                      "Escolha outro local para salvá-la.")
+                      .arg(path, failure->reason());
+    notice.buttons = {QStringLiteral("OK")};
+    notice.warning = true;
+    ask_(dialogParent(), notice, [guard = QPointer<RecordingGuard>(this), file](int /*button*/) {
+        if (guard != nullptr) {
+            guard->askExportPath(file);
+        }
+    });
 }
 
 // --- Closing the window ---
@@ -397,7 +478,7 @@ void RecordingGuard::offerLeftoverRecordings(QWidget* parent, std::function<void
     std::vector<UnsavedPtr> leftovers;
     for (LeftoverJournal& leftover : found.offered) {
         auto record = std::make_shared<Unsaved>();
-        record->table = std::move(leftover.reading.table);
+        record->table = SampleRows(leftover.reading.table);
         record->journal = std::move(leftover.journal);
         record->start = leftover.start;
         record->end = leftover.end;

@@ -10,12 +10,21 @@
 
 #include "app_services.h"
 #include "csv_export.h"
+#include "sample_rows.h"
+#include "save_record.h"
 
 namespace qlx {
 class RecordingJournal;
 }
 
 namespace qlx::ui {
+
+// A file the chart exports, saved through the same steps as a recording.
+struct ExportedFile {
+    SaveDialog dialog;
+    QByteArray bytes;
+    QString savedText;  // the confirmation's words before the path
+};
 
 // Keeps every recording until the user has saved or discarded it: it starts and stops
 // recordings with their journals, runs the save step until the file is written or the user lets
@@ -42,10 +51,22 @@ class RecordingGuard : public QObject {
     // The record button: starts a recording, or stops it and offers its table for saving.
     void updateRegisteringButtonState(QWidget* parent);
 
+    // A board was connected: a running recording goes on with the board it was started with;
+    // for another board it is stopped and offered for saving, as if the record button had
+    // been pressed (`parent` holds the save step).
+    void boardConnected(QWidget* parent);
+
     // Offers the journals that an earlier run left behind, and calls `done` once each is saved
     // or discarded: one in a question of its own, several in one list (save all in one folder,
     // discard all, or one by one). Unreadable ones are renamed and named in the window first.
     void offerLeftoverRecordings(QWidget* parent, std::function<void()> done);
+
+    // Saves an exported file as a recording is saved: the dialog, the question before replacing
+    // a file, the whole-or-nothing write, and on failure the reason and the dialog again.
+    // Cancelling the dialog drops it without a word.
+    void saveExport(QWidget* parent, const ExportedFile& file);
+    // The dialog the exports ask with (Qt's save-file dialog unless set).
+    void setExportPathChooser(DialogPathChooser chooser) { exportChooser_ = std::move(chooser); }
 
     [[nodiscard]] const QString& journalFolder() const { return journalFolder_; }
 
@@ -58,7 +79,7 @@ class RecordingGuard : public QObject {
 
   private:
     struct Unsaved {
-        CsvTable table;
+        SampleRows table;
         std::shared_ptr<RecordingJournal> journal;
         QDateTime start;
         QDateTime end;
@@ -93,6 +114,10 @@ class RecordingGuard : public QObject {
     void saveAllIn(const QString& folder, std::vector<UnsavedPtr> leftovers,
                    std::function<void()> finished);
 
+    void exportTo(const std::shared_ptr<ExportedFile>& file, const QString& path);
+    void askExportPath(const std::shared_ptr<ExportedFile>& file);
+    [[nodiscard]] static Question overwriteQuestion(const QString& target, const QString& what);
+
     [[nodiscard]] QWidget* dialogParent() const;
     [[nodiscard]] bool holds(const UnsavedPtr& record) const;
 
@@ -101,6 +126,7 @@ class RecordingGuard : public QObject {
     QuestionAsker ask_;
     ListQuestionAsker askList_;
     FolderChooser chooseFolder_;
+    DialogPathChooser exportChooser_;
     QPointer<QWidget> window_;
     QPointer<QWidget> lastParent_;
     std::vector<UnsavedPtr> unsaved_;
@@ -108,6 +134,7 @@ class RecordingGuard : public QObject {
     bool savingToClose_ = false;  // the user chose to save, then close
     bool mayClose_ = false;       // the user chose to discard: close without asking
     bool journalWarned_ = false;
+    QString recordingBoard_;  // the serial number of the board the running recording began on
 };
 
 }  // namespace qlx::ui

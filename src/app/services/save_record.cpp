@@ -7,28 +7,17 @@
 
 namespace qlx::ui {
 
-void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
-    fileDialogChooser(parent, QStringLiteral("csv (*.csv)"), kProposedRecordName,
-                      std::move(onChosen));
-}
-
-void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
-    fileDialogChooser(parent, QStringLiteral("pdf (*.pdf)"), QStringLiteral("Relatório.pdf"),
-                      std::move(onChosen));
-}
-
-void fileDialogChooser(QWidget* parent, const QString& filter, const QString& proposedName,
-                       std::function<void(const QString&)> onChosen) {
+void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& spec,
+                              std::function<void(const QString&)> onChosen) {
     // Parented to the window, not to a page: a page replaced meanwhile must not take the dialog.
-    auto* dialog =
-        new QFileDialog(parent != nullptr ? parent->window() : nullptr, kSaveDialogTitle);
+    auto* dialog = new QFileDialog(parent != nullptr ? parent->window() : nullptr, spec.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->selectFile(proposedName);
-    // The dialog would check the name before its ending is added; the save step asks about the
-    // real file instead.
+    dialog->setNameFilter(QStringLiteral("%1 (*.%1)").arg(spec.extension));
+    dialog->selectFile(spec.proposedName);
+    // The dialog would check the name before the extension is added; the save step asks about
+    // the real file instead.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);
@@ -43,7 +32,25 @@ void fileDialogChooser(QWidget* parent, const QString& filter, const QString& pr
     dialog->activateWindow();
 }
 
-bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason) {
+void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogPathChooserFor(
+        parent, SaveDialog{kSaveDialogTitle, kProposedRecordName, QStringLiteral("csv")},
+        std::move(onChosen));
+}
+
+void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogPathChooserFor(
+        parent,
+        SaveDialog{kSaveDialogTitle, QStringLiteral("Relatório.pdf"), QStringLiteral("pdf")},
+        std::move(onChosen));
+}
+
+QString pathWithExtension(const QString& chosenPath, const QString& extension) {
+    const QString suffix = QLatin1Char('.') + extension;
+    return chosenPath.endsWith(suffix, Qt::CaseSensitive) ? chosenPath : chosenPath + suffix;
+}
+
+bool writeChartRecord(const QString& chosenPath, const SampleRows& table, QString* reason) {
     const QString path = csvPathFor(chosenPath);
     const std::optional<SaveFailure> failure = saveWholeFile(path, csvText(table));
     if (!failure) {

@@ -6,6 +6,7 @@
 #include "app_services.h"
 #include "checked_save.h"
 #include "csv_export.h"
+#include "sample_rows.h"
 
 class QWidget;
 
@@ -15,19 +16,34 @@ inline const QString kSaveDialogTitle =
     QStringLiteral("Por favor, selecione ou crie um arquivo de saída:");
 inline const QString kProposedRecordName = QStringLiteral("Registro_Gráfico.csv");
 
+// What a save-file dialog asks for: its title, the proposed name and the one extension offered
+// (without its point).
+struct SaveDialog {
+    QString title;
+    QString proposedName;
+    QString extension;
+};
+
+// Asks for a path with `dialog`, as fileDialogPathChooser does.
+using DialogPathChooser = std::function<void(QWidget* parent, const SaveDialog& dialog,
+                                             std::function<void(const QString&)> onChosen)>;
+void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialog,
+                              std::function<void(const QString&)> onChosen);
+
+// `chosenPath` with "." + extension appended unless it ends with exactly that.
+QString pathWithExtension(const QString& chosenPath, const QString& extension);
+
 // The save-file dialog: non-modal, so the window goes on while it is open. Cancelling it calls
 // `onChosen` with an empty path.
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
 
-// The same dialog for a file of another kind: `filter` as "pdf (*.pdf)", `proposedName` first.
-void fileDialogChooser(QWidget* parent, const QString& filter, const QString& proposedName,
-                       std::function<void(const QString&)> onChosen);
 // The save-file dialog for a board's report.
 void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
 
 // Writes `table` as CSV to `chosenPath` (".csv" appended when missing) with saveWholeFile, so a
 // failed write leaves an existing file intact. A failure is reported on the console and, in
 // words for the user (saveFailureReason), in `reason`. Returns whether the file was written.
-bool writeChartRecord(const QString& chosenPath, const CsvTable& table, QString* reason = nullptr);
+bool writeChartRecord(const QString& chosenPath, const SampleRows& table,
+                      QString* reason = nullptr);
 
 }  // namespace qlx::ui

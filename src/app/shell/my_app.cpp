@@ -10,11 +10,13 @@
 #include "initialization_screen.h"
 #include "navigator.h"
 #include "page_flow.h"
+#include "page_scroller.h"
 #include "passing_notice.h"
 #include "qt_translations.h"
 #include "recording_guard.h"
 #include "shared_styles.h"
 #include "theme.h"
+#include "window_fit.h"
 
 namespace qlx::ui {
 
@@ -31,13 +33,18 @@ void MyApp::configure(QApplication& app) {
 
 MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_unique<QWidget>()) {
     window_->setWindowTitle(kWindowTitle);
-    window_->setMinimumSize(1024, 768);
+    window_->setMinimumSize(kLaidOutWindowSize);
+    // On a screen too small for it, the window is made smaller (title bar included) and a page
+    // that does not fit scrolls, so every button stays reachable.
+    new WindowFit(window_.get());
     // Dialogs opened from the window take its palette too.
     window_->setAttribute(Qt::WA_WindowPropagation);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    navigator_ = new Navigator(window_.get());
-    layout->addWidget(navigator_);
+    auto* scroller = new PageScroller(window_.get());
+    navigator_ = new Navigator(scroller);
+    scroller->setPages(navigator_);
+    layout->addWidget(scroller);
     pageFlow_ = new PageFlow(*navigator_);
     new ThemeFollower(window_.get());
     // One keeper of the recordings for the window and every page in it.

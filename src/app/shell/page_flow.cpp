@@ -1,6 +1,8 @@
 // Which page follows what a page reports.
 #include "page_flow.h"
 
+#include "connection_page.h"
+
 #include "board_disconnected_page.h"
 #include "connection_failure_page.h"
 #include "global_variables.h"
@@ -8,6 +10,7 @@
 #include "info_and_warranty_page.h"
 #include "initialization_screen.h"
 #include "navigator.h"
+#include "recording_guard.h"
 #include "timer_function.h"
 
 namespace qlx::ui {
@@ -16,6 +19,7 @@ PageFlow::PageFlow(Navigator& navigator) : QObject(&navigator), navigator_(navig
 
 InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
     auto* screen = new InitializationScreen(config);
+    watchBoardPorts(screen->services());
     QObject::connect(screen, &InitializationScreen::attemptCompleted, this, [this, screen] {
         navigator_.replaceTop(pageFor(deviceState().estadoDaConexao, screen->services()));
     });
@@ -42,6 +46,15 @@ void PageFlow::openWarranty() {
 void PageFlow::follow(MenuParteInformacoesGarantia* page) {
     QObject::connect(page, &MenuParteInformacoesGarantia::warrantyRequested, this,
                      &PageFlow::openWarranty);
+}
+
+void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
+    QObject::connect(services->link.get(), &SerialLink::boardPortAppeared, this,
+                     [this](const QString& port) {
+                         if (auto* page = qobject_cast<ConnectionPage*>(navigator_.top())) {
+                             page->connectAutomatically(port);
+                         }
+                     });
 }
 
 HomePage* PageFlow::homePage(const AppServicesPtr& services) {
@@ -80,7 +93,9 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
             break;
         case ConnectionOutcome::connected:
             if (isShownPage(page)) {
-                navigateToPage(homePage(services), page);
+                HomePage* home = homePage(services);
+                navigateToPage(home, page);
+                services->recordingGuard->boardConnected(home);
             }
             break;
         case ConnectionOutcome::configReadFailed:

@@ -34,6 +34,9 @@ class PageFlow : public QObject {
     void follow(MenuParteInformacoesGarantia* page);
 
   private:
+    // A board's port that appears while a connection page shows is connected as its button
+    // does.
+    void watchBoardPorts(const AppServicesPtr& services);
     HomePage* homePage(const AppServicesPtr& services);
     PaginaDePlacaDesconectada* disconnectedPage(const AppServicesPtr& services);
     PaginaDeFalhaNaConexao* failurePage(const AppServicesPtr& services);

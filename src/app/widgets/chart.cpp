@@ -1,14 +1,27 @@
-// The live-value chart: a line over an area, with value labels and point tooltips.
+// The live-value chart: a line over an area, with value labels, point tooltips and read-outs.
 #include "chart.h"
 
 #include <QAreaSeries>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QValueAxis>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "chart_series.h"
 #include "global_variables.h"
 #include "shared_styles.h"
 
@@ -18,19 +31,91 @@ namespace {
 
 constexpr int kLabelPixelSize = 12;
 constexpr qreal kLineWidth = 3.0;
+constexpr qreal kDotSize = 6.0;
 constexpr qreal kMarkRadius = 6.0;
 constexpr qreal kTooltipPadding = 6.0;
+constexpr qreal kTooltipTextWidth = 60.0;
+// The left-axis labels keep a reserve of their own and stand off the axis, so the plot's left
+// edge stays where it is whatever the values are.
+constexpr qreal kValueLabelReserve = 56.0;
+constexpr qreal kValueLabelOffset = 16.0;
+constexpr qreal kTopMargin = 8.0;
+constexpr qreal kRightMargin = 8.0;
+constexpr qreal kTimeLabelBand = 20.0;
+constexpr int kCaptionLineHeight = 18;
+constexpr int kCaptionPadding = 8;
 
 QColor lineColour(bool dark) { return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x19, 0x76, 0xD2); }
 
-QFont boldLabelFont() {
+QFont boldLabelFont(int pixelSize = kLabelPixelSize) {
     QFont font;
-    font.setPixelSize(kLabelPixelSize);
+    font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;
 }
 
+// The clock step for the time labels: the smallest that leaves at most six of them.
+qint64 timeStepMs(double spanMs) {
+    constexpr std::array<qint64, 13> steps{10,  15,   30,   60,   120,   300,  600,
+                                           900, 1800, 3600, 7200, 10800, 21600};
+    for (qint64 step : steps) {
+        if (spanMs / static_cast<double>(step * 1000) <= 6.0) {
+            return step * 1000;
+        }
+    }
+    return 43200LL * 1000;
+}
+
 }  // namespace
+
+// The longer windows' line: up to two points per pixel column, drawn as one polyline with a
+// column of fill under it per point, without the chart series' hit shapes and smoothing, so a
+// tick costs about what the 60 dots do.
+class ThinnedLineItem : public QGraphicsItem {
+  public:
+    void setGeometry(QPolygonF line, QList<QLineF> fill, const QRectF& bounds) {
+        prepareGeometryChange();
+        line_ = std::move(line);
+        fill_ = std::move(fill);
+        bounds_ = bounds;
+        update();
+    }
+    void setColours(const QColor& line, const QColor& fill, const QColor& background) {
+        // One pixel wide whatever the zoom: the raster engine's fastest line.
+        linePen_ = QPen(line, 1.0);
+        linePen_.setCosmetic(true);
+        const double alpha = fill.alphaF();
+        const auto mix = [alpha](double over, double under) {
+            return static_cast<int>(std::lround(alpha * over + (1 - alpha) * under));
+        };
+        fillPen_ =
+            QPen(QColor(mix(fill.red(), background.red()), mix(fill.green(), background.green()),
+                        mix(fill.blue(), background.blue())),
+                 1.0);
+        fillPen_.setCosmetic(true);
+        update();
+    }
+    [[nodiscard]] QRectF boundingRect() const override { return bounds_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
+               QWidget* /*widget*/) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        // The fill as one opaque pixel line per column: the colour the translucent fill would
+        // give over the background, drawn on the raster engine's fast path.
+        painter->setPen(fillPen_);
+        painter->drawLines(fill_);
+        painter->setPen(linePen_);
+        painter->drawPolyline(line_);
+        painter->restore();
+    }
+
+  private:
+    QPolygonF line_;
+    QList<QLineF> fill_;
+    QRectF bounds_;
+    QPen linePen_;
+    QPen fillPen_;
+};
 
 QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais) {
     const int decimals =
@@ -54,16 +139,44 @@ int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
     return best;
 }
 
+ValueTicks valueTicks(double low, double high, int wanted) {
+    if (!(high - low > 1e-9)) {
+        // All values equal: a unit either side.
+        low -= 1.0;
+        high += 1.0;
+    }
+    const double rough = (high - low) / std::max(1, wanted - 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = factor * magnitude;
+        if (step >= rough) {
+            break;
+        }
+    }
+    ValueTicks ticks;
+    ticks.step = step;
+    ticks.low = std::floor(low / step + 1e-9) * step;
+    ticks.high = std::ceil(high / step - 1e-9) * step;
+    // One number of decimals for every label: one, or more when the step needs them.
+    ticks.decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 1, 6);
+    if (std::abs(step * std::pow(10.0, ticks.decimals) -
+                 std::round(step * std::pow(10.0, ticks.decimals))) > 1e-6) {
+        ++ticks.decimals;  // 2.5 and its like
+    }
+    return ticks;
+}
+
 // The chart is handed to the view's constructor: setChart() would leave the default chart behind
 // undeleted.
 SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
-    // Nothing here answers the keyboard: no Tab stop.
-    setFocusPolicy(Qt::NoFocus);
+    // Takes the keyboard when clicked (the space bar pauses it) but is no Tab stop.
+    setFocusPolicy(Qt::ClickFocus);
     QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 8, 8, 0));
+    chart->setMargins(QMargins(0, 0, 0, 0));
     setRenderHint(QPainter::Antialiasing);
     // The series items under-report their changed areas (dots and the round pen reach past
     // them), so partial updates leave bits of earlier frames behind: always redraw it all.
@@ -78,9 +191,10 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
     chart->addSeries(line_);
 
     axisX_ = new QValueAxis(chart);
-    axisX_->setRange(1, kChartPointCount);
     axisX_->setVisible(false);
     axisY_ = new QValueAxis(chart);
+    // Its labels are drawn here, in their fixed reserve.
+    axisY_->setLabelsVisible(false);
     chart->addAxis(axisX_, Qt::AlignBottom);
     chart->addAxis(axisY_, Qt::AlignLeft);
     for (QAbstractSeries* series :
@@ -89,18 +203,43 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
         series->attachAxis(axisY_);
     }
 
+    auto* thinned = new ThinnedLineItem();
+    thinned->setZValue(4);
+    thinned->hide();
+    chart->scene()->addItem(thinned);
+    thinned_ = thinned;
     indicator_ = new QGraphicsLineItem();
     mark_ = new QGraphicsEllipseItem();
     tooltipBox_ = new QGraphicsRectItem();
-    tooltipText_ = new QGraphicsSimpleTextItem(tooltipBox_);
+    tooltipText_ = new QGraphicsTextItem(tooltipBox_);
     tooltipText_->setFont(boldLabelFont());
-    tooltipText_->setBrush(Qt::white);
+    tooltipText_->setDefaultTextColor(Qt::white);
+    tooltipText_->document()->setDocumentMargin(0);
+    QTextOption wrapping(Qt::AlignLeft);
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tooltipText_->document()->setDefaultTextOption(wrapping);
+    readoutLine_ = new QGraphicsLineItem();
+    readoutLabel_ = new QGraphicsSimpleTextItem();
+    differenceLabel_ = new QGraphicsSimpleTextItem();
+    pausedLabel_ = new QGraphicsSimpleTextItem(QStringLiteral("Pausado"));
+    for (QGraphicsSimpleTextItem* label : {readoutLabel_, differenceLabel_, pausedLabel_}) {
+        label->setFont(boldLabelFont());
+    }
     for (QGraphicsItem* item :
-         {static_cast<QGraphicsItem*>(indicator_), static_cast<QGraphicsItem*>(mark_),
-          static_cast<QGraphicsItem*>(tooltipBox_)}) {
+         {static_cast<QGraphicsItem*>(readoutLine_), static_cast<QGraphicsItem*>(indicator_),
+          static_cast<QGraphicsItem*>(mark_), static_cast<QGraphicsItem*>(tooltipBox_),
+          static_cast<QGraphicsItem*>(readoutLabel_), static_cast<QGraphicsItem*>(differenceLabel_),
+          static_cast<QGraphicsItem*>(pausedLabel_)}) {
         item->setZValue(10);
         item->hide();
         chart->scene()->addItem(item);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* pin = new QGraphicsLineItem();
+        pin->setZValue(9);
+        pin->hide();
+        chart->scene()->addItem(pin);
+        pinLines_.append(pin);
     }
 
     applyTheme();
@@ -108,58 +247,272 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
 }
 
 void SignalChart::setSpots(const QList<QPointF>& spots) {
-    spots_ = spots;
-    QList<QPointF> drawn;
-    drawn.reserve(spots.size());
-    for (const QPointF& spot : spots) {
-        // A value that is not a number has no place on the line; its neighbours are joined.
-        if (std::isfinite(spot.y())) {
-            drawn.append(spot);
-        }
-    }
-    line_->replace(drawn);
-    fitValueAxis();
-    placeMark();
+    ChartFrame frame;
+    frame.points = spots;
+    frame.xFrom = 1.0;
+    frame.xTo = kChartPointCount;
+    setFrame(frame);
 }
 
-void SignalChart::fitValueAxis() {
-    qreal low = 0.0;
-    qreal high = 0.0;
-    bool first = true;
-    for (const QPointF& point : line_->points()) {
-        low = first ? point.y() : std::min(low, point.y());
-        high = first ? point.y() : std::max(high, point.y());
-        first = false;
+void SignalChart::setFrame(const ChartFrame& frame) {
+    const bool timedBefore = frame_.timed;
+    frame_ = frame;
+    QList<QPointF> drawn;
+    drawn.reserve(frame.points.size());
+    for (const QPointF& point : frame.points) {
+        // A value that is not a number has no place on the line; its neighbours are joined.
+        if (std::isfinite(point.y())) {
+            drawn.append(point);
+        }
     }
-    if (high - low < 1e-9) {
-        low -= 1.0;
-        high += 1.0;
+    // The 60 samples go to the chart's series; the longer windows to the thinned line.
+    line_->replace(frame.timed ? QList<QPointF>{} : drawn);
+    drawn_ = drawn;
+    // A dot at every sample of the 60; the thinned longer windows are a line.
+    if (timedBefore != frame.timed) {
+        applyLineLook();
+        layOut();
     }
-    axisY_->setRange(low, high);
-    axisY_->applyNiceNumbers();
+    fitAxes();
+    placeMark();
+    placePins();
+}
+
+void SignalChart::layOut() {
+    const qreal left = kValueLabelReserve + kValueLabelOffset;
+    const qreal bottom = frame_.timed ? kTimeLabelBand : kMarkRadius;
+    const QRectF plot(left, kTopMargin, std::max(1.0, width() - left - kRightMargin),
+                      std::max(1.0, height() - kTopMargin - bottom));
+    chart()->setPlotArea(plot);
+}
+
+void SignalChart::fitAxes() {
+    const QRectF plot = chart()->plotArea();
+    // Room of a dot's radius inside every edge, so the end dots are drawn whole.
+    const qreal pad = kDotSize / 2 + kLineWidth / 2 + 1;
+    const double xSpan = std::max(1e-9, frame_.xTo - frame_.xFrom);
+    const double xPad = xSpan * pad / std::max(1.0, plot.width() - 2 * pad);
+    axisX_->setRange(frame_.xFrom - xPad, frame_.xTo + xPad);
+
+    double low = frame_.rangeLow;
+    double high = frame_.rangeHigh;
+    if (!frame_.rangeGiven) {
+        bool first = true;
+        for (const QPointF& point : drawn_) {
+            low = first ? point.y() : std::min(low, point.y());
+            high = first ? point.y() : std::max(high, point.y());
+            first = false;
+        }
+    }
+    const ValueTicks ticks = valueTicks(std::min(low, high), std::max(low, high));
+    const double ySpan = ticks.high - ticks.low;
+    const double yPad = ySpan * pad / std::max(1.0, plot.height() - 2 * pad);
+    axisY_->setRange(ticks.low - yPad, ticks.high + yPad);
+    placeValueLabels(ticks);
+    placeTimeLabels();
+    placeThinnedLine();
+}
+
+void SignalChart::placeThinnedLine() {
+    thinned_->setVisible(frame_.timed);
+    if (!frame_.timed) {
+        return;
+    }
+    const QRectF plot = chart()->plotArea();
+    const double xMin = axisX_->min();
+    const double xScale = plot.width() / std::max(1e-9, axisX_->max() - xMin);
+    const double yMin = axisY_->min();
+    const double yScale = plot.height() / std::max(1e-9, axisY_->max() - yMin);
+    QPolygonF line;
+    line.reserve(drawn_.size());
+    // The fill: one rectangle per pixel column, from its highest point down.
+    QList<QLineF> fill;
+    fill.reserve(drawn_.size());
+    int column = std::numeric_limits<int>::min();
+    for (const QPointF& point : drawn_) {
+        const QPointF at(
+            plot.left() + (point.x() - xMin) * xScale,
+            std::clamp(plot.bottom() - (point.y() - yMin) * yScale, plot.top(), plot.bottom()));
+        line.append(at);
+        const int x = static_cast<int>(std::floor(at.x()));
+        if (x != column) {
+            column = x;
+            fill.append(QLineF(x + 0.5, at.y(), x + 0.5, plot.bottom()));
+        } else if (at.y() < fill.last().y1()) {
+            fill.last().setP1(QPointF(x + 0.5, at.y()));
+        }
+    }
+    thinned_->setGeometry(std::move(line), std::move(fill), plot);
+}
+
+void SignalChart::placeValueLabels(const ValueTicks& ticks) {
+    const int count = static_cast<int>(std::round((ticks.high - ticks.low) / ticks.step)) + 1;
+    while (valueLabels_.size() < count) {
+        auto* label = new QGraphicsSimpleTextItem();
+        label->setZValue(5);
+        chart()->scene()->addItem(label);
+        valueLabels_.append(label);
+    }
+    const QColor colour = palette().color(QPalette::WindowText);
+    const QRectF plot = chart()->plotArea();
+    for (int i = 0; i < valueLabels_.size(); ++i) {
+        QGraphicsSimpleTextItem* label = valueLabels_[i];
+        label->setVisible(i < count);
+        if (i >= count) {
+            continue;
+        }
+        const double value = ticks.low + i * ticks.step;
+        const QString text = QString::number(value, 'f', ticks.decimals);
+        // Bold 12; a label too long for the reserve is set smaller rather than cut.
+        int size = kLabelPixelSize;
+        while (size > 7 &&
+               QFontMetricsF(boldLabelFont(size)).horizontalAdvance(text) > kValueLabelReserve) {
+            --size;
+        }
+        label->setFont(boldLabelFont(size));
+        label->setText(text);
+        label->setBrush(colour);
+        const QRectF bounds = label->boundingRect();
+        const QPointF at = chart()->mapToPosition(QPointF(frame_.xFrom, value), line_);
+        label->setPos(plot.left() - kValueLabelOffset - bounds.width(),
+                      at.y() - bounds.height() / 2);
+    }
+}
+
+void SignalChart::placeTimeLabels() {
+    const int count = frame_.timed ? 7 : 0;
+    while (timeLabels_.size() < count) {
+        auto* label = new QGraphicsSimpleTextItem();
+        label->setFont(boldLabelFont());
+        label->setZValue(5);
+        chart()->scene()->addItem(label);
+        timeLabels_.append(label);
+    }
+    const qint64 step = timeStepMs(frame_.xTo - frame_.xFrom);
+    const QString format = step < 60000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    const QRectF plot = chart()->plotArea();
+    // Steps of the local clock: whole minutes and hours as the wall shows them.
+    const qint64 offset =
+        static_cast<qint64>(
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(frame_.xFrom)).offsetFromUtc()) *
+        1000;
+    qint64 at = ((static_cast<qint64>(frame_.xFrom) + offset + step - 1) / step) * step - offset;
+    for (QGraphicsSimpleTextItem* label : timeLabels_) {
+        const bool shown = frame_.timed && static_cast<double>(at) <= frame_.xTo;
+        label->setVisible(shown);
+        if (!shown) {
+            continue;
+        }
+        label->setText(QDateTime::fromMSecsSinceEpoch(at).toString(format));
+        label->setBrush(palette().color(QPalette::WindowText));
+        const QPointF position = chart()->mapToPosition(QPointF(static_cast<double>(at), 0), line_);
+        const qreal width = label->boundingRect().width();
+        label->setPos(
+            std::clamp(position.x() - width / 2, plot.left() - width / 2, plot.right() - width / 2),
+            plot.bottom() + 3);
+        at += step;
+    }
+}
+
+int SignalChart::decimalsShown() const {
+    const auto& state = deviceState();
+    return shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
+               ? 3
+               : static_cast<int>(std::max<qint64>(0, state.casasDecimais));
+}
+
+QString SignalChart::unitShown() const {
+    const auto& state = deviceState();
+    return shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
+               ? state.unidadeRetransmissao
+               : state.unidadeIndicacao;
+}
+
+PointedSample SignalChart::pointed(int index) const {
+    PointedSample sample;
+    const QPointF point = frame_.points.value(index);
+    sample.value = point.y();
+    if (frame_.timed) {
+        sample.atMs = static_cast<qint64>(point.x());
+    } else if (index < frame_.times.size()) {
+        sample.atMs = frame_.times[index];
+    }
+    return sample;
 }
 
 void SignalChart::pointAt(int index) {
-    markedIndex_ = (index >= 0 && index < spots_.size()) ? index : -1;
+    markedIndex_ = (index >= 0 && index < frame_.points.size()) ? index : -1;
     placeMark();
 }
 
-QString SignalChart::shownTooltip() const {
-    return tooltipBox_->isVisible() ? tooltipText_->text() : QString();
+void SignalChart::pinAt(int index) {
+    if (index < 0 || index >= frame_.points.size() || !std::isfinite(frame_.points[index].y())) {
+        return;
+    }
+    if (pinned_.size() == 2) {
+        pinned_.clear();
+    }
+    pinned_.append(pointed(index));
+    placePins();
 }
 
+void SignalChart::clearPins() {
+    pinned_.clear();
+    placePins();
+}
+
+QString SignalChart::shownTooltip() const {
+    return tooltipBox_->isVisible() ? tooltip_ : QString();
+}
+
+QRectF SignalChart::tooltipRect() const {
+    return tooltipBox_->isVisible() ? tooltipBox_->sceneBoundingRect() : QRectF();
+}
+
+qreal SignalChart::tooltipTextWidth() const {
+    return tooltipBox_->isVisible() ? tooltipText_->boundingRect().width() : 0.0;
+}
+
+QString SignalChart::readout() const {
+    return readoutLabel_->isVisible() ? readoutLabel_->text() : QString();
+}
+
+QString SignalChart::difference() const {
+    return differenceLabel_->isVisible() ? differenceLabel_->text() : QString();
+}
+
+void SignalChart::setPaused(bool paused) {
+    pausedLabel_->setVisible(paused);
+    const QRectF plot = chart()->plotArea();
+    pausedLabel_->setPos(plot.right() - pausedLabel_->boundingRect().width() - 4, plot.top());
+}
+
+bool SignalChart::pausedShown() const { return pausedLabel_->isVisible(); }
+
 void SignalChart::placeMark() {
-    const bool visible = markedIndex_ >= 0 && markedIndex_ < spots_.size() &&
-                         std::isfinite(spots_[markedIndex_].y());
-    indicator_->setVisible(visible);
-    mark_->setVisible(visible);
-    tooltipBox_->setVisible(visible);
+    const bool visible = markedIndex_ >= 0 && markedIndex_ < frame_.points.size() &&
+                         std::isfinite(frame_.points[markedIndex_].y());
+    for (QGraphicsItem* item :
+         {static_cast<QGraphicsItem*>(indicator_), static_cast<QGraphicsItem*>(mark_),
+          static_cast<QGraphicsItem*>(tooltipBox_), static_cast<QGraphicsItem*>(readoutLine_),
+          static_cast<QGraphicsItem*>(readoutLabel_)}) {
+        item->setVisible(visible);
+    }
     if (!visible) {
         return;
     }
-    const QPointF spot = spots_[markedIndex_];
+    const QPointF spot = frame_.points[markedIndex_];
     const auto& state = deviceState();
-    tooltipText_->setText(chartTooltipText(spot, state.graficoSelecionado, state.casasDecimais));
+    // The tooltip of the 60 positions as it always was; the longer windows have no positions
+    // and tell the time instead.
+    tooltip_ = frame_.timed ? clockText(static_cast<qint64>(spot.x())) + QStringLiteral(" \ny: ") +
+                                  QString::number(spot.y(), 'f', decimalsShown())
+                            : chartTooltipText(spot, state.graficoSelecionado, state.casasDecimais);
+    tooltipText_->setTextWidth(-1);
+    tooltipText_->setPlainText(tooltip_);
+    if (tooltipText_->boundingRect().width() > kTooltipTextWidth) {
+        tooltipText_->setTextWidth(kTooltipTextWidth);  // wrapped at that width
+    }
 
     const QRectF plot = chart()->plotArea();
     const QPointF at = chart()->mapToPosition(spot, line_);
@@ -168,6 +521,13 @@ void SignalChart::placeMark() {
     indicator_->setLine(QLineF(zero, at));
     mark_->setRect(
         QRectF(at.x() - kMarkRadius, at.y() - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius));
+
+    readoutLine_->setLine(QLineF(at.x(), plot.top(), at.x(), plot.bottom()));
+    readoutLabel_->setText(readoutText(pointed(markedIndex_), decimalsShown(), unitShown()));
+    const qreal readoutWidth = readoutLabel_->boundingRect().width();
+    readoutLabel_->setPos(
+        at.x() + 6 + readoutWidth <= plot.right() ? at.x() + 6 : at.x() - 6 - readoutWidth,
+        plot.top());
 
     const QRectF textBounds = tooltipText_->boundingRect();
     const QSizeF boxSize(textBounds.width() + 2 * kTooltipPadding,
@@ -183,11 +543,89 @@ void SignalChart::placeMark() {
     tooltipText_->setPos(kTooltipPadding, kTooltipPadding);
 }
 
+void SignalChart::placePins() {
+    const QRectF plot = chart()->plotArea();
+    for (int i = 0; i < pinLines_.size(); ++i) {
+        QGraphicsLineItem* line = pinLines_[i];
+        line->setVisible(false);
+        if (i >= pinned_.size()) {
+            continue;
+        }
+        const PointedSample& pin = pinned_[i];
+        double x = 0.0;
+        if (frame_.timed) {
+            x = static_cast<double>(pin.atMs);
+        } else {
+            const qsizetype index = frame_.times.indexOf(pin.atMs);
+            if (pin.atMs == PlotSample::kNoTime || index < 0) {
+                continue;  // moved out of the 60
+            }
+            x = frame_.points[index].x();
+        }
+        if (x < frame_.xFrom || x > frame_.xTo) {
+            continue;
+        }
+        const QPointF at = chart()->mapToPosition(QPointF(x, pin.value), line_);
+        line->setLine(QLineF(at.x(), plot.top(), at.x(), plot.bottom()));
+        line->setVisible(true);
+    }
+    differenceLabel_->setVisible(pinned_.size() == 2);
+    if (pinned_.size() == 2) {
+        differenceLabel_->setText(
+            differenceText(pinned_[0], pinned_[1], decimalsShown(), unitShown()));
+        differenceLabel_->setPos(plot.left() + 4,
+                                 plot.bottom() - differenceLabel_->boundingRect().height() - 2);
+    }
+}
+
+QImage SignalChart::imageWithCaption(const QStringList& captionLines) const {
+    const int band =
+        kCaptionPadding * 2 + kCaptionLineHeight * static_cast<int>(captionLines.size());
+    QImage image(width(), height() + band, QImage::Format_ARGB32);
+    image.fill(palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(boldLabelFont());
+    for (int i = 0; i < captionLines.size(); ++i) {
+        painter.drawText(QRect(kCaptionPadding, kCaptionPadding + i * kCaptionLineHeight,
+                               width() - 2 * kCaptionPadding, kCaptionLineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, captionLines[i]);
+    }
+    // The chart as it is on screen, at its size in logical pixels.
+    const_cast<SignalChart*>(this)->QWidget::render(&painter, QPoint(0, band));
+    return image;
+}
+
+int SignalChart::indexAt(const QPointF& position) const {
+    if (!chart()
+             ->plotArea()
+             .adjusted(-kMarkRadius, -kMarkRadius, kMarkRadius, kMarkRadius)
+             .contains(position)) {
+        return -1;
+    }
+    const QPointF value = chart()->mapToValue(position, line_);
+    return nearestSpotIndex(frame_.points, value.x());
+}
+
 void SignalChart::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF value = chart()->mapToValue(event->position(), line_);
-    pointAt(chart()->plotArea().contains(event->position()) ? nearestSpotIndex(spots_, value.x())
-                                                            : -1);
+    pointAt(indexAt(event->position()));
     QChartView::mouseMoveEvent(event);
+}
+
+void SignalChart::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pinAt(indexAt(event->position()));
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void SignalChart::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        emit pauseToggleRequested();
+        event->accept();
+        return;
+    }
+    QChartView::keyPressEvent(event);
 }
 
 void SignalChart::leaveEvent(QEvent* event) {
@@ -197,7 +635,11 @@ void SignalChart::leaveEvent(QEvent* event) {
 
 void SignalChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
+    layOut();
+    fitAxes();
     placeMark();
+    placePins();
+    setPaused(pausedShown());
 }
 
 void SignalChart::changeEvent(QEvent* event) {
@@ -205,6 +647,25 @@ void SignalChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange && !applyingTheme_) {
         applyTheme();
     }
+}
+
+void SignalChart::applyLineLook() {
+    const QColor colour = lineColour(isDarkMode());
+    // The 60 samples as specified: a line of width 3 with round ends and a dot at every sample.
+    // The longer windows draw up to two points per pixel column: a thin line without smoothing,
+    // which paints in a fraction of the time.
+    QPen pen(colour, frame_.timed ? 1.0 : kLineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    line_->setPen(pen);
+    line_->setPointsVisible(!frame_.timed);
+    line_->setMarkerSize(kDotSize);
+    line_->setColor(colour);
+    QColor fill = colour;
+    fill.setAlpha(60);
+    area_->setBrush(fill);
+    area_->setPen(Qt::NoPen);
+    thinned_->setColours(colour, fill, palette().color(QPalette::Window));
 }
 
 void SignalChart::applyTheme() {
@@ -218,28 +679,26 @@ void SignalChart::applyTheme() {
     chart()->legend()->hide();
 
     const QColor colour = lineColour(dark);
-    QPen pen(colour, kLineWidth);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    line_->setPen(pen);
-    line_->setPointsVisible(true);
-    line_->setMarkerSize(6);
-    line_->setColor(colour);
-    QColor fill = colour;
-    fill.setAlpha(60);
-    area_->setBrush(fill);
-    area_->setPen(Qt::NoPen);
+    applyLineLook();
 
     for (QValueAxis* axis : {axisX_, axisY_}) {
         axis->setGridLineVisible(false);
         axis->setMinorGridLineVisible(false);
         axis->setLineVisible(false);
         axis->setShadesVisible(false);
+        axis->setLabelsVisible(false);
     }
-    axisY_->setLabelsFont(boldLabelFont());
-    axisY_->setLabelsBrush(palette().color(QPalette::WindowText));
-    axisY_->setTruncateLabels(false);
-
+    const QColor text = palette().color(QPalette::WindowText);
+    for (QGraphicsSimpleTextItem* label : valueLabels_ + timeLabels_) {
+        label->setBrush(text);
+    }
+    readoutLabel_->setBrush(text);
+    differenceLabel_->setBrush(text);
+    pausedLabel_->setBrush(QColor(0xE5, 0x39, 0x35));
+    readoutLine_->setPen(QPen(text, 1.0, Qt::DotLine));
+    for (QGraphicsLineItem* pin : pinLines_) {
+        pin->setPen(QPen(QColor(0xFB, 0x8C, 0x00), 1.5));
+    }
     indicator_->setPen(QPen(colour.lighter(130), 1.5, Qt::DashLine));
     mark_->setPen(QPen(Qt::white, 2));
     mark_->setBrush(colour);

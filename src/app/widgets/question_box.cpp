@@ -60,6 +60,10 @@ void messageBoxAsker(QWidget* parent, const Question& question,
                          answered(chosen >= 0 ? static_cast<int>(chosen) : escape);
                      });
     box->show();
+    // A question asked as another window closes (the save dialog) must still get the keyboard,
+    // or its keys go to the main window.
+    box->raise();
+    box->activateWindow();
 }
 
 }  // namespace qlx::ui

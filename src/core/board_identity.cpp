@@ -1,0 +1,21 @@
+// Tells boards apart by their serial number.
+#include "board_identity.h"
+
+namespace qlx {
+
+namespace {
+
+constexpr int kSerialNumberLength = 14;
+
+}  // namespace
+
+bool isUsableSerialNumber(const QString& serialNumber) {
+    return serialNumber.size() == kSerialNumberLength && !serialNumber.trimmed().isEmpty() &&
+           serialNumber != QStringLiteral("ERROR");
+}
+
+bool isSameBoard(const QString& serialBefore, const QString& serialNow) {
+    return isUsableSerialNumber(serialBefore) && serialBefore == serialNow;
+}
+
+}  // namespace qlx

@@ -1,0 +1,185 @@
+// The chart as a diagnostic view: pause, read-outs, windows and its fixed plot area.
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "chart.h"
+#include "fitted_widgets.h"
+#include "live_value_panel.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+TEST_F(ShellTest, PauseKeepsTheRecordingGoingAndResumeShowsTheLatestSample) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    SignalChart* chart = home->timerFunction()->chart();
+    QPushButton* pause = home->topMenu()->pauseButton();
+    home->topMenu()->recordButton()->click();
+    board->setLiveValue(20.0);
+    tick();
+    EXPECT_EQ(pause->text(), QStringLiteral("Pausar"));
+    pause->click();
+    EXPECT_TRUE(chart->pausedShown());
+    EXPECT_EQ(pause->text(), QStringLiteral("Continuar"));
+
+    for (double value : {30.0, 40.0}) {
+        board->setLiveValue(value);
+        EXPECT_EQ(tick(), TickOutcome::processed);
+    }
+    EXPECT_EQ(deviceState().tabelaCSV.size(), 4) << "the header and three samples";
+    EXPECT_EQ(home->liveValuePanel()->indication()->text(), QStringLiteral("40.0°C"));
+    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 20.0) << "the view stands still";
+    // The exported samples are those shown.
+    const QByteArray shownCsv = home->timerFunction()->visibleSamplesCsv();
+    EXPECT_TRUE(shownCsv.startsWith("Placa,Tempo,Indicacao,Retransmissao\r\n"));
+    EXPECT_EQ(shownCsv.count("\r\n"), 1);
+    EXPECT_TRUE(shownCsv.contains(",20.0,")) << shownCsv.toStdString();
+
+    // The space bar on the chart resumes it at the present.
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Space);
+    EXPECT_FALSE(chart->pausedShown());
+    EXPECT_EQ(pause->text(), QStringLiteral("Pausar"));
+    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 40.0);
+    EXPECT_DOUBLE_EQ(chart->spots().at(58).y(), 30.0);
+    QTest::keyClick(chart, Qt::Key_Space);
+    EXPECT_TRUE(chart->pausedShown());
+}
+
+TEST_F(ShellTest, LongerWindowsDrawTheHistoryOnAClockAndReadOutTimesAndDifferences) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    SignalChart* chart = home->timerFunction()->chart();
+    for (double value : {10.0, 20.0, 35.5}) {
+        board->setLiveValue(value);
+        tick();
+    }
+    // In the 60 positions the samples have their times; the zeros before them none.
+    chart->pointAt(59);
+    EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  35.5 °C")))
+        << chart->readout().toStdString();
+    EXPECT_EQ(chart->readout().size(), QStringLiteral("00:00:00  35.5 °C").size());
+    chart->pointAt(0);
+    EXPECT_EQ(chart->readout(), QStringLiteral("0.0 °C"));
+
+    home->topMenu()->chartOptions()->chooseWindow(ChartWindow::tenMinutes);
+    EXPECT_EQ(home->topMenu()->chartOptions()->text(), QStringLiteral("10 minutos"));
+    ASSERT_TRUE(chart->frame().timed);
+    ASSERT_EQ(chart->frame().points.size(), 3);
+    EXPECT_DOUBLE_EQ(chart->frame().xTo - chart->frame().xFrom, 600'000.0);
+    chart->pinAt(0);
+    chart->pinAt(2);
+    EXPECT_TRUE(chart->difference().startsWith(QStringLiteral("Diferença: +25.5 °C em 00:00:")))
+        << chart->difference().toStdString();
+
+    // The configured range, out to where errors are drawn.
+    home->topMenu()->chartOptions()->chooseConfiguredRange(true);
+    EXPECT_TRUE(chart->frame().rangeGiven);
+    EXPECT_DOUBLE_EQ(chart->frame().rangeHigh - chart->frame().rangeLow,
+                     deviceState().faixaMaximaPLACA - deviceState().faixaMinimaPLACA +
+                         2 * std::abs(deviceState().intervaloGraficoRetransmissao));
+
+    // The whole recording is the recording's samples only.
+    home->topMenu()->chartOptions()->chooseWindow(ChartWindow::wholeRecording);
+    EXPECT_TRUE(chart->frame().points.isEmpty());
+    home->topMenu()->recordButton()->click();
+    tick();
+    EXPECT_EQ(chart->frame().points.size(), 1);
+}
+
+TEST_F(ShellTest, ExportedSamplesGoThroughTheSaveStepsWithTheQuestionBeforeReplacing) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    board->setLiveValue(20.0);
+    tick();
+    const QString path = dataFolder.filePath(QStringLiteral("amostras"));
+    QFile old(path + QStringLiteral(".csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antigo");
+    old.close();
+
+    emit home->topMenu()->chartOptions()->exportSamplesRequested();
+    ASSERT_EQ(pendingSaves.size(), 1U);
+    pendingSaves.back()(path);  // ".csv" is added, and that file exists
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions.back().question.title, QStringLiteral("Substituir arquivo"));
+    const auto readBack = [&path] {
+        QFile file(path + QStringLiteral(".csv"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    questions.back().answer(1);  // back to the dialog; the file stays
+    EXPECT_EQ(readBack(), QByteArray("antigo"));
+    ASSERT_EQ(pendingSaves.size(), 2U);
+    pendingSaves.back()(path);
+    questions.back().answer(0);
+    EXPECT_EQ(readBack(), home->timerFunction()->visibleSamplesCsv());
+    EXPECT_TRUE(readBack().startsWith("Placa,Tempo,Indicacao,Retransmissao\r\nQLX Demo,"));
+}
+
+class ChartViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetDeviceState();
+        chart.resize(687, 349);
+        chart.show();
+    }
+    void TearDown() override { resetDeviceState(); }
+
+    static QList<QPointF> spotsUpTo(double newest) {
+        QList<QPointF> spots = geradorDePontosParaGrafico();
+        spots.last().setY(newest);
+        return spots;
+    }
+
+    SignalChart chart;
+};
+
+TEST_F(ChartViewTest, ThePlotStaysPutWhateverTheRangeAndItsEndDotsAreWhole) {
+    chart.setSpots(spotsUpTo(3.0));
+    const QRectF small = chart.chart()->plotArea();
+    chart.setSpots(spotsUpTo(100000.0));
+    const QRectF large = chart.chart()->plotArea();
+    EXPECT_EQ(small.left(), large.left());
+    EXPECT_EQ(small, large);
+    EXPECT_EQ(small.left(), 72.0) << "56 for the labels, 16 between them and the plot";
+
+    // The first and the last dot lie a dot's radius inside the plot, not on its edge.
+    const QPointF first = chart.chart()->mapToPosition(chart.spots().first());
+    const QPointF last = chart.chart()->mapToPosition(chart.spots().last());
+    EXPECT_GE(first.x() - large.left(), 3.0);
+    EXPECT_GE(large.right() - last.x(), 3.0);
+    EXPECT_GE(last.y() - large.top(), 3.0);
+    EXPECT_GE(large.bottom() - first.y(), 3.0);
+}
+
+TEST_F(ChartViewTest, ValueLabelsShareOneNumberOfDecimals) {
+    struct Case {
+        double low;
+        double high;
+        int decimals;
+    };
+    for (const Case& c : {Case{0, 3.0, 1}, Case{0, 100000.0, 1}, Case{0, 0.15, 2}, Case{5, 5, 1}}) {
+        const ValueTicks ticks = valueTicks(c.low, c.high);
+        EXPECT_EQ(ticks.decimals, c.decimals) << c.high;
+        EXPECT_LE(ticks.low, c.low);
+        EXPECT_GE(ticks.high, c.high);
+    }
+}
+
+TEST_F(ChartViewTest, TheTooltipIsAtMostSixtyPixelsWideAndWrapsLongerText) {
+    deviceState().graficoSelecionado = 1;
+    chart.setSpots(spotsUpTo(100000.0));
+    chart.pointAt(59);
+    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("x: 60 \ny: 100000.000"));
+    EXPECT_LE(chart.tooltipTextWidth(), 60.0);
+    EXPECT_GT(chart.tooltipRect().height(), 3 * 12.0) << "wrapped onto a third line";
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
