@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "chart_series.h"
+#include "config_profile.h"
 #include "config_session.h"
 #include "csv_export.h"
 #include "device_config_state.h"
@@ -178,10 +179,11 @@ void BM_PollingTick(benchmark::State& state) {
 }
 BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);
 
-// A save of two changed fields against the in-process board, as qlx4200-cli write makes it:
-// without a history (0) and recorded in the local database, committed to disk (1). The
-// difference is what the history adds to a write.
-void BM_SaveRecorded(benchmark::State& state) {
+// A profile's apply and verify of two changed fields against the in-process board, as
+// qlx4200-cli write --profile makes it (the writes, then every field read back): without a
+// history (0) and recorded in the local database, committed to disk (1). The difference is what
+// the history adds to a write.
+void BM_ProfileApplyRecorded(benchmark::State& state) {
     qlx::resetDeviceState();
     auto board = std::make_shared<qlx::SimulatedBoard>();
     qlx::SerialManagement link(qlx::makeInProcessBackend(board));
@@ -197,23 +199,27 @@ void BM_SaveRecorded(benchmark::State& state) {
         history = std::make_unique<qlx::history::History>(qlx::history::HistoryOptions{
             folder.filePath(QStringLiteral("historico.sqlite")), QString(), {}, {}});
     }
+    const qlx::ProfileOrigin profile =
+        qlx::profileOrigin(QStringLiteral("perfil.json"), QByteArrayLiteral("{}"));
     int round = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         ++round;
-        qlx::state::setEditedValue(qlx::deviceState(), qlx::BoardField::offset,
-                                   static_cast<double>(round % 50));
-        qlx::state::setEditedValue(qlx::deviceState(), qlx::BoardField::updateRate,
-                                   qlx::integer{1 + round % 5});
-        const qlx::history::RecordedSave saved = qlx::history::recordedSave(
-            history.get(), QStringLiteral("bench"), qlx::state::planConfigSave(),
-            [&link] { return qlx::saveConfigWithReadBack(link); });
-        if (history && !saved.history.kept) {
+        qlx::FieldValues target = qlx::state::boardConfiguration(qlx::deviceState());
+        target[qlx::BoardField::offset] = static_cast<double>(round % 50);
+        target[qlx::BoardField::updateRate] = qlx::integer{1 + round % 5};
+        const qlx::ConfigSendPlan plan =
+            qlx::profilePlan(target, qlx::state::boardConfiguration(qlx::deviceState()), false);
+        const qlx::ConfigWriteOutcome outcome = qlx::writeConfigAndVerify(link, plan);
+        const qlx::history::RecordResult recorded =
+            qlx::history::recordWrite(history.get(), {QStringLiteral("bench"), profile}, outcome,
+                                      qlx::state::boardIdentity(qlx::deviceState()));
+        if (history && !recorded.kept) {
             state.SkipWithError("the history did not keep a write");
             break;
         }
     }
 }
-BENCHMARK(BM_SaveRecorded)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProfileApplyRecorded)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

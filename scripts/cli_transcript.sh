@@ -24,6 +24,8 @@ commands=(
     'qlx4200-cli --sim read --json 2>/dev/null'
     'qlx4200-cli --sim write --input "termopar tipo j" --min -50 --max 600,5 --name "Forno 3" --rate 2 2>/dev/null; echo "exit code $?"'
     'qlx4200-cli --sim write --output G --error max --dry-run 2>/dev/null'
+    'qlx4200-cli --sim -q read --json > forno.json && sed -i "s/\"offset\": 0,/\"offset\": 1.25,/" forno.json && qlx4200-cli --sim -q write --profile forno.json; echo "exit code $?"'
+    'sed -i "s/\"rangeMax\": 100,/\"rangeMax\": 2000,/; s/\"updateRate\": 1,/\"updateRate\": 1, \"cor\": \"azul\",/" forno.json && qlx4200-cli --sim write --profile forno.json; echo "exit code $?"'
     'qlx4200-cli --sim write --max 2000 2>&1 | grep -av "^command: "; echo "exit code ${PIPESTATUS[0]}"'
     'qlx4200-cli --sim write --input "termopar tipo z" --rate 90; echo "exit code $?"'
     'qlx4200-cli --sim write --port /dev/ttyUSB7 --rate 5; echo "exit code $?"'

@@ -2,6 +2,8 @@
 // receives two benches' writes once each, also after it was down.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 
 #include "cli_fixture.h"
 #include "exit_codes.h"
+#include "history.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
@@ -69,6 +72,11 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     EXPECT_EQ(offset.value(QStringLiteral("sent")).toObject().value(QStringLiteral("wire")),
               QStringLiteral("40200000"));
     EXPECT_TRUE(offset.value(QStringLiteral("acknowledged")).toBool());
+    // Every write is verified by reading the configuration back.
+    EXPECT_EQ(offset.value(QStringLiteral("readBack")).toObject().value(QStringLiteral("wire")),
+              QStringLiteral("40200000"));
+    EXPECT_TRUE(offset.value(QStringLiteral("verified")).toBool());
+    EXPECT_EQ(offset.value(QStringLiteral("profileName")).toString(), QString());
     EXPECT_NE(offset.value(QStringLiteral("uuid")),
               all.at(2).toObject().value(QStringLiteral("uuid")));
     EXPECT_EQ(offset.value(QStringLiteral("writeUuid")),
@@ -80,11 +88,47 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
 
     ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
     ASSERT_EQ(outLines().size(), 3);
-    EXPECT_TRUE(outLines().at(1).contains(QStringLiteral("Offset: 0.0 -> 2.5: confirmado")))
+    EXPECT_TRUE(outLines().at(1).contains(QStringLiteral("Offset: 0.0 -> 2.5: conferido na placa")))
         << outLines().at(1).toStdString();
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
     EXPECT_EQ(outLines().size(), 4);
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+// write --profile: each field sent is named with the profile's file and SHA-256, verified by
+// the read back; the board's configuration before and after is kept as found and as left.
+TEST_F(CliHistoryTest, AProfilesWriteIsKeptWithItsFileNameAndSha256) {
+    ASSERT_EQ(run({QStringLiteral("read"), QStringLiteral("--json")}), kSuccess);
+    QJsonObject profile = QJsonDocument::fromJson(out.toUtf8()).object();
+    profile.insert(QStringLiteral("rangeMax"), 80.0);
+    const QByteArray document = QJsonDocument(profile).toJson();
+    const QString path = benchA.filePath(QStringLiteral("estufa.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    ASSERT_EQ(write({QStringLiteral("--profile"), path}), kSuccess) << err.toStdString();
+
+    const QJsonArray all = entries();
+    ASSERT_EQ(all.size(), 1);
+    const QJsonObject entry = all.at(0).toObject();
+    EXPECT_EQ(entry.value(QStringLiteral("field")).toString(), QStringLiteral("rangeMax"));
+    EXPECT_EQ(entry.value(QStringLiteral("profileName")).toString(), QStringLiteral("estufa.json"));
+    EXPECT_EQ(entry.value(QStringLiteral("profileSha256")).toString(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(entry.value(QStringLiteral("verified")).toBool());
+    EXPECT_EQ(entry.value(QStringLiteral("readBack")).toObject().value(QStringLiteral("shown")),
+              QStringLiteral("80.0"));
+    history::History kept({history.databasePath, QString(), {}, {}});
+    QString problem;
+    const QList<history::StoredWrite> writes = kept.writes({}, &problem);
+    ASSERT_EQ(writes.size(), 1) << problem.toStdString();
+    const std::size_t rangeMax = fieldIndex(BoardField::rangeMax);
+    EXPECT_EQ(writes.first().record.asFound.at(rangeMax).shown, QStringLiteral("100.0"));
+    EXPECT_EQ(writes.first().record.asLeft.at(rangeMax).shown, QStringLiteral("80.0"));
+    EXPECT_EQ(writes.first().record.asLeft.at(fieldIndex(BoardField::name)),
+              writes.first().record.asFound.at(fieldIndex(BoardField::name)));
 }
 
 TEST_F(CliHistoryTest, AWriteGoesAheadAndSaysSoWhenTheHistoryCannotKeepIt) {

@@ -106,8 +106,8 @@ TEST_F(CliTest, BothBoundsMayMoveBeyondTheOldRange) {
     EXPECT_EQ(board->config().rangeMax, -100.0F);
 }
 
-// The read the write makes after an acknowledgement that is not clean: the configuration
-// commands in the read's order, without the identity.
+// The read that verifies every write: the configuration commands in the read's order, without
+// the identity.
 const QStringList kReadBack{"(a)", "(b)", "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"};
 
 // The frames sent after the first write command.
@@ -173,9 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
         AckCase{"unanswered", Fault::silent, 1, kPreviousValue, kFieldNotWritten, kNotWritten}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, ACleanSaveReadsNothingBack) {
+TEST_F(CliTest, ACleanSaveIsVerifiedByReadingBack) {
     EXPECT_EQ(run({"write", "--rate", "5"}), kSuccess);
-    EXPECT_EQ(fromFirstWrite(framesOf(*board)), QStringList{"(G5)"});
+    EXPECT_EQ(fromFirstWrite(framesOf(*board)), QStringList{"(G5)"} + kReadBack);
+}
+
+TEST_F(CliTest, AnAcknowledgedValueTheBoardDidNotKeepFailsVerification) {
+    board->setFault('G', Fault::keepsOldValue);
+    EXPECT_EQ(run({"write", "--rate", "5", "--name", "Linha 4"}), kFieldNotWritten);
+    EXPECT_EQ(outLines(), (QStringList{
+                              "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": confirmado",
+                              "/dev/ttyACM0: Taxa de atualização: 1 s -> 5 s: confirmado, mas "
+                              "lido de volta diferente: a placa tem 1 s",
+                          }));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa não gravou 1 de 2 campos "
+                                  "(conferido lendo de volta)\n"));
 }
 
 TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
@@ -195,15 +207,15 @@ TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
 
 TEST_F(CliTest, AReadBackThatFailsClaimsNothingAboutTheBoard) {
     // The read, then the rate's first attempt, which the board carries out without replying;
-    // after it the board answers nothing, the read-back included.
+    // after it the board answers nothing, the read-back included: a link failure.
     board->goAwayAfter(11 + 1);
     board->setFault('G', Fault::lostReply);
-    EXPECT_EQ(run({"write", "--rate", "5"}), kFieldNotWritten);
+    EXPECT_EQ(run({"write", "--rate", "5"}), kLinkFailure);
     EXPECT_EQ(board->config().samplingTime, 5);
     EXPECT_EQ(outLines(), QStringList{"/dev/ttyACM0: Taxa de atualização: 1 s -> 5 s: sem "
                                       "confirmação: não foi possível ler de volta"});
-    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: 1 de 1 campos sem confirmação e "
-                                  "sem leitura de volta; não se sabe o que a placa tem\n"));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a leitura de volta falhou; não se "
+                                  "sabe o que a placa tem em 1 campos\n"));
     // The read-back ends with its first unanswered command.
     EXPECT_EQ(fromFirstWrite(framesOf(*board)),
               (QStringList{"(G5)", "(G5)", "(G5)", "(a)", "(a)", "(a)"}));
@@ -211,17 +223,17 @@ TEST_F(CliTest, AReadBackThatFailsClaimsNothingAboutTheBoard) {
 
 TEST_F(CliTest, ABoardThatGoesSilentMidWriteGetsOnlyWholeFrames) {
     board->goAwayAfter(11 + 1);  // the read, then one write
-    EXPECT_EQ(run({"write", "--offset", "2", "--min", "-5", "--name", "Linha 4"}),
-              kFieldNotWritten);
+    EXPECT_EQ(run({"write", "--offset", "2", "--min", "-5", "--name", "Linha 4"}), kLinkFailure);
     EXPECT_EQ(outLines(),
               (QStringList{
-                  "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                  "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado, mas não foi possível ler de "
+                  "volta",
                   "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: sem confirmação: não foi possível "
                   "ler de volta",
                   "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": sem confirmação: não foi "
                   "possível ler de volta",
               }));
-    EXPECT_TRUE(err.contains(QStringLiteral("2 de 3 campos"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("em 3 campos"))) << err.toStdString();
     // Every unanswered write went out whole, three times, as the desktop tool sends it.
     EXPECT_EQ(writesTo(*board),
               (QStringList{"(D40000000)", "(EC0A00000)", "(EC0A00000)", "(EC0A00000)", "(HLinha 4)",
@@ -327,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "(D40000000)",
                       0,
                       {"(D40000000)"},
-                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
+                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado; não lido de volta "
+                       "(interrompido)",
                        "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: não enviado (interrompido)",
                        "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": não enviado "
                        "(interrompido)"},
@@ -337,8 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "(HLinha 4)",
                       'H',
                       {"(D40000000)", "(EC0A00000)", "(HLinha 4)"},
-                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado",
-                       "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: confirmado",
+                      {"/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado; não lido de volta "
+                       "(interrompido)",
+                       "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: confirmado; não lido de volta "
+                       "(interrompido)",
                        "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": sem confirmação: não "
                        "lido de volta (interrompido)"},
                       "/dev/ttyACM0: interrompido (Ctrl+C); 0 de 3 campos não foram enviados"}),

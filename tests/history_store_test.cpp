@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "field_codecs.h"
+#include "global_variables.h"
 #include "history.h"
 #include "history_database.h"
 #include "history_location.h"
@@ -256,52 +258,143 @@ TEST(HistoryLocationTest, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheSe
               QString());
 }
 
-TEST(HistoryCaptureTest, EachSaveOutcomeBecomesAnAcknowledgementAReadBackAndAVerdict) {
+// The data a verifying read brings back from a board holding `values`.
+ConfigReadBack readBackOf(const FieldValues& values) {
+    ConfigReadBack readBack;
+    for (const BoardField field : kAllBoardFields) {
+        QString data = encodeFieldPayload(field, values[field]);
+        if (field == BoardField::updateRate) {
+            data = data.rightJustified(2, QLatin1Char('0'));
+        }
+        readBack.data.at(fieldIndex(field)) = data;
+    }
+    return readBack;
+}
+
+FieldValues typeJBoard() {
+    FieldValues values;
+    values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
+    values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
+    values[BoardField::offset] = 1.0;
+    values[BoardField::rangeMin] = -10.0;
+    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
+    values[BoardField::name] = QStringLiteral("Forno");
+    values[BoardField::updateRate] = integer{5};
+    return values;
+}
+
+TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerdictPerField) {
     struct Case {
-        SavedField saved;
+        const char* what;
+        WriteAck ack;
+        std::optional<double> heldAfter;  // the offset the verifying read finds; nullopt: failed
         bool recorded;
-        bool acknowledged;
         const char* readBackShown;  // nullptr: not read back
         bool verified;
+        const char* asLeftShown;
     };
     const std::vector<Case> cases{
-        {SavedField::unchanged, false, false, nullptr, false},
-        {SavedField::notSent, false, false, nullptr, false},
-        {SavedField::acknowledged, true, true, nullptr, false},
-        {SavedField::newValueHeld, true, false, "2.5", true},
-        {SavedField::previousValueHeld, true, false, "1.0", false},
-        {SavedField::otherValueHeld, true, false, "7.0", false},
-        {SavedField::notReadBack, true, false, nullptr, false},
+        {"acknowledged and held", WriteAck::acknowledged, 2.5, true, "2.5", true, "2.5"},
+        {"acknowledged, old value kept", WriteAck::acknowledged, 1.0, true, "1.0", false, "1.0"},
+        {"refused, another value", WriteAck::notAcknowledged, 7.0, true, "7.0", false, "7.0"},
+        {"acknowledged, read failed", WriteAck::acknowledged, std::nullopt, true, nullptr, false,
+         "2.5"},
+        {"refused, read failed", WriteAck::notAcknowledged, std::nullopt, true, nullptr, false,
+         "1.0"},
+        {"stopped before it went out", WriteAck::notSent, 1.0, false, nullptr, false, "1.0"},
     };
-    FieldValues found;
-    found[BoardField::offset] = 1.0;
-    FieldValues left = found;
-    left[BoardField::offset] = 7.0;
+    const FieldValues found = typeJBoard();
     ConfigSendPlan plan;
     plan.of(BoardField::offset) = 2.5;
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.saved));
-        ConfigSaveOutcome outcome{};
-        outcome.at(fieldIndex(BoardField::offset)) = c.saved;
+        SCOPED_TRACE(c.what);
+        ConfigSaveReplies replies;
+        replies.acks.writes.at(fieldIndex(BoardField::offset)) = c.ack;
+        if (c.ack != WriteAck::notSent) {
+            replies.acks.payloads.at(fieldIndex(BoardField::offset)) =
+                encodeFieldPayload(BoardField::offset, 2.5);
+        }
+        if (c.heldAfter) {
+            FieldValues held = found;
+            held[BoardField::offset] = *c.heldAfter;
+            replies.readBack = readBackOf(held);
+        }
+        const ConfigWriteOutcome outcome = judgeConfigWrite(plan, replies, found, 1);
         const WriteRecord record =
-            describeSave(found, {QStringLiteral("SN9"), {}, {}}, plan, outcome, left);
+            describeWrite(outcome, {QStringLiteral("SN9"), QStringLiteral("0102"), {}}, {});
         EXPECT_EQ(record.board.serialNumber, QStringLiteral("SN9"));
+        EXPECT_EQ(record.board.hardwareVersion, QStringLiteral("0102"));
         EXPECT_EQ(record.asFound.at(fieldIndex(BoardField::offset)).shown, QStringLiteral("1.0"));
-        EXPECT_EQ(record.asLeft.at(fieldIndex(BoardField::offset)).shown, QStringLiteral("7.0"));
+        EXPECT_EQ(record.asLeft.at(fieldIndex(BoardField::offset)).shown,
+                  QString::fromUtf8(c.asLeftShown));
+        EXPECT_EQ(record.asLeft.at(fieldIndex(BoardField::name)).shown, QStringLiteral("Forno"));
+        EXPECT_TRUE(record.profileName.isEmpty());
         ASSERT_EQ(record.fields.size(), c.recorded ? 1 : 0);
         if (!c.recorded) {
             continue;
         }
         const FieldWrite& write = record.fields.first();
+        EXPECT_EQ(write.field, BoardField::offset);
         EXPECT_EQ(write.before.wire, QStringLiteral("3F800000"));
+        EXPECT_EQ(write.sent.wire, QStringLiteral("40200000"));
         EXPECT_EQ(write.sent.shown, QStringLiteral("2.5"));
-        EXPECT_EQ(write.acknowledged, c.acknowledged);
+        EXPECT_EQ(write.acknowledged, c.ack == WriteAck::acknowledged);
         EXPECT_EQ(write.verified, c.verified);
         ASSERT_EQ(write.readBack.has_value(), c.readBackShown != nullptr);
         if (write.readBack) {
             EXPECT_EQ(write.readBack->shown, QString::fromUtf8(c.readBackShown));
         }
     }
+}
+
+// Records what it is handed, as the history would keep it.
+class KeptWrites : public WriteRecorder {
+  public:
+    RecordResult record(const WriteRecord& write) override {
+        writes.append(write);
+        return {true, {}, QStringLiteral("uuid")};
+    }
+    QList<WriteRecord> writes;
+};
+
+TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNothingIsNotKept) {
+    const FieldValues found = typeJBoard();
+    const ProfileOrigin profile = profileOrigin(QStringLiteral("/perfis/forno.json"), "{}");
+    ConfigSendPlan plan;
+    plan.of(BoardField::name) = QStringLiteral("Caldeira");
+    ConfigSaveReplies replies;
+    replies.acks.writes.at(fieldIndex(BoardField::name)) = WriteAck::acknowledged;
+    replies.acks.payloads.at(fieldIndex(BoardField::name)) = QStringLiteral("Caldeira");
+    FieldValues held = found;
+    held[BoardField::name] = QStringLiteral("Caldeira");
+    replies.readBack = readBackOf(held);
+    KeptWrites kept;
+    const RecordResult result =
+        recordWrite(&kept, {QStringLiteral("qlx4200-cli"), profile},
+                    judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
+    EXPECT_TRUE(result.kept);
+    ASSERT_EQ(kept.writes.size(), 1);
+    const WriteRecord& write = kept.writes.first();
+    EXPECT_EQ(write.profileName, QStringLiteral("forno.json"));
+    // The SHA-256 of "{}".
+    EXPECT_EQ(write.profileSha256,
+              QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
+    EXPECT_EQ(write.tool, QStringLiteral("qlx4200-cli"));
+    EXPECT_FALSE(write.station.isEmpty());
+    EXPECT_TRUE(write.time.isValid());
+    ASSERT_EQ(write.fields.size(), 1);
+    EXPECT_TRUE(write.fields.first().verified);
+
+    // A board that held the profile already: verified without a write, and nothing recorded.
+    ConfigSaveReplies verifiedOnly;
+    verifiedOnly.readBack = readBackOf(found);
+    const RecordResult nothing =
+        recordWrite(&kept, {QStringLiteral("qlx4200-toolkit"), profile},
+                    judgeConfigWrite({}, verifiedOnly, found, 1), {QStringLiteral("SN9"), {}, {}});
+    EXPECT_FALSE(nothing.kept);
+    EXPECT_TRUE(nothing.problem.isEmpty());
+    EXPECT_EQ(kept.writes.size(), 1);
 }
 
 TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {

@@ -18,6 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The verifying read after every save: the configuration's reading commands in the read's order.
+const QByteArray kReadBack = "abdefchg";
+
 class ConfigPageTest : public testing_support::ConnectedBoardTest {
   protected:
     void SetUp() override {
@@ -294,7 +297,7 @@ TEST_P(ConfigMenuDismissalTest, ClosesTheListAndChangesNothing) {
     retype(field("offsetField"), "3");
     EXPECT_EQ(field("offsetField")->text(), "3");
     save();
-    EXPECT_EQ(sentLetters(), QByteArray(1, letterOf(ComandosUART::defineOffset)));
+    EXPECT_EQ(sentLetters(), QByteArray(1, letterOf(ComandosUART::defineOffset)) + kReadBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMenu, ConfigMenuDismissalTest,
@@ -342,7 +345,9 @@ TEST_F(ConfigPageTest, SaveSendsOnlyTheDifferingFieldsAndEndsConfigured) {
     processEventsUntil([this] { return !page_->envioEmAndamento(); });
 
     EXPECT_EQ(sentLetters(), QByteArray() + letterOf(ComandosUART::defineOffset) +
-                                 letterOf(ComandosUART::defineTipoDeSinalDeErro));
+                                 letterOf(ComandosUART::defineTipoDeSinalDeErro) + kReadBack);
+    EXPECT_EQ(page_->findChild<QLabel*>("verification")->text(),
+              "A placa tem o que foi enviado (conferido lendo de volta)");
     EXPECT_EQ(saveButton()->text(), "Configurado");
     EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::green));
     EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 1.5);
@@ -358,7 +363,7 @@ TEST_F(ConfigPageTest, EnterInAFieldSavesAndDoesNothingWhenNothingDiffers) {
     QTest::keyClick(field("offsetField"), Qt::Key_Return);
     EXPECT_EQ(saveButton()->text(), "Enviando Configs.");
     processEventsUntil([this] { return !page_->envioEmAndamento(); });
-    EXPECT_EQ(sentLetters(), QByteArray() + letterOf(ComandosUART::defineOffset));
+    EXPECT_EQ(sentLetters(), QByteArray() + letterOf(ComandosUART::defineOffset) + kReadBack);
     EXPECT_EQ(saveButton()->text(), "Configurado");
 }
 
@@ -400,7 +405,7 @@ TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {
     EXPECT_EQ(saveButton()->text(), "Enviando Configs.");
     EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::red));
     processEventsUntil([this] { return !page_->envioEmAndamento(); });
-    EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter));
+    EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter) + kReadBack);
     EXPECT_EQ(saveButton()->text(), "Configurado");
     EXPECT_FALSE(trouble->isVisibleTo(page_.get()));
     EXPECT_TRUE(field("offsetField")->property("underlineValid").toBool());
@@ -443,7 +448,7 @@ TEST_F(ConfigPageTest, ALostAcknowledgementIsSettledByTheReadBack) {
     retype(field("offsetField"), "2");
     save();
     EXPECT_EQ(board_->config().offset, 2.0F);
-    EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter) + QByteArray("abdefchg"));
+    EXPECT_EQ(sentLetters(), QByteArray(1, offsetLetter) + kReadBack);
     EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 2.0);
     EXPECT_FALSE(deviceState().falhaNoEnvio);
     EXPECT_EQ(saveButton()->text(), "Configurado");
@@ -453,6 +458,40 @@ TEST_F(ConfigPageTest, ALostAcknowledgementIsSettledByTheReadBack) {
     board_->clearReceivedFrames();
     save();
     EXPECT_TRUE(board_->receivedFrames().isEmpty());
+}
+
+// The board acknowledges the update rate but keeps its old one: only the verifying read shows it.
+TEST_F(ConfigPageTest, AnAcknowledgedValueTheBoardDidNotKeepIsMarked) {
+    board_->setFault(letterOf(ComandosUART::defineTempoDeAmostragem), Fault::keepsOldValue);
+    retype(field("updateRateField"), "7");
+    retype(field("offsetField"), "2.25");
+    save();
+    EXPECT_EQ(page_->findChild<QLabel*>("saveTrouble")->text().toStdString(),
+              "Não gravado na placa: Taxa de atualização (mantém o valor anterior)");
+    EXPECT_EQ(page_->findChild<QLabel*>("verification")->text(),
+              "Conferido lendo de volta: a placa não tem o que foi enviado");
+    EXPECT_EQ(saveButton()->text(), "Erro. Tente Novamente");
+    EXPECT_EQ(deviceState().tempoDeAmostragemPLACA, 1);
+    // The offset, sent with more decimals than the sensor shows, matched by its 8 digits.
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 2.25);
+    EXPECT_TRUE(field("offsetField")->property("underlineValid").toBool());
+}
+
+// A verifying read that fails compares nothing and replaces nothing: the acknowledged values
+// stand, no value read in between takes their place.
+TEST_F(ConfigPageTest, AFailedVerifyingReadReplacesNoBoardValue) {
+    board_->goAwayAfter(1);  // the offset's write, then silence
+    retype(field("offsetField"), "2");
+    {
+        const QuietConsole quiet;
+        save();
+    }
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 2.0);
+    EXPECT_EQ(deviceState().tipoDeEntradaPLACA, enumIndex(ListaIndicesDeEntrada::tipoK));
+    EXPECT_EQ(page_->findChild<QLabel*>("saveTrouble")->text().toStdString(),
+              "Não gravado na placa: Offset (não conferido)");
+    EXPECT_EQ(page_->findChild<QLabel*>("verification")->text(),
+              "A leitura de volta falhou: não se sabe o que a placa tem");
 }
 
 TEST_F(ConfigPageTest, InvalidRangeTextHoldsBackAValidChangeElsewhere) {
@@ -471,7 +510,7 @@ TEST_F(ConfigPageTest, SecondPressWhileSendingDoesNotSendTwice) {
     QTest::mouseClick(saveButton(), Qt::LeftButton);
     processEventsUntil([this] { return !page_->envioEmAndamento(); });
     QTest::qWait(60);
-    EXPECT_EQ(sentLetters(), QByteArray(1, letterOf(ComandosUART::defineOffset)));
+    EXPECT_EQ(sentLetters(), QByteArray(1, letterOf(ComandosUART::defineOffset)) + kReadBack);
 }
 
 TEST_F(ConfigPageTest, RecordingDisablesEveryControlAndKeepsTheText) {

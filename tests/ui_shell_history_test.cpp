@@ -1,14 +1,18 @@
-// The desktop tool's history: a save is recorded, "Histórico" shows and exports this board's
-// writes, and a past configuration as found is written back through the configuration page.
+// The desktop tool's history: a save is recorded, with its profile when one was opened,
+// "Histórico" shows and exports this board's writes, and a past configuration as found is
+// written back as a profile is applied and verified.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "board_config_page.h"
+#include "config_profile.h"
 #include "device_config_state.h"
 #include "history_dialog.h"
 #include "history_service.h"
@@ -24,17 +28,25 @@ class HistoryShellTest : public ShellTest {
         auto* page = shown<HomePage>();
         EXPECT_NE(page, nullptr);
         if (page != nullptr) {
-            page->configurationPage()->setSendDelay(std::chrono::milliseconds(0));
+            page->configPage()->setSendDelay(std::chrono::milliseconds(0));
         }
         return page;
     }
 
-    // Saves `values` through the configuration page, as typed, and waits for the board.
+    // Puts `values` into the configuration page's edits and saves them, and waits for the board.
     static void save(HomePage* page, const FieldValues& values) {
         const QuietConsole quiet;
-        ASSERT_TRUE(page->configurationPage()->fillAndSave(values));
-        ASSERT_TRUE(
-            processEventsUntil([page] { return !page->configurationPage()->envioEmAndamento(); }));
+        ASSERT_TRUE(page->configPage()->applyAndSave(ConfigProfile{values, {}, {}}, true));
+        ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
+    }
+
+    // The writes the history file holds, newest first.
+    [[nodiscard]] QList<history::StoredWrite> keptWrites() const {
+        history::History history({historyPath(), QString(), {}, {}});
+        QString problem;
+        QList<history::StoredWrite> writes = history.writes({}, &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        return writes;
     }
 };
 
@@ -60,11 +72,25 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     {
         const QuietConsole quiet;
         restore->click();
-        ASSERT_TRUE(
-            processEventsUntil([page] { return !page->configurationPage()->envioEmAndamento(); }));
+        ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
     }
     EXPECT_EQ(deviceState().offsetPLACA, original.get<double>(BoardField::offset));
     EXPECT_EQ(deviceState().nomeAmigavelPLACA.value(), original.get<QString>(BoardField::name));
+    // Written back as a profile named after the write it undoes, and verified.
+    const QList<history::StoredWrite> writes = keptWrites();
+    ASSERT_EQ(writes.size(), 2);
+    const history::WriteRecord& restored = writes.first().record;
+    EXPECT_EQ(restored.profileName,
+              QStringLiteral("como-encontrado-%1.json").arg(writes.last().uuid));
+    EXPECT_EQ(restored.profileSha256.size(), 64);
+    EXPECT_TRUE(writes.last().record.profileName.isEmpty());
+    ASSERT_EQ(restored.fields.size(), 2);
+    for (const history::FieldWrite& field : restored.fields) {
+        EXPECT_TRUE(field.acknowledged && field.verified) << fieldIndex(field.field);
+        ASSERT_TRUE(field.readBack.has_value());
+        EXPECT_EQ(*field.readBack, field.sent);
+    }
+    EXPECT_EQ(restored.asLeft, writes.last().record.asFound);
 
     flushDeletions();
     dialog = page->showHistory();
@@ -82,6 +108,45 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     EXPECT_TRUE(lines.at(1).contains(",Offset,3.5,"));
 }
 
+TEST_F(HistoryShellTest, AnOpenedProfilesSaveIsRecordedWithItsFileNameAndSha256) {
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    FieldValues values = state::boardConfiguration(deviceState());
+    values[BoardField::rangeMax] = 80.0;
+    const QByteArray document =
+        QJsonDocument(profileJson(values, ProfileInformation{})).toJson(QJsonDocument::Indented);
+    const QString path = dataFolder.filePath(QStringLiteral("estufa.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    MenuParteIndicacao* configuration = page->configPage();
+    configuration->openProfile(path);
+    {
+        const QuietConsole quiet;
+        configuration->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        ASSERT_TRUE(
+            processEventsUntil([configuration] { return !configuration->envioEmAndamento(); }));
+    }
+    EXPECT_EQ(deviceState().faixaMaximaPLACA, 80.0);
+    FieldValues typed = state::boardConfiguration(deviceState());
+    typed[BoardField::offset] = 2.0;
+    save(page, typed);  // the next save is typed values: no profile
+
+    const QList<history::StoredWrite> writes = keptWrites();
+    ASSERT_EQ(writes.size(), 2);
+    const history::WriteRecord& applied = writes.last().record;
+    EXPECT_EQ(applied.profileName, QStringLiteral("estufa.json"));
+    EXPECT_EQ(applied.profileSha256,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex()));
+    ASSERT_EQ(applied.fields.size(), 1);
+    EXPECT_EQ(applied.fields.first().field, BoardField::rangeMax);
+    EXPECT_TRUE(applied.fields.first().verified);
+    EXPECT_TRUE(writes.first().record.profileName.isEmpty());
+    EXPECT_TRUE(writes.first().record.profileSha256.isEmpty());
+}
+
 TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo) {
     QDir().mkpath(QFileInfo(historyPath()).absolutePath());
     QFile file(historyPath());
@@ -90,7 +155,7 @@ TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo)
     file.close();
     HomePage* page = home();
     ASSERT_NE(page, nullptr);
-    auto* notice = page->configurationPage()->findChild<QLabel*>(QStringLiteral("configNotice"));
+    auto* notice = page->configPage()->findChild<QLabel*>(QStringLiteral("configNotice"));
     FieldValues changed = state::boardConfiguration(deviceState());
     changed[BoardField::offset] = 4.0;
     save(page, changed);
@@ -145,7 +210,7 @@ TEST_F(ShellTest, TheWindowSaysOnceThatTheHistoryWaitsForTheServer) {
     }
     auto* page = shown<HomePage>();
     ASSERT_NE(page, nullptr);
-    MenuParteIndicacao* configuration = page->configurationPage();
+    MenuParteIndicacao* configuration = page->configPage();
     configuration->setSendDelay(std::chrono::milliseconds(0));
     auto* notice = configuration->findChild<QLabel*>(QStringLiteral("configNotice"));
     ASSERT_NE(notice, nullptr);
@@ -153,7 +218,7 @@ TEST_F(ShellTest, TheWindowSaysOnceThatTheHistoryWaitsForTheServer) {
     changed[BoardField::offset] = 6.0;
     {
         const QuietConsole quiet;
-        ASSERT_TRUE(configuration->fillAndSave(changed));
+        ASSERT_TRUE(configuration->applyAndSave(ConfigProfile{changed, {}, {}}, true));
         ASSERT_TRUE(
             processEventsUntil([configuration] { return !configuration->envioEmAndamento(); }));
     }

@@ -117,7 +117,8 @@ TEST_F(ShellTest, EveryTabStopIsAControlThatShowsItsFocus) {
               (QStringList{"chartKindMenu", "chartPauseButton", "chartOptionsMenu", "recordButton",
                            "inputTypeMenu", "rangeMinField", "nameField", "outputTypeMenu",
                            "rangeMaxField", "updateRateField", "offsetField", "errorSignalMenu",
-                           "saveButton", "QToolButton", "QToolButton", "QToolButton"}));
+                           "saveButton", "openProfileButton", "saveProfileButton", "useProfileName",
+                           "QToolButton", "QToolButton", "QToolButton"}));
 }
 
 }  // namespace

@@ -193,6 +193,9 @@ TEST_F(SerialThreadTest, ASaveWithARefusedCommandSendsTheSameFramesAndLines) {
     EXPECT_EQ(deviceState().offsetPLACA, 0.0);
 }
 
+// The read that verifies a save.
+const QStringList kVerifyingRead{"(a)", "(b)", "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"};
+
 TEST_F(SerialThreadTest, ASavePressedDuringAPollingWaitRunsAfterIt) {
     startGated();
     auto* home = shown<HomePage>();
@@ -223,7 +226,7 @@ TEST_F(SerialThreadTest, ASavePressedDuringAPollingWaitRunsAfterIt) {
     processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
     quiet.reset();
     EXPECT_EQ(ticked, 1);
-    EXPECT_EQ(framesSent(), (QStringList{"(i)", "(D40000000)"}));
+    EXPECT_EQ(framesSent(), (QStringList{"(i)", "(D40000000)"} + kVerifyingRead));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Configurado"));
     EXPECT_TRUE(field("offsetField")->isEnabled());
     EXPECT_FALSE(busyCursorShown());
@@ -248,12 +251,12 @@ TEST_F(SerialThreadTest, ATickDueDuringASaveIsSkipped) {
         << home->timerFunction()->recordingTimeText().toStdString();
     gate->open();
     processEventsUntil([this] { return !configPage()->envioEmAndamento(); });
-    EXPECT_EQ(framesSent(), QStringList{"(D40000000)"});
+    EXPECT_EQ(framesSent(), QStringList{"(D40000000)"} + kVerifyingRead);
 
     // The next tick, with the link free again, runs.
     quiet.reset();
     EXPECT_EQ(tick(), TickOutcome::processed);
-    EXPECT_EQ(framesSent(), (QStringList{"(D40000000)", "(i)"}));
+    EXPECT_EQ(framesSent(), QStringList{"(D40000000)"} + kVerifyingRead + QStringList{"(i)"});
 }
 
 // A tick that comes due while the one before still waits for the board marks the panel as old,

@@ -18,9 +18,10 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> list{{"json", false}};
     static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
     static const QList<CommandOption> write{
-        {"port", true},   {"all", false}, {"input", true},    {"output", true},
-        {"offset", true}, {"min", true},  {"max", true},      {"error", true},
-        {"name", true},   {"rate", true}, {"dry-run", false}, {"history", true}};
+        {"port", true},       {"all", false},   {"input", true},    {"output", true},
+        {"offset", true},     {"min", true},    {"max", true},      {"error", true},
+        {"name", true},       {"rate", true},   {"dry-run", false}, {"profile", true},
+        {"with-name", false}, {"history", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
@@ -104,6 +105,20 @@ QString wholeLineError(const Invocation& invocation) {
     }
     if (invocation.command == Command::report && !invocation.has(QStringLiteral("pdf"))) {
         return QStringLiteral("report precisa de --pdf ARQUIVO");
+    }
+    if (invocation.has(QStringLiteral("with-name")) && !invocation.has(QStringLiteral("profile"))) {
+        return QStringLiteral("--with-name só vale com --profile");
+    }
+    if (invocation.has(QStringLiteral("profile"))) {
+        for (const char* field :
+             {"input", "output", "offset", "min", "max", "error", "name", "rate"}) {
+            if (invocation.has(QString::fromLatin1(field))) {
+                return QStringLiteral(
+                           "--profile e --%1 não podem ser usados juntos; edite o "
+                           "perfil")
+                    .arg(QString::fromLatin1(field));
+            }
+        }
     }
     if (invocation.has(QStringLiteral("count")) &&
         !isPositiveCount(invocation.value(QStringLiteral("count")))) {

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
-#include "config_session.h"
+#include "config_transfer.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "global_variables.h"
 #include "permission_hint.h"
@@ -36,6 +37,12 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
 }
 
 QString connectBoard(SerialManagement& link, const QString& port) {
+    ConfigRead read;
+    return connectBoard(link, port, read, false);
+}
+
+QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& read,
+                     bool keepImplausible) {
     // Each board starts from the state the desktop tool has before its first connection.
     resetDeviceState();
     link.setPort(port);
@@ -53,7 +60,9 @@ QString connectBoard(SerialManagement& link, const QString& port) {
 #endif
         return QStringLiteral("não foi possível abrir %1: %2").arg(port, error->message);
     }
-    if (!receiveConfigFromDevice(link)) {
+    read = decodeConfigRead(wire::readConfigReplies(link));
+    // A board that answered nothing is not a factory-fresh one: there is nothing to write to.
+    if (!state::applyConfigRead(read) && (!keepImplausible || !read.answered)) {
         link.closePort();
         return QStringLiteral(
                    "%1: nenhuma configuração válida lida (%2); a placa não respondeu ou "

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "arguments.h"
+#include "config_read.h"
 #include "serial_management.h"
 #include "terminal.h"
 
@@ -23,5 +24,11 @@ std::optional<QStringList> chooseBoards(SerialManagement& link, const Invocation
 // tool connects. Empty when connected; otherwise why not, in one line naming the port (the port
 // is then closed, and the exit code is kLinkFailure).
 QString connectBoard(SerialManagement& link, const QString& port);
+
+// connectBoard that also hands over the read (when one was made) in `read`. With
+// `keepImplausible`, a board whose read was not plausible (a factory-fresh one) stays open and
+// counts as connected; `read->plausible` tells which it was.
+QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& read,
+                     bool keepImplausible);
 
 }  // namespace qlx::cli

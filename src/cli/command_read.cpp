@@ -35,7 +35,8 @@ int readBoards(const CommandRun& run) {
     int worst = kSuccess;
     bool shownOne = false;
     for (const QString& port : *ports) {
-        const QString problem = connectBoard(run.link, port);
+        ConfigRead read;
+        const QString problem = connectBoard(run.link, port, read, false);
         if (!problem.isEmpty()) {
             run.terminal.problem(problem);
             worst = worstOf(worst, kLinkFailure);
@@ -43,7 +44,7 @@ int readBoards(const CommandRun& run) {
             continue;
         }
         if (json) {
-            boards.append(configurationJson(port));
+            boards.append(configurationJson(port, read.held));
         } else {
             // A blank line between boards.
             if (shownOne) {

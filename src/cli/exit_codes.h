@@ -8,9 +8,10 @@ namespace qlx::cli {
 // The program's exit codes; with several boards the highest one wins.
 enum ExitCode : int {
     kSuccess = 0,
-    kLinkFailure = 1,       // no board found, port not opened, no answer, implausible read
+    kLinkFailure = 1,       // no board found, port not opened, no answer, implausible read,
+                            // a verifying read that failed
     kInvalidArguments = 2,  // bad options or values: nothing was sent
-    kFieldNotWritten = 3,   // some field is not on the board, or could not be confirmed there
+    kFieldNotWritten = 3,   // the board refused a field, or reads it back different
     kInterrupted = 130,     // Ctrl+C stopped a write between two fields (128 + SIGINT)
 };
 

@@ -23,12 +23,13 @@ constexpr std::array kExitCodeHelp{
         1,
         "  1  nenhuma placa QLX-4200 encontrada, ou falha na conexão: a porta não pôde ser "
         "aberta, a\n"
-        "     placa não respondeu ou sua configuração não era plausível (a mensagem diz "
-        "qual);\n"
-        "     ou o tempo de --timeout se esgotou\n"},
-    ExitCodeHelp{2, "  2  argumentos ou valores inválidos; nada foi enviado à placa\n"},
+        "     placa não respondeu, sua configuração não era plausível ou a leitura de volta "
+        "falhou\n"
+        "     (a mensagem diz qual); ou o tempo de --timeout se esgotou\n"},
+    ExitCodeHelp{
+        2, "  2  argumentos ou valores inválidos, ou perfil recusado; nada foi enviado à placa\n"},
     ExitCodeHelp{3,
-                 "  3  algum campo não está na placa ou não pôde ser conferido lendo de volta; a "
+                 "  3  algum campo não está na placa: recusado, ou lido de volta diferente; a "
                  "saída diz,\n"
                  "     campo a campo, o que a placa tem\n"},
     ExitCodeHelp{130,
@@ -121,14 +122,24 @@ número de série, versões de hardware e de firmware, como a ferramenta gráfic
 
 const char* const kWrite =
     R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
+       qlx4200-cli write [--port P | --all] --profile ARQUIVO [--with-name] [--dry-run]
 
 Verifica cada valor com as regras da página de configuração e depois envia os campos que
-diferem da placa, um comando cada, na ordem da ferramenta gráfica, mostrando cada um como
-confirmado ou com o que a placa tem. Se algum valor for inválido, diz por quê e não envia nada.
-Se a placa recusar um campo ou sua confirmação se perder, a configuração é lida de volta e
-cada campo diz o que a placa tem: o novo valor (confirmação perdida), o valor anterior ou
-outro; se a leitura de volta falhar, diz que não se sabe.
+diferem da placa, um comando cada, na ordem da ferramenta gráfica. Depois de cada gravação a
+configuração é lida de volta e comparada campo a campo (números reais pelos 8 dígitos
+hexadecimais enviados): "confirmado" quer dizer que a placa confirmou e que a leitura de volta
+mostra o valor enviado. Se a placa recusar um campo, se sua confirmação se perder ou se a
+leitura de volta mostrar outro valor, a linha do campo diz o que a placa tem: o novo valor
+(confirmação perdida), o valor anterior ou outro; se a leitura de volta falhar, diz que não se
+sabe. Se algum valor for inválido, diz por quê e não envia nada.
 
+  --profile ARQUIVO  aplica um perfil (o JSON que read --json imprime, editado ou não): todos
+                  os campos são conferidos e só os que diferem são enviados; uma placa cuja
+                  configuração não é plausível (placa nova) recebe todos os campos. Um perfil
+                  inválido é recusado inteiro, com cada problema; um perfil lido de uma placa
+                  com outras versões de hardware ou firmware é aplicado com um aviso
+  --with-name     com --profile, grava também o nome do perfil (sem ela cada placa mantém o
+                  seu nome)
   --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
                   nome do valor ou letra da placa, p. ex. "Termopar tipo K", "termorresistencia
                   pt-100", tipoK, pt100, letra:D. As letras da placa não são as dos termopares

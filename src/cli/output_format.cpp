@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "config_profile.h"
 #include "device_config_state.h"
 #include "global_variables.h"
+#include "help_text.h"
 #include "shown_values.h"
 #include "type_names.h"
 #include "value_codecs.h"
@@ -68,38 +70,6 @@ QString errorSignalWord(integer sinalDeErro) {
     return sinalDeErro == enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima)
                ? QStringLiteral("max")
                : QStringLiteral("min");
-}
-
-QJsonValue catalogueName(const QStringList& names, integer index) {
-    return index >= 0 && index < names.size() ? QJsonValue(names.at(index))
-                                              : QJsonValue(QJsonValue::Null);
-}
-
-// A field's value under its JSON key.
-QJsonValue fieldJson(BoardField field, const FieldValue& value) {
-    switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
-            return catalogueName(listaNomesDeSensores(), std::get<integer>(value));
-        case FieldCodec::outputLetter:
-            return catalogueName(listaNomesDeSaidas(), std::get<integer>(value));
-        case FieldCodec::hexReal:
-            return std::get<double>(value);
-        case FieldCodec::errorSignal:
-            return errorSignalWord(std::get<integer>(value));
-        case FieldCodec::seconds:
-            return static_cast<double>(std::get<integer>(value));
-        case FieldCodec::friendlyName:
-        case FieldCodec::text:
-            break;
-    }
-    return std::get<QString>(value);
-}
-
-// A type field's letter under its own key.
-QString fieldLetter(BoardField field, const FieldValue& value) {
-    return boardFieldInfo(field).codec == FieldCodec::sensorLetter
-               ? inputLetter(std::get<integer>(value))
-               : outputLetter(std::get<integer>(value));
 }
 
 // An identity entry as shown: the versions without their padding.
@@ -169,28 +139,21 @@ QStringList configurationLines(const QString& port) {
     return alignedRows(rows);
 }
 
-QJsonObject configurationJson(const QString& port) {
+QJsonObject configurationJson(const QString& port, const FieldValues& held) {
     const DeviceState& s = deviceState();
-    QJsonObject json{
-        {QStringLiteral("port"), port},
-        {QStringLiteral("unit"), s.unidadeIndicacao},
-        {QStringLiteral("permittedMin"), static_cast<double>(s.faixaMinimaPossivelPLACA)},
-        {QStringLiteral("permittedMax"), static_cast<double>(s.faixaMaximaPossivelPLACA)},
-    };
-    const FieldValues board = state::boardConfiguration(s);
-    for (const BoardFieldInfo& info : kBoardFields) {
-        json.insert(fieldJsonKey(info.field), fieldJson(info.field, board[info.field]));
-        if (!info.letterJsonKey.empty()) {
-            json.insert(QString::fromLatin1(info.letterJsonKey.data(),
-                                            static_cast<qsizetype>(info.letterJsonKey.size())),
-                        fieldLetter(info.field, board[info.field]));
-        }
-    }
+    ProfileInformation information;
+    information.port = port;
+    information.unit = s.unidadeIndicacao;
+    information.permittedMin = static_cast<double>(s.faixaMinimaPossivelPLACA);
+    information.permittedMax = static_cast<double>(s.faixaMaximaPossivelPLACA);
     const IdentityTexts identity = state::boardIdentity(s);
     for (const IdentityField field : kAllIdentityFields) {
-        json.insert(identityJsonKey(field), shownIdentity(field, identity.at(fieldIndex(field))));
+        information.identity.at(fieldIndex(field)) =
+            shownIdentity(field, identity.at(fieldIndex(field)));
     }
-    return json;
+    information.readAt = QDateTime::currentDateTime();
+    information.readBy = versionText();
+    return profileJson(held, information);
 }
 
 QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include "board_fields.h"
 #include "serial_port_seam.h"
 
 namespace qlx::cli {
@@ -24,7 +25,9 @@ QJsonObject portJson(const PortListing& port);
 
 // The configuration and identity in the device state, as `read` shows them.
 QStringList configurationLines(const QString& port);
-QJsonObject configurationJson(const QString& port);
+// The profile document of a board holding `held` (its reals not rounded), with the identity and
+// limits in the device state.
+QJsonObject configurationJson(const QString& port, const FieldValues& held);
 
 // One processed sample: the time, then the indication and the retransmission as the live-value
 // panel shows them.

@@ -1,6 +1,9 @@
 // Decodes a configuration read's replies and checks them, without the device state.
 #include "config_read.h"
 
+#include <algorithm>
+
+#include "command_reply.h"
 #include "console.h"
 #include "field_codecs.h"
 #include "sensor_ranges.h"
@@ -38,8 +41,16 @@ ConfigRead decodeConfigRead(const ConfigReadReplies& replies) {
     const integer decimals = sensorInfo(std::get<integer>(input)).decimals;
     for (const BoardField field : kAllBoardFields) {
         read.values[field] = decodeFieldData(field, replies.of(field), decimals);
+        read.held[field] = read.values[field];
+        if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
+            if (const std::optional<FieldValue> exact = exactFieldValue(field, replies.of(field))) {
+                read.held[field] = *exact;
+            }
+        }
     }
     read.identity = replies.identity;
+    read.answered = std::any_of(replies.fields.begin(), replies.fields.end(),
+                                [](const QString& data) { return data != kCommandError; });
     const std::optional<QString> line = implausibleValueLine(read.values);
     if (line) {
         consoleLine(*line);

@@ -23,8 +23,14 @@ struct ConfigReadReplies {
 // A read decoded: the board's values and identity, and whether the values are plausible.
 struct ConfigRead {
     FieldValues values;
+    // The values as the board holds them: the reals as the single their 8 digits carry, not
+    // rounded to the sensor's decimals; the same as `values` otherwise.
+    FieldValues held;
     IdentityTexts identity;
     bool plausible = false;
+    // Some command was answered: a board that answers with implausible values is a
+    // factory-fresh one, not a silent one.
+    bool answered = false;
 };
 
 // Decodes the replies (the reals with the decimals of the sensor read) and checks their

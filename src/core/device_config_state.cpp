@@ -173,6 +173,14 @@ ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveRe
     return verdict.outcome;
 }
 
+ConfigWriteOutcome applyConfigWrite(const ConfigSendPlan& plan, const ConfigSaveReplies& replies) {
+    const DeviceState& state = deviceState();
+    ConfigWriteOutcome outcome =
+        judgeConfigWrite(plan, replies, boardConfiguration(state), state.casasDecimais);
+    applyBoardValueUpdates(boardUpdatesAfterWrite(outcome));
+    return outcome;
+}
+
 }  // namespace state
 
 }  // namespace qlx

@@ -7,6 +7,7 @@
 #include "board_fields.h"
 #include "config_read.h"
 #include "config_save.h"
+#include "config_write.h"
 #include "global_variables.h"
 
 namespace qlx::state {
@@ -40,5 +41,9 @@ void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks);
 // acknowledged; a field that could not be read back keeps its board value. Returns per field
 // what the board holds.
 ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveReplies& replies);
+// Judges a write and its verifying read against the board's values, takes over what it leaves
+// (boardUpdatesAfterWrite) and recomputes intervaloGraficoRetransmissao. Every write, from the
+// configuration page, bench mode or the command-line program, ends here.
+ConfigWriteOutcome applyConfigWrite(const ConfigSendPlan& plan, const ConfigSaveReplies& replies);
 
 }  // namespace qlx::state

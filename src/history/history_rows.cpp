@@ -29,7 +29,7 @@ QString verdictText(const FieldWrite& write) {
     if (write.readBack) {
         return QStringLiteral("não gravado: a placa tem ") + write.readBack->shown;
     }
-    return write.acknowledged ? QStringLiteral("confirmado")
+    return write.acknowledged ? QStringLiteral("confirmado, não lido de volta")
                               : QStringLiteral("sem confirmação, não lido de volta");
 }
 

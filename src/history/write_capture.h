@@ -1,29 +1,31 @@
-// Declares how a save on the owner thread becomes a history entry: the board's values before it
-// (as found) and after it (as left), and what became of each field sent.
+// Declares how a verified write becomes a history entry: the configuration as found and as left,
+// and what became of each field sent, from the write's one outcome value.
 #pragma once
 
-#include <functional>
-
-#include "config_save.h"
+#include "config_profile.h"
+#include "config_write.h"
 #include "history.h"
 
 namespace qlx::history {
 
-// The write a save made, from the device state before and after it and the save's outcome.
-WriteRecord describeSave(const FieldValues& asFound, const IdentityTexts& identity,
-                         const ConfigSendPlan& plan, const ConfigSaveOutcome& outcome,
-                         const FieldValues& asLeft);
-
-struct RecordedSave {
-    ConfigSaveOutcome outcome{};
-    RecordResult history;  // not kept, with no problem, when nothing was sent
+// Who wrote: the tool, and the profile applied (an empty file name: typed values).
+struct WriteSource {
+    QString tool;
+    ProfileOrigin profile;
 };
 
-// Runs `save` (which sends `plan` and takes its result into the device state) and records it
-// with `recorder` (none: nothing is recorded) as written by `tool`. Runs on the thread that owns
-// the device state; the board's work is never held back by the history.
-RecordedSave recordedSave(WriteRecorder* recorder, const QString& tool, const ConfigSendPlan& plan,
-                          const std::function<ConfigSaveOutcome()>& save);
+// The write `outcome` tells of, to the board that reported `identity`. As left is what the
+// verifying read found; without one, what the board was left holding as far as its
+// acknowledgements tell.
+WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts& identity,
+                          const ProfileOrigin& profile);
+
+// Records the write `outcome` tells of with `recorder` (none: nothing is recorded), stamped as
+// written by `source` now. A write that sent nothing (a board that held the values already) is
+// not recorded. Runs on the thread that owns the history's local connection; the board's work
+// is never held back by the history.
+RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
+                         const ConfigWriteOutcome& outcome, const IdentityTexts& identity);
 
 // The line that says loudly that a write is not in the history.
 QString notKeptWarning(const RecordResult& result);

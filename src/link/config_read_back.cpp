@@ -32,4 +32,14 @@ ConfigSaveReplies saveConfigPlan(SerialManagement& link, const ConfigSendPlan& p
     return replies;
 }
 
+ConfigSaveReplies writeAndVerifyPlan(SerialManagement& link, const ConfigSendPlan& plan,
+                                     const std::function<bool()>& stopRequested) {
+    ConfigSaveReplies replies;
+    replies.acks = sendConfigPlan(link, plan, stopRequested);
+    if (!(stopRequested && stopRequested())) {
+        replies.readBack = readBackConfig(link, stopRequested);
+    }
+    return replies;
+}
+
 }  // namespace qlx::wire

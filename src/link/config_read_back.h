@@ -21,4 +21,8 @@ ConfigReadBack readBackConfig(SerialManagement& link,
 ConfigSaveReplies saveConfigPlan(SerialManagement& link, const ConfigSendPlan& plan,
                                  const std::function<bool()>& stopRequested = {});
 
+// The planned writes, then the verifying read of every field (not after a stop).
+ConfigSaveReplies writeAndVerifyPlan(SerialManagement& link, const ConfigSendPlan& plan,
+                                     const std::function<bool()>& stopRequested = {});
+
 }  // namespace qlx::wire

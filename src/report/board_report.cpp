@@ -38,30 +38,31 @@ BoardReport reportOfConnectedBoard(history::History* history, const QString& too
 
 QString verificationText(const history::StoredWrite& write) {
     qsizetype verified = 0;
-    qsizetype acknowledged = 0;
-    qsizetype refused = 0;
+    qsizetype unreadAcknowledged = 0;
+    qsizetype missing = 0;  // reads back other than sent, or neither acknowledged nor read back
     for (const history::FieldWrite& field : write.record.fields) {
         if (field.verified) {
             ++verified;
-        } else if (field.acknowledged) {
-            ++acknowledged;
+        } else if (!field.readBack && field.acknowledged) {
+            ++unreadAcknowledged;
         } else {
-            ++refused;
+            ++missing;
         }
     }
     const qsizetype total = write.record.fields.size();
-    if (refused == 0 && acknowledged == 0) {
-        return QStringLiteral("Aprovada: os %1 campos enviados foram conferidos lendo a placa")
-            .arg(total);
+    if (missing > 0) {
+        return QStringLiteral("Reprovada: %1 de %2 campos não estão na placa como enviados")
+            .arg(QString::number(missing), QString::number(total));
     }
-    if (refused == 0) {
+    if (unreadAcknowledged > 0) {
         return QStringLiteral(
-                   "Confirmada pela placa: %1 de %2 campos confirmados sem leitura "
-                   "de volta, %3 conferidos lendo a placa")
-            .arg(QString::number(acknowledged), QString::number(total), QString::number(verified));
+                   "Não conferida: %1 de %2 campos confirmados pela placa sem leitura de volta, "
+                   "%3 conferidos lendo a placa")
+            .arg(QString::number(unreadAcknowledged), QString::number(total),
+                 QString::number(verified));
     }
-    return QStringLiteral("Reprovada: %1 de %2 campos não estão confirmados na placa")
-        .arg(QString::number(refused), QString::number(total));
+    return QStringLiteral("Aprovada: os %1 campos enviados foram conferidos lendo a placa")
+        .arg(total);
 }
 
 QString pdfPathFor(const QString& chosenPath) {

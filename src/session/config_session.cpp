@@ -22,4 +22,9 @@ ConfigSaveOutcome saveConfigWithReadBack(SerialManagement& link,
     return state::applyConfigSave(plan, wire::saveConfigPlan(link, plan, stopRequested));
 }
 
+ConfigWriteOutcome writeConfigAndVerify(SerialManagement& link, const ConfigSendPlan& plan,
+                                        const std::function<bool()>& stopRequested) {
+    return state::applyConfigWrite(plan, wire::writeAndVerifyPlan(link, plan, stopRequested));
+}
+
 }  // namespace qlx

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "config_save.h"
+#include "config_write.h"
 
 namespace qlx {
 
@@ -21,5 +22,10 @@ void sendConfigToDevice(SerialManagement& link);
 // commands.
 ConfigSaveOutcome saveConfigWithReadBack(SerialManagement& link,
                                          const std::function<bool()>& stopRequested = {});
+
+// Writes `plan`, reads every field back and takes over what the board holds
+// (state::applyConfigWrite).
+ConfigWriteOutcome writeConfigAndVerify(SerialManagement& link, const ConfigSendPlan& plan,
+                                        const std::function<bool()>& stopRequested = {});
 
 }  // namespace qlx

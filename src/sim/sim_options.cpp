@@ -10,7 +10,7 @@ namespace qlx {
 
 namespace {
 
-const std::array<std::pair<const char*, Fault>, 9> kFaultNames = {{
+const std::array<std::pair<const char*, Fault>, 10> kFaultNames = {{
     {"silent", Fault::silent},
     {"late", Fault::late},
     {"shortReply", Fault::shortReply},
@@ -20,6 +20,7 @@ const std::array<std::pair<const char*, Fault>, 9> kFaultNames = {{
     {"nonHex", Fault::nonHex},
     {"stray", Fault::stray},
     {"lostReply", Fault::lostReply},
+    {"keepsOldValue", Fault::keepsOldValue},
 }};
 
 std::optional<Fault> faultNamed(const QString& name) {
@@ -135,8 +136,9 @@ void addSimOptions(QCommandLineParser& parser) {
         {kFault,
          QStringLiteral("Fault for one command letter, repeatable: LETTER:KIND[:COUNT[:MS]]. KIND "
                         "is silent, late, shortReply, unframed, wrongEcho, refuse, nonHex, "
-                        "stray (two stray bytes before the reply) or lostReply (carried out, "
-                        "no reply); COUNT is how many commands it "
+                        "stray (two stray bytes before the reply), lostReply (carried out, "
+                        "no reply) or keepsOldValue (a write acknowledged but not stored); COUNT "
+                        "is how many commands it "
                         "applies to (-1, the default, for ever); MS is the delay of a late reply "
                         "(from 5001 to 10000 it comes during the toolkit's next attempt). "
                         "Example: i:late:2:7000."),

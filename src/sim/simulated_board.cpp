@@ -151,7 +151,9 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
     }
     QByteArray reply;
     if (entry->writes()) {
-        const bool accepted = rule.fault != Fault::refuse && applyWrite(*entry, payload);
+        // A board that keeps its old value still acknowledges; only reading back tells.
+        const bool accepted = rule.fault == Fault::keepsOldValue ||
+                              (rule.fault != Fault::refuse && applyWrite(*entry, payload));
         reply = frameOf(letter, accepted ? "+" : "-");
     } else {
         const QByteArray data = readData(*entry);

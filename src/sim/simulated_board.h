@@ -28,19 +28,20 @@ struct BoardConfig {
     QByteArray firmwareVersion = "01.03";        // 5 characters
 };
 
-// Every fault but silent and refuse leaves a write carried out: the value is stored and only
-// the reply suffers, as when the board acts on a command and its acknowledgement is lost.
+// Every fault but silent, refuse and keepsOldValue leaves a write carried out: the value is stored
+// and only the reply suffers, as when the board acts on a command and its acknowledgement is lost.
 enum class Fault {
     none,
-    silent,      // no answer at all
-    late,        // the right answer, but only after `lateMs`
-    shortReply,  // the reply without its last characters
-    unframed,    // right length, but not framed by "(" and ")"
-    wrongEcho,   // another command's letter in position 1
-    refuse,      // "-" in place of "+" (writing commands); reads answer normally
-    nonHex,      // data replaced by non-hexadecimal characters of the same length
-    stray,       // two stray bytes (line noise) just before the reply
-    lostReply,   // the command is carried out (a write stores its value), but no reply comes
+    silent,         // no answer at all
+    late,           // the right answer, but only after `lateMs`
+    shortReply,     // the reply without its last characters
+    unframed,       // right length, but not framed by "(" and ")"
+    wrongEcho,      // another command's letter in position 1
+    refuse,         // "-" in place of "+" (writing commands); reads answer normally
+    nonHex,         // data replaced by non-hexadecimal characters of the same length
+    stray,          // two stray bytes (line noise) just before the reply
+    lostReply,      // the command is carried out (a write stores its value), but no reply comes
+    keepsOldValue,  // a write is acknowledged with "+", but the old value stays stored
 };
 
 // The USB address the board's port has until it is first plugged in again.

@@ -4,6 +4,7 @@
 // pseudo-terminal needs; everything else is the installed program's code.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -99,6 +100,63 @@ TEST_F(CliEndToEndTest, APortThatIsNotThereIsOneLineAndExitCodeOne) {
                                          "dispositivo inexistente\n")))
         << read.err.toStdString();
     EXPECT_TRUE(read.out.isEmpty());
+}
+
+// The profile read from the first board, in the folder run_e2e.sh shares between groups.
+QString sharedProfilePath() {
+    return qEnvironmentVariable("QLX_E2E_SHARED") + QStringLiteral("/forno.json");
+}
+
+class ProfileEndToEndTest : public CliEndToEndTest {
+  protected:
+    void SetUp() override {
+        CliEndToEndTest::SetUp();
+        if (!IsSkipped() && !qEnvironmentVariableIsSet("QLX_E2E_SHARED")) {
+            GTEST_SKIP() << "run_e2e.sh runs it against two boards in turn";
+        }
+    }
+};
+
+// The first board (J thermocouple) read with read --json, its offset then given more decimals
+// than the sensor shows.
+TEST_F(ProfileEndToEndTest, ReadFromOneBoard) {
+    const Result read = runCli({"read", "--json"});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    QJsonObject profile = QJsonDocument::fromJson(read.out.toUtf8()).object();
+    EXPECT_EQ(profile.value(QStringLiteral("format")), QStringLiteral("qlx4200-profile"));
+    EXPECT_EQ(profile.value(QStringLiteral("version")), 1);
+    profile.insert(QStringLiteral("offset"), 1.25);
+    QFile file(sharedProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profile).toJson());
+}
+
+// Applied to the second board (K thermocouple, another configuration), which then reads back as
+// the profile on every configuration key.
+TEST_F(ProfileEndToEndTest, AppliedToAnother) {
+    QFile file(sharedProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "ReadFromOneBoard runs first";
+    const QJsonObject profile = QJsonDocument::fromJson(file.readAll()).object();
+
+    const Result write = runCli({"write", "--profile", sharedProfilePath()});
+    EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+    EXPECT_TRUE(
+        write.out.contains(QStringLiteral("/dev/ttyACM0: Offset: -3.0 -> 1.25: "
+                                          "confirmado\n")))
+        << write.out.toStdString();
+    EXPECT_TRUE(
+        write.out.contains(QStringLiteral("/dev/ttyACM0: Nome: \"E2E Outra\": já na "
+                                          "placa")));
+
+    const Result read = runCli({"read", "--json"});
+    ASSERT_EQ(read.exitCode, 0);
+    const QJsonObject board = QJsonDocument::fromJson(read.out.toUtf8()).object();
+    for (const char* key : {"input", "inputLetter", "output", "outputLetter", "offset", "rangeMin",
+                            "rangeMax", "errorSignal", "updateRate"}) {
+        EXPECT_EQ(board.value(QLatin1String(key)), profile.value(QLatin1String(key))) << key;
+    }
+    EXPECT_EQ(board.value(QStringLiteral("offset")), 1.25);
+    EXPECT_EQ(board.value(QStringLiteral("name")), QStringLiteral("E2E Outra"));
 }
 
 }  // namespace

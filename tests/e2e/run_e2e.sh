@@ -48,6 +48,7 @@ start_board config --input C --output G --error-signal H --offset 1.5 --range-mi
     --firmware-version 02.10 --live-value 25
 start_board late --live-counter --fault i:late:2:450
 start_board stray --live-counter --fault i:stray:3
+start_board other --input D --output A --offset -3 --range-min 0 --range-max 100 --name "E2E Outra"
 start_board unplugged
 unplugged_pid=${sim_pids[-1]}
 present_as_usb_port "$(head -n 1 "$work/config.pty")" "$work"
@@ -66,7 +67,11 @@ if ((${#arguments[@]} > 0)); then
     "$test_binary" "${arguments[@]}"
     exit
 fi
-run_against config '-EndToEndRecoveryTest.*:EndToEndUnplugTest.*'
+run_against config '-EndToEndRecoveryTest.*:EndToEndUnplugTest.*:ProfileEndToEndTest.*'
+# A profile read from one board (into the shared folder) and applied to another.
+export QLX_E2E_SHARED=$work
+run_against config 'ProfileEndToEndTest.ReadFromOneBoard'
+run_against other 'ProfileEndToEndTest.AppliedToAnother'
 run_against late 'EndToEndRecoveryTest.AfterLateReplies*'
 run_against stray 'EndToEndRecoveryTest.AfterStrayBytes*'
 QLX_E2E_SIM_PID=$unplugged_pid run_against unplugged 'EndToEndUnplugTest.*'

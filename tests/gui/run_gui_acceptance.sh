@@ -22,6 +22,8 @@ cli=$5 # reads the tool's history back
 
 # shellcheck source=../e2e/usb_port_stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
+# shellcheck source=profile_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -49,12 +51,14 @@ cleanup() {
         fi
     done
     stop_sim
+    stop_bench_boards
     cp "$work/stage/sim.err" "$artefacts/sim.err" 2>/dev/null || true
 }
 trap cleanup EXIT
 
 # Sampling time 1: every poll is a processed sample, so the recording gets a row every second.
 start_sim "$work/stage" "$sim" --frame-log "$frames" --live-value 25 --sampling-time 1
+start_bench_boards "$work/stage" "$sim"
 present_as_usb_port "$sim_pty" "$work/stage"
 
 readonly SCREEN_W=1024 SCREEN_H=768 # the size the pages are laid out for: with a title bar, less
@@ -242,14 +246,14 @@ button_rows() {
 # and the band of the live values and chart (0.5 H) lie above the configuration page, whose three
 # rows are spread evenly down to the bottom navigation; the columns share the free width between
 # them. The navigation's three items share the width equally.
-readonly INPUT_MENU=(216 700)  # "Entrada: " row
-readonly OUTPUT_MENU=(175 784) # "Saída: " row
-readonly ERROR_MENU=(525 868)  # "Sinal de erro: " row
-readonly OFFSET_FIELD=(117 863)
-readonly RANGE_MIN_FIELD=(508 682) # "Faixa Mínima: "
-readonly RATE_FIELD=(947 776) # "Taxa de atualização (segundos): "
-readonly SAVE_BUTTON=(898 858)
-readonly EMPTY_SPOT=(625 814) # right of the range fields, above the update rate: under no list
+readonly INPUT_MENU=(216 680)  # "Entrada: " row
+readonly OUTPUT_MENU=(175 755) # "Saída: " row
+readonly ERROR_MENU=(525 829)  # "Sinal de erro: " row
+readonly OFFSET_FIELD=(125 826)
+readonly RANGE_MIN_FIELD=(508 662) # "Faixa Mínima: "
+readonly RATE_FIELD=(951 746) # "Taxa de atualização (segundos): "
+readonly SAVE_BUTTON=(898 819)
+readonly EMPTY_SPOT=(625 781) # right of the range fields, above the update rate: under no list
 readonly NAV_INDICACAO=(167 965)
 readonly NAV_DISPOSITIVO=(500 965)
 readonly HISTORY_BUTTON=(838 895) # device tab, under the third column
@@ -624,8 +628,9 @@ keyboard_reaches_and_changes_every_control() {
     xdotool key Tab Down
     sleep 0.5
     xdotool key Down Return # "Sinal de erro"
-    # Past the save button and the three bottom tabs, round to the chart-kind menu.
-    xdotool key Tab Tab Tab Tab Tab
+    # Past the save button, the profile row's two buttons and check box (bench mode's button is
+    # off with no profile opened) and the three bottom tabs, round to the chart-kind menu.
+    xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
     sleep 0.3
     shot "before-chart-kind"
     before=$shot_path
@@ -665,7 +670,7 @@ keyboard_reaches_and_changes_every_control() {
     [[ $writes =~ ^\(A.\)$'\n'\(B.\)$'\n'\(D3F000000\)$'\n'\(E41200000\)$'\n'\(F42B40000\)$'\n'\(C.\)$'\n'\(HCaldeira\)$'\n'\(G2\)$ ]] ||
         fail "the keyboard pass sent [${writes//$'\n'/ }], not each field once in order" ||
         return 1
-    xdotool key Tab Tab space # "Dispositivo"
+    xdotool key Tab Tab Tab Tab Tab space # past the profile row to "Dispositivo"
     sleep 0.5
     shot "device-tab"
     (($(pixels_differing_below "$PAGE_TOP" "$before" "$shot_path") >= LIST_PIXELS)) ||
@@ -763,12 +768,17 @@ run_scenario recording_saved_as_csv
 run_scenario chart_exported_as_png
 run_scenario save_sends_exactly_the_edits
 run_scenario history_keeps_the_save
+run_scenario profile_opened_saved_and_verified
 run_scenario enter_in_a_field_saves
 # Last before the reconnection, which builds the page again: the refusal's line moves the rows.
 run_scenario refused_paste_changes_nothing
 run_scenario reconnects_after_silence
 run_scenario follows_the_board_unplugged_and_the_next_plugged_in
+# Runs the tool again, in bench mode, on two other boards, then as before on the board plugged in
+# last: before the keyboard pass, whose recording would meet the other boards.
+run_scenario bench_mode_over_two_boards
 run_scenario keyboard_reaches_and_changes_every_control
+# Last: it ends the program.
 run_scenario closing_question_saves_through_the_dialog
 
 if ((${#failed[@]} > 0)); then

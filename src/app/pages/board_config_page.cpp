@@ -96,25 +96,6 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
 
-// Why a save did not get a field onto the board, in a few words; empty when it did.
-QString saveTroubleText(SavedField saved) {
-    switch (saved) {
-        case SavedField::previousValueHeld:
-            return QStringLiteral("mantém o valor anterior");
-        case SavedField::otherValueHeld:
-            return QStringLiteral("tem outro valor");
-        case SavedField::notReadBack:
-            return QStringLiteral("sem confirmação");
-        case SavedField::notSent:
-            return QStringLiteral("não enviado");
-        case SavedField::unchanged:
-        case SavedField::acknowledged:
-        case SavedField::newValueHeld:
-            break;
-    }
-    return {};
-}
-
 void showUnderline(QLineEdit* field, bool valid) {
     const QVariant shown = field->property("underlineValid");
     if (!shown.isValid() || shown.toBool() != valid) {
@@ -243,6 +224,7 @@ void MenuParteIndicacao::buildLayout() {
     page->addWidget(pasteRefusal_);
     page->addWidget(saveTrouble_);
     page->addWidget(notice_);
+    page->addWidget(buildProfileRow());
     const auto labelOf = [this](BoardField field) -> QLabel*& {
         return fieldLabels_.at(fieldIndex(field));
     };
@@ -374,6 +356,7 @@ void MenuParteIndicacao::rebuild() {
          {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
         field->setEnabled(editable);
     }
+    openProfileButton_->setEnabled(editable);
 
     const QColor colour = buttonColour(setProgramButtomColor(state.falhaNoEnvio));
     saveButton_->setText(saveButtonLabel());
@@ -389,11 +372,29 @@ void MenuParteIndicacao::rebuild() {
     }
 }
 
-void MenuParteIndicacao::markSaveOutcome(const ConfigSaveOutcome& outcome) {
+void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
     for (const BoardField field : kAllBoardFields) {
-        saveTroubles_.at(fieldIndex(field)) = saveTroubleText(outcome.at(fieldIndex(field)));
+        saveTroubles_.at(fieldIndex(field)) = fieldTrouble(outcome, field);
     }
     showSaveTroubles();
+    if (outcome.verified()) {
+        verification_->setText(
+            QStringLiteral("A placa tem o que foi enviado (conferido lendo de "
+                           "volta)"));
+        verification_->setStyleSheet(
+            mainTextStyleSheet(buttonColour(setProgramButtomColor(false))));
+    } else if (outcome.anyNotRead()) {
+        verification_->setText(
+            QStringLiteral("A leitura de volta falhou: não se sabe o que a placa "
+                           "tem"));
+        verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    } else {
+        verification_->setText(
+            QStringLiteral("Conferido lendo de volta: a placa não tem o que foi "
+                           "enviado"));
+        verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    }
+    verification_->show();
 }
 
 void MenuParteIndicacao::clearSaveTrouble(BoardField field) {
@@ -434,6 +435,7 @@ void MenuParteIndicacao::onSavePressed() {
         return;
     }
     notice_->hide();
+    verification_->hide();
     saveTroubles_.fill(QString());
     showSaveTroubles();
     envioEmAndamento_ = true;
@@ -444,50 +446,26 @@ void MenuParteIndicacao::onSavePressed() {
 }
 
 void MenuParteIndicacao::startSend() {
-    // Behind whatever the link is doing, a polling tick included. A field the board did not
-    // acknowledge cleanly is read back there too, and what the board holds is taken over here.
+    // Behind whatever the link is doing, a polling tick included. Every field is read back
+    // there, and what the board holds is taken over here.
     const ConfigSendPlan plan = state::planConfigSave();
+    // The profile the edits came from names this save in the history, and no later one.
     serialManagement_.request(
-        this, [plan](LinkJob& job) { return wire::saveConfigPlan(job.link(), plan); },
-        [this, plan](const ConfigSaveReplies& replies) {
-            const history::RecordedSave saved =
-                history::recordedSave(history_, QStringLiteral("qlx4200-toolkit"), plan,
-                                      [&] { return state::applyConfigSave(plan, replies); });
-            markSaveOutcome(saved.outcome);
-            if (!saved.history.kept && !saved.history.problem.isEmpty()) {
-                showNotice(history::notKeptWarning(saved.history));
+        this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
+        [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
+            const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
+            showWriteOutcome(outcome);
+            const history::RecordResult recorded =
+                history::recordWrite(history_, {QStringLiteral("qlx4200-toolkit"), profile},
+                                     outcome, state::boardIdentity(deviceState()));
+            if (!recorded.kept && !recorded.problem.isEmpty()) {
+                showNotice(history::notKeptWarning(recorded));
             }
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
         });
-}
-
-bool MenuParteIndicacao::fillAndSave(const FieldValues& values) {
-    if (deviceState().registroEmAndamento.value() || envioEmAndamento_) {
-        return false;
-    }
-    // The input type first: it brings the range within its limits, as a choice in its menu does.
-    atualizaVariavelTipoEntrada(static_cast<int>(values.get<integer>(BoardField::input)));
-    atualizaVariavelTipoSaida(static_cast<int>(values.get<integer>(BoardField::output)));
-    atualizaVariavelSinalErro(static_cast<int>(values.get<integer>(BoardField::errorSignal)));
-    const std::pair<QLineEdit*, QString> texts[] = {
-        {offsetField_, shortestRealText(values.get<double>(BoardField::offset))},
-        {rangeMinField_, shortestRealText(values.get<double>(BoardField::rangeMin))},
-        {rangeMaxField_, shortestRealText(values.get<double>(BoardField::rangeMax))},
-        {nameField_, values.get<QString>(BoardField::name)},
-        {updateRateField_, QString::number(values.get<integer>(BoardField::updateRate))},
-    };
-    for (const auto& [field, text] : texts) {
-        field->setText(text);
-        emit field->textEdited(text);  // stored and checked as typed text is
-    }
-    if (validateChanges()) {
-        return false;  // nothing differs, or a value is not valid
-    }
-    onSavePressed();
-    return true;
 }
 
 }  // namespace qlx::ui

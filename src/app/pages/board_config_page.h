@@ -5,11 +5,15 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "board_fields.h"
-#include "config_save.h"
+#include "config_profile.h"
+#include "config_write.h"
 #include "observable.h"
+#include "profile_dialog.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,18 +47,38 @@ class MenuParteIndicacao : public QWidget {
     // Shows `text` under the fields until the next save.
     void showNotice(const QString& text);
 
-    // Where each save is recorded (none: nowhere); it must outlive the page.
+    // Where each write is recorded (none: nowhere); it must outlive the page.
     void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }
-    // Puts `values` into the fields as if typed and chosen, then saves them as the save button
-    // does; false when a send or a recording is under way, or nothing differs.
-    bool fillAndSave(const FieldValues& values);
+    // How the profile buttons ask for a file (tests answer without a dialog).
+    void setProfilePathChooser(ProfilePathChooser chooser) { profilePaths_ = std::move(chooser); }
+    // Reads the profile at `path` strictly and, when it is sound, puts its values into the
+    // edited values through the checks typed values go through; says what it refused.
+    void openProfile(const QString& path);
+    // Writes the board's values (not unsent edits) as a profile to `path`.
+    void saveProfile(const QString& path);
+    // Shows the edited values in every field, as after a build.
+    void showEditedValues();
+    [[nodiscard]] const std::optional<ConfigProfile>& openedProfile() const {
+        return openedProfile_;
+    }
+    // Applies `profile` as an opened one is applied (its name too with `withName`) and saves it,
+    // verified by reading back. False when a send or a recording is under way, a value is
+    // refused, or nothing differs.
+    bool applyAndSave(const ConfigProfile& profile, bool withName);
 
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
     [[nodiscard]] bool envioEmAndamento() const { return envioEmAndamento_; }
 
+  signals:
+    // "Modo bancada" was chosen with the opened profile.
+    void benchModeRequested(const qlx::ConfigProfile& profile, bool withName);
+
   private:
     void buildLayout();
+    QWidget* buildProfileRow();
+    void fillFromProfile();
+    void showProfileText(const QString& text, bool trouble);
     // Brings hints, underlines, menus, enabled states and the save button up to date.
     void rebuild();
     void onSavePressed();
@@ -63,8 +87,13 @@ class MenuParteIndicacao : public QWidget {
     // Shows why a paste into `field` was refused until its next accepted edit.
     void watchPastes(FilteringValidator* validator, QLineEdit* field, const QString& label);
     [[nodiscard]] QString saveButtonLabel() const;
-    // Marks the fields that the last save did not get onto the board, and says why.
-    void markSaveOutcome(const ConfigSaveOutcome& outcome);
+
+  public:
+    // Marks the fields that a write did not get onto the board, and says why, or that the board
+    // holds what was sent.
+    void showWriteOutcome(const ConfigWriteOutcome& outcome);
+
+  private:
     // An edit of `field` takes its mark away.
     void clearSaveTrouble(BoardField field);
     void showSaveTroubles();
@@ -90,12 +119,25 @@ class MenuParteIndicacao : public QWidget {
     // Per field: its label, and why the last save did not get it onto the board (empty: it did).
     std::array<QLabel*, kBoardFieldCount> fieldLabels_{};
     std::array<QString, kBoardFieldCount> saveTroubles_;
-    QLabel* saveTrouble_ = nullptr;  // the fields the last save did not get onto the board
+    QLabel* saveTrouble_ = nullptr;   // the fields the last save did not get onto the board
+    QLabel* verification_ = nullptr;  // what the last save's verifying read found
     ChoiceMenu* inputMenu_ = nullptr;
     ChoiceMenu* outputMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     Subscription recordingSubscription_;
+
+    ProfilePathChooser profilePaths_ = profileFileDialog;
+    QPushButton* openProfileButton_ = nullptr;
+    QPushButton* saveProfileButton_ = nullptr;
+    QCheckBox* useProfileName_ = nullptr;
+    QPushButton* benchButton_ = nullptr;
+    QLabel* profileText_ = nullptr;  // the opened profile, or why one was refused
+    std::optional<ConfigProfile> openedProfile_;
+    QString openedProfileName_;
+    // The profile the edited values were filled from, for the history of the next save; cleared
+    // by that save.
+    ProfileOrigin savedProfile_;
 };
 
 }  // namespace qlx::ui

@@ -25,6 +25,9 @@ void requestAttempt(const AppServicesPtr& services, QObject* context, int waitBe
         [waitBeforeOpenMs](LinkJob& job) { return wire::attemptConnection(job, waitBeforeOpenMs); },
         [busy = std::make_shared<BusyCursor>(), weak = std::weak_ptr<AppServices>(services),
          done = std::move(done)](const ConnectionAttempt& attempt) {
+            if (const AppServicesPtr shared = weak.lock()) {
+                shared->lastRead = attempt.read;
+            }
             if (attempt.read) {
                 const PendingEdits pending = state::pendingEdits(deviceState());
                 if (state::applyConfigRead(*attempt.read) &&

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "as_found_profile.h"
 #include "checked_save.h"
 #include "csv_export.h"
 #include "history_rows.h"
@@ -64,8 +65,8 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
 
     connect(exportButton_, &QPushButton::clicked, this, &HistoryDialog::exportCsv);
     connect(restoreButton_, &QPushButton::clicked, this, [this] {
-        if (const std::optional<FieldValues> values = selectedAsFound()) {
-            emit restoreRequested(*values);
+        if (const std::optional<ConfigProfile> profile = selectedAsFound()) {
+            emit restoreRequested(*profile);
         }
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -116,7 +117,7 @@ void HistoryDialog::reload() {
     updateButtons();
 }
 
-std::optional<FieldValues> HistoryDialog::selectedAsFound() const {
+std::optional<ConfigProfile> HistoryDialog::selectedAsFound() const {
     const QList<QTableWidgetItem*> selected = table_->selectedItems();
     if (selected.isEmpty()) {
         return std::nullopt;
@@ -125,7 +126,7 @@ std::optional<FieldValues> HistoryDialog::selectedAsFound() const {
     if (write < 0 || write >= writes_.size()) {
         return std::nullopt;
     }
-    return history::valuesOfWireTexts(writes_.at(write).record.asFound);
+    return history::asFoundProfile(writes_.at(write));
 }
 
 void HistoryDialog::updateButtons() {

@@ -6,7 +6,7 @@
 #include <QList>
 
 #include "app_services.h"
-#include "board_fields.h"
+#include "config_profile.h"
 #include "history.h"
 
 class QLabel;
@@ -24,12 +24,13 @@ class HistoryDialog : public QDialog {
     // Reads this board's entries again.
     void reload();
     [[nodiscard]] QTableWidget* table() const { return table_; }
-    // The configuration the selected row's write found on the board, if it can be written back.
-    [[nodiscard]] std::optional<FieldValues> selectedAsFound() const;
+    // The configuration the selected row's write found on the board, as the profile that
+    // writes it back; nullopt when none is selected or it cannot be written back.
+    [[nodiscard]] std::optional<ConfigProfile> selectedAsFound() const;
 
   signals:
-    // "Restaurar como encontrado" was pressed with these values.
-    void restoreRequested(const qlx::FieldValues& values);
+    // "Restaurar como encontrado" was pressed with this profile.
+    void restoreRequested(const qlx::ConfigProfile& profile);
 
   private:
     void exportCsv();

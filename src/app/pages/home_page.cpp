@@ -141,13 +141,12 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     column->addWidget(band_);
 
     pages_ = new QStackedWidget(body_);
-    auto* configPage = new MenuParteIndicacao(*services_->link, pages_);
-    configPage_ = configPage;
+    configPage_ = new MenuParteIndicacao(*services_->link, pages_);
     if (std::exchange(services_->pendingEditsDropped, false)) {
-        configPage->showNotice(QStringLiteral(
+        configPage_->showNotice(QStringLiteral(
             "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
     }
-    pages_->addWidget(configPage);
+    pages_->addWidget(configPage_);
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);
@@ -260,16 +259,18 @@ HistoryDialog* HomePage::showHistory() {
     auto* dialog = new HistoryDialog(services_->history->history(), deviceState().numeroSerialPLACA,
                                      services_->choosePath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(
-        dialog, &HistoryDialog::restoreRequested, this, [this, dialog](const FieldValues& values) {
-            setStateMenu(0);  // the configuration page shows the save and its outcome
-            if (!configPage_->fillAndSave(values)) {
-                configPage_->showNotice(QStringLiteral(
-                    "A configuração do histórico não foi enviada: ela é igual à da placa, ou um "
-                    "envio ou registro está em andamento."));
-            }
-            dialog->close();
-        });
+    connect(dialog, &HistoryDialog::restoreRequested, this,
+            [this, dialog](const ConfigProfile& profile) {
+                setStateMenu(0);  // the configuration page shows the save and its verification
+                // Applied and verified as an opened profile is, the name included.
+                if (!configPage_->applyAndSave(profile, true)) {
+                    configPage_->showNotice(QStringLiteral(
+                        "A configuração do histórico não foi enviada: ela é igual à da placa, um "
+                        "valor dela não vale para esta placa, ou um envio ou registro está em "
+                        "andamento."));
+                }
+                dialog->close();
+            });
     dialog->show();
     return dialog;
 }

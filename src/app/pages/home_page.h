@@ -52,9 +52,9 @@ class HomePage : public QWidget {
     [[nodiscard]] TimerFunction* timerFunction() const { return timer_; }
     [[nodiscard]] MenuParteInformacoesGarantia* informationPage() const { return informationPage_; }
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
+    [[nodiscard]] MenuParteIndicacao* configPage() const { return configPage_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
 
-    [[nodiscard]] MenuParteIndicacao* configurationPage() const { return configPage_; }
     // The connected board's history; restoring from it goes through the configuration page.
     HistoryDialog* showHistory();
     // Asks where, then writes the connected board's one-page report there.

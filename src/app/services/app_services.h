@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "config_read.h"
 #include "folder_dialog.h"
 #include "list_question_box.h"
 #include "question_box.h"
@@ -65,6 +67,8 @@ struct AppServices {
     QString diagnosticLogPath;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
+    // What that attempt read, plausible or not; nullopt when it found no port.
+    std::optional<ConfigRead> lastRead;
     // Unsent edits were dropped because another board was connected; the next configuration
     // page says so once.
     bool pendingEditsDropped = false;

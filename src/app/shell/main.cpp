@@ -2,12 +2,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "config_profile.h"
 #include "console.h"
 #include "default_app_bar.h"
 #include "demo_board.h"
@@ -50,6 +53,9 @@ QString helpText() {
         "                 postgresql://usuário@servidor:porta/banco (sem senha: ela vem de\n"
         "                 ~/.pgpass ou PGPASSFILE); sem esta opção, vale QLX4200_HISTORY\n"
         "                 e depois history/url em ~/.config/qlx4200-toolkit/qlx4200-toolkit.conf\n"
+        "  --bench ARQUIVO  modo bancada: aplica o perfil ARQUIVO (o JSON de\n"
+        "                 qlx4200-cli read --json) a cada placa assim que ela é conectada e\n"
+        "                 confere lendo de volta; cada placa mantém o seu nome\n"
         "\n"
         "Cada gravação na placa entra no histórico, historico.sqlite na pasta de dados.\n"
         "As linhas de diagnóstico vão para a saída padrão e para o arquivo diagnostico.log\n"
@@ -83,7 +89,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption demo(QStringLiteral("demo"));
     const QCommandLineOption historyUrl(QStringLiteral("history"), QString(),
                                         QStringLiteral("URL"));
-    parser.addOptions({help, version, demo, historyUrl});
+    const QCommandLineOption bench(QStringLiteral("bench"), QString(), QStringLiteral("ARQUIVO"));
+    parser.addOptions({help, version, demo, historyUrl, bench});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
     parser.parse(argumentList(argc, argv));
@@ -100,6 +107,33 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     parser.process(app);
     qlx::ui::MyApp::configure(app);
+
+    // A bad profile is refused before the window opens, with every problem, and nothing is sent.
+    std::optional<qlx::ConfigProfile> benchProfile;
+    if (parser.isSet(bench)) {
+        const QString path = parser.value(bench);
+        QFile file(path);
+        QStringList problems;
+        if (!file.open(QIODevice::ReadOnly)) {
+            problems.append(file.errorString());
+        } else {
+            const QByteArray bytes = file.read(qlx::kLargestProfileBytes);
+            const qlx::ProfileReading reading = qlx::readProfile(bytes);
+            problems = reading.problems;
+            benchProfile = reading.profile;
+            if (benchProfile) {
+                benchProfile->origin = qlx::profileOrigin(path, bytes);
+            }
+        }
+        for (const QString& problem : problems) {
+            std::fprintf(stderr, "qlx4200-toolkit: %s: %s\n", qPrintable(path),
+                         problem.toUtf8().constData());
+        }
+        if (!benchProfile) {
+            std::fputs("qlx4200-toolkit: perfil recusado; nada foi enviado\n", stderr);
+            return 2;
+        }
+    }
 
     // Started from the desktop menu nobody sees standard output: the lines are also kept in a
     // bounded file beside the recording journals, for support. Declared before the window, so
@@ -135,6 +169,9 @@ int main(int argc, char** argv) {
     }
 
     qlx::ui::MyApp shell(config);
+    if (benchProfile) {
+        shell.pageFlow().startBench(*benchProfile, false);
+    }
     if (demoPage == 3) {
         whenHomePageFirstShows(shell.navigator(), [&shell](qlx::ui::HomePage* /*home*/) {
             shell.pageFlow().openWarranty();

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include "bench_band.h"
 #include "initialization_screen.h"
 #include "navigator.h"
 #include "page_flow.h"
@@ -41,11 +42,16 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     window_->setAttribute(Qt::WA_WindowPropagation);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    // Bench mode's results, over every page; hidden until bench mode starts.
+    auto* benchBand = new BenchBand(window_.get());
+    benchBand->hide();
+    layout->addWidget(benchBand);
     auto* scroller = new PageScroller(window_.get());
     navigator_ = new Navigator(scroller);
     scroller->setPages(navigator_);
-    layout->addWidget(scroller);
+    layout->addWidget(scroller, 1);
     pageFlow_ = new PageFlow(*navigator_);
+    pageFlow_->setBenchBand(benchBand);
     new ThemeFollower(window_.get());
     // One keeper of the recordings for the window and every page in it.
     config_.recordingGuard = recordingGuardFor(config_);

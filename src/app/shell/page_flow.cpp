@@ -1,14 +1,19 @@
 // Which page follows what a page reports.
 #include "page_flow.h"
 
-#include "connection_page.h"
-
+#include "bench_band.h"
+#include "bench_mode.h"
+#include "board_config_page.h"
 #include "board_disconnected_page.h"
+#include "chart_series.h"
 #include "connection_failure_page.h"
+#include "connection_page.h"
+#include "device_config_state.h"
 #include "global_variables.h"
 #include "home_page.h"
 #include "info_and_warranty_page.h"
 #include "initialization_screen.h"
+#include "live_sample.h"
 #include "navigator.h"
 #include "recording_guard.h"
 #include "timer_function.h"
@@ -21,7 +26,9 @@ InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
     auto* screen = new InitializationScreen(config);
     watchBoardPorts(screen->services());
     QObject::connect(screen, &InitializationScreen::attemptCompleted, this, [this, screen] {
-        navigator_.replaceTop(pageFor(deviceState().estadoDaConexao, screen->services()));
+        const AppServicesPtr services = screen->services();
+        navigator_.replaceTop(pageFor(deviceState().estadoDaConexao, services));
+        boardConnected(services);
     });
     return screen;
 }
@@ -59,7 +66,17 @@ void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
 
 HomePage* PageFlow::homePage(const AppServicesPtr& services) {
     auto* page = new HomePage(services);
+    home_ = page;
     follow(page->informationPage());
+    QObject::connect(page->configPage(), &MenuParteIndicacao::benchModeRequested, this,
+                     [this, services](const ConfigProfile& profile, bool withName) {
+                         startBench(profile, withName);
+                         // The board on screen first, as the device state holds it.
+                         const DeviceState& state = deviceState();
+                         configureOnBench(services, BenchBoard{services->link->portNameStr(),
+                                                               state::boardConfiguration(state),
+                                                               state::boardIdentity(state), true});
+                     });
     QObject::connect(page->timerFunction(), &TimerFunction::connectionLost, this,
                      [this, page, services] { navigateToPage(failurePage(services), page); });
     return page;
@@ -103,6 +120,80 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
                 navigateToPage(failurePage(services), page);
             }
             break;
+    }
+    if (outcome != ConnectionOutcome::noBoard) {
+        boardConnected(services);
+    }
+}
+
+void PageFlow::startBench(const ConfigProfile& profile, bool withName) {
+    delete bench_;
+    bench_ = new BenchMode(profile, withName, this);
+    QObject::connect(bench_, &BenchMode::finished, this, [this](const BenchResult& result) {
+        if (const AppServicesPtr services = benchServices_.lock()) {
+            benchFinished(result, services);
+        }
+    });
+    if (benchBand_ != nullptr) {
+        benchBand_->showResult(QStringLiteral("Modo bancada: conecte uma placa"),
+                               BenchBand::Shade::waiting, 0, 0);
+        benchBand_->show();
+    }
+}
+
+void PageFlow::boardConnected(const AppServicesPtr& services) {
+    if (bench_ == nullptr) {
+        return;
+    }
+    if (const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services)) {
+        configureOnBench(services, *board);
+    }
+}
+
+void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard& board) {
+    if (bench_->running()) {
+        return;  // one board at a time
+    }
+    benchServices_ = services;
+    if (benchBand_ != nullptr) {
+        benchBand_->showResult(
+            QStringLiteral("%1: configurando…")
+                .arg(board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed()),
+            BenchBand::Shade::waiting, bench_->boardsDone(), bench_->boardsVerified());
+    }
+    bench_->configure(services, board);
+}
+
+void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& services) {
+    if (benchBand_ != nullptr) {
+        const QString verdict =
+            result.verified()
+                ? QStringLiteral("%1: configurada e verificada").arg(result.serialNumber)
+                : QStringLiteral("%1: falhou: %2").arg(result.serialNumber, result.failure);
+        benchBand_->showResult(
+            result.historyWarning.isEmpty() ? verdict
+                                            : verdict + QLatin1Char('\n') + result.historyWarning,
+            result.verified() ? BenchBand::Shade::verified : BenchBand::Shade::failed,
+            bench_->boardsDone(), bench_->boardsVerified());
+    }
+    // A factory-fresh board that now reads plausibly is connected: on to the home page.
+    if (result.reread && result.reread->plausible && (home_.isNull() || !isShownPage(home_))) {
+        deviceState().estadoDaConexao = enumIndex(ListaEstadosDaConexao::conectada);
+        cleanChartSpots();
+        state::forgetLiveValues();
+        if (QWidget* shown = navigator_.top()) {
+            HomePage* home = homePage(services);
+            navigateToPage(home, shown);
+            // Connected like any other board: a recording goes on only with its own board.
+            services->recordingGuard->boardConnected(home);
+        }
+        return;
+    }
+    if (!home_.isNull() && isShownPage(home_)) {
+        home_->configPage()->showEditedValues();
+        if (result.outcome.readBack) {
+            home_->configPage()->showWriteOutcome(result.outcome);
+        }
     }
 }
 

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include "app_services.h"
+#include "config_profile.h"
 #include "connection_attempt.h"
 
 namespace qlx::ui {
 
+class BenchBand;
+class BenchMode;
+struct BenchBoard;
+struct BenchResult;
 class ConnectionPage;
 class HomePage;
 class InitializationScreen;
@@ -33,6 +39,13 @@ class PageFlow : public QObject {
     // Opens the warranty page when `page` asks for it.
     void follow(MenuParteInformacoesGarantia* page);
 
+    // Where bench mode's results are shown.
+    void setBenchBand(BenchBand* band) { benchBand_ = band; }
+    // Bench mode from now on: `profile` applied and verified on each board as soon as a
+    // connection to it succeeds or reads an implausible configuration, one board at a time.
+    void startBench(const ConfigProfile& profile, bool withName);
+    [[nodiscard]] BenchMode* benchMode() const { return bench_; }
+
   private:
     // A board's port that appears while a connection page shows is connected as its button
     // does.
@@ -45,7 +58,16 @@ class PageFlow : public QObject {
     void attemptEnded(ConnectionPage* page, bool fromDisconnectedPage, ConnectionOutcome outcome,
                       const AppServicesPtr& services);
 
+    // A connection attempt ended with `services`' last read: bench mode's turn for that board.
+    void boardConnected(const AppServicesPtr& services);
+    void configureOnBench(const AppServicesPtr& services, const BenchBoard& board);
+    void benchFinished(const BenchResult& result, const AppServicesPtr& services);
+
     Navigator& navigator_;
+    BenchMode* bench_ = nullptr;  // while bench mode is on
+    BenchBand* benchBand_ = nullptr;
+    std::weak_ptr<AppServices> benchServices_;  // of the board on the bench
+    QPointer<HomePage> home_;                   // the latest home page
 };
 
 }  // namespace qlx::ui

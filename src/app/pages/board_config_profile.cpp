@@ -1,0 +1,223 @@
+// The configuration tab's profile buttons: a board's values saved as a profile file, a profile
+// opened into the edited values, and bench mode asked for with the opened profile.
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "board_config_page.h"
+#include "checked_save.h"
+#include "device_config_state.h"
+#include "editing_rules.h"
+#include "global_variables.h"
+#include "qlx_version.h"
+#include "serial_link.h"
+#include "shared_styles.h"
+#include "shown_values.h"
+#include "value_codecs.h"
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kProfileTextPixelSize = 12;
+constexpr int kProfileRowHeight = 36;  // two lines of its text
+
+QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font = button->font();
+    font.setPixelSize(kProfileTextPixelSize);
+    button->setFont(font);
+    return button;
+}
+
+// What the profile of the board's values says about where and when it was read.
+ProfileInformation boardInformation(const QString& port) {
+    const DeviceState& s = deviceState();
+    ProfileInformation information;
+    information.port = port;
+    information.unit = s.unidadeIndicacao;
+    information.permittedMin = static_cast<double>(s.faixaMinimaPossivelPLACA);
+    information.permittedMax = static_cast<double>(s.faixaMaximaPossivelPLACA);
+    const IdentityTexts identity = state::boardIdentity(s);
+    for (const IdentityField field : kAllIdentityFields) {
+        const QString& text = identity.at(fieldIndex(field));
+        information.identity.at(fieldIndex(field)) =
+            field == IdentityField::serialNumber ? text : shownVersion(text);
+    }
+    information.readAt = QDateTime::currentDateTime();
+    information.readBy = QStringLiteral("qlx4200-toolkit " QLX_VERSION);
+    return information;
+}
+
+}  // namespace
+
+QWidget* MenuParteIndicacao::buildProfileRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("profileRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 0, 8, 2);
+    openProfileButton_ =
+        profileButton(QStringLiteral("Abrir perfil…"), QStringLiteral("openProfileButton"), row);
+    saveProfileButton_ =
+        profileButton(QStringLiteral("Salvar perfil…"), QStringLiteral("saveProfileButton"), row);
+    useProfileName_ = new QCheckBox(QStringLiteral("Usar o nome do perfil"), row);
+    useProfileName_->setObjectName(QStringLiteral("useProfileName"));
+    benchButton_ =
+        profileButton(QStringLiteral("Modo bancada"), QStringLiteral("benchModeButton"), row);
+    benchButton_->setEnabled(false);
+    benchButton_->setToolTip(
+        QStringLiteral("Aplica e confere o perfil aberto em cada placa "
+                       "conectada"));
+    // The row keeps its height whatever it says, so the rows above never move; a longer text
+    // is whole in its tooltip.
+    row->setFixedHeight(kProfileRowHeight);
+    profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
+    profileText_->setObjectName(QStringLiteral("profileText"));
+    profileText_->setWordWrap(true);
+    verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
+    verification_->setObjectName(QStringLiteral("verification"));
+    verification_->setWordWrap(true);
+    verification_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    verification_->hide();
+    layout->addWidget(openProfileButton_);
+    layout->addWidget(saveProfileButton_);
+    layout->addWidget(useProfileName_);
+    layout->addWidget(benchButton_);
+    layout->addWidget(profileText_, 1);
+    layout->addWidget(verification_, 1);
+
+    connect(openProfileButton_, &QPushButton::clicked, this, [this] {
+        profilePaths_(this, false, [this](const QString& path) {
+            if (!path.isEmpty()) {
+                openProfile(path);
+            }
+        });
+    });
+    connect(saveProfileButton_, &QPushButton::clicked, this, [this] {
+        profilePaths_(this, true, [this](const QString& path) {
+            if (!path.isEmpty()) {
+                saveProfile(path);
+            }
+        });
+    });
+    connect(useProfileName_, &QCheckBox::toggled, this, [this](bool) {
+        if (openedProfile_) {
+            fillFromProfile();
+        }
+    });
+    connect(benchButton_, &QPushButton::clicked, this, [this] {
+        if (openedProfile_) {
+            emit benchModeRequested(*openedProfile_, useProfileName_->isChecked());
+        }
+    });
+    return row;
+}
+
+void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
+    profileText_->setText(text);
+    profileText_->setToolTip(text);
+    profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
+                                        : QString());
+}
+
+void MenuParteIndicacao::saveProfile(const QString& path) {
+    const QJsonObject json = profileJson(state::boardConfiguration(deviceState()),
+                                         boardInformation(serialManagement_.portNameStr()));
+    const std::optional<SaveFailure> failure =
+        saveWholeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented));
+    if (failure) {
+        showProfileText(QStringLiteral("Perfil não salvo: ") + failure->reason(), true);
+        return;
+    }
+    showProfileText(QStringLiteral("Perfil salvo em ") + path, false);
+}
+
+void MenuParteIndicacao::openProfile(const QString& path) {
+    QFile file(path);
+    QStringList problems;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems.append(file.errorString());
+    } else if (file.size() > kLargestProfileBytes) {
+        problems.append(QStringLiteral("grande demais para um perfil"));
+    } else {
+        const QByteArray bytes = file.readAll();
+        const ProfileReading reading = readProfile(bytes);
+        problems = reading.problems;
+        if (reading.profile) {
+            openedProfile_ = reading.profile;
+            openedProfile_->origin = profileOrigin(path, bytes);
+            openedProfileName_ = openedProfile_->origin.fileName;
+        }
+    }
+    if (!problems.isEmpty()) {
+        showProfileText(QStringLiteral("Perfil %1 recusado, nada foi carregado: %2")
+                            .arg(QFileInfo(path).fileName(), problems.join(QStringLiteral("; "))),
+                        true);
+        return;
+    }
+    benchButton_->setEnabled(true);
+    fillFromProfile();
+}
+
+void MenuParteIndicacao::fillFromProfile() {
+    const QList<BoardField> refused =
+        state::editProfileValues(*openedProfile_, useProfileName_->isChecked());
+    showEditedValues();
+    QStringList notes;
+    for (const QString& warning :
+         profileWarnings(*openedProfile_, state::boardIdentity(deviceState()))) {
+        notes.append(QStringLiteral("aviso: ") + warning);
+    }
+    for (const BoardField field : refused) {
+        notes.append(fieldLabel(field) + QStringLiteral(" não aceito para esta placa"));
+    }
+    showProfileText(
+        QStringLiteral("Perfil ") + openedProfileName_ +
+            (notes.isEmpty() ? QString() : QStringLiteral(": ") + notes.join(QStringLiteral("; "))),
+        !refused.isEmpty());
+    savedProfile_ = openedProfile_->origin;
+}
+
+bool MenuParteIndicacao::applyAndSave(const ConfigProfile& profile, bool withName) {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_) {
+        return false;
+    }
+    const QList<BoardField> refused = state::editProfileValues(profile, withName);
+    showEditedValues();
+    if (!refused.isEmpty()) {
+        QStringList labels;
+        for (const BoardField field : refused) {
+            labels.append(fieldLabel(field));
+        }
+        showProfileText(
+            QStringLiteral("Não aceito para esta placa: ") + labels.join(QStringLiteral(", ")),
+            true);
+        return false;
+    }
+    if (validateChanges()) {
+        return false;  // nothing differs
+    }
+    savedProfile_ = profile.origin;
+    onSavePressed();
+    return true;
+}
+
+void MenuParteIndicacao::showEditedValues() {
+    const DeviceState& state = deviceState();
+    offsetField_->setText(shortestRealText(state.offsetEditado));
+    setRangeTexts();
+    nameField_->setText(state.nomeAmigavelEditado);
+    updateRateField_->setText(QString::number(state.tempoDeAmostragemEditado));
+    saveTroubles_.fill(QString());
+    showSaveTroubles();
+    rebuild();
+}
+
+}  // namespace qlx::ui

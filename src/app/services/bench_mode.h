@@ -1,0 +1,67 @@
+// Bench mode: one profile applied and verified on each board as soon as it is connected.
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "app_services.h"
+#include "config_profile.h"
+#include "config_read.h"
+#include "config_write.h"
+
+namespace qlx::ui {
+
+// A board bench mode is to configure: where it is and what its connection's read found.
+struct BenchBoard {
+    QString port;
+    FieldValues held;  // what the board holds (reals as their singles)
+    IdentityTexts identity;
+    bool plausible = true;  // false: a factory-fresh board, whose port the read closed
+};
+
+// What one board's turn came to.
+struct BenchResult {
+    QString serialNumber;
+    ConfigWriteOutcome outcome;
+    QString failure;  // empty when the board holds the profile, as read back
+    // A factory-fresh board read again after its write: it is now connected with that read.
+    std::optional<ConfigRead> reread;
+    // Says loudly that the write is not in the history; empty when it is (or nothing was sent).
+    QString historyWarning;
+    [[nodiscard]] bool verified() const { return failure.isEmpty(); }
+};
+
+// Applies the profile to each board it is handed, one at a time, behind whatever the link is
+// doing: only the fields that differ (none for a board that holds the profile already, which is
+// only verified), every field for a factory-fresh board, then the verifying read. Counts the
+// boards done since it started.
+class BenchMode : public QObject {
+    Q_OBJECT
+  public:
+    BenchMode(ConfigProfile profile, bool withName, QObject* parent = nullptr);
+
+    [[nodiscard]] const ConfigProfile& profile() const { return profile_; }
+    [[nodiscard]] int boardsDone() const { return done_; }
+    [[nodiscard]] int boardsVerified() const { return verified_; }
+    [[nodiscard]] bool running() const { return running_; }
+
+    // Starts `board`'s turn on `services`' link (ignored while a turn runs); the result is
+    // applied to the device state, recorded in `services`' history and reported by `finished`.
+    void configure(const AppServicesPtr& services, const BenchBoard& board);
+
+  signals:
+    void finished(const qlx::ui::BenchResult& result);
+
+  private:
+    ConfigProfile profile_;
+    bool withName_;
+    bool running_ = false;
+    int done_ = 0;
+    int verified_ = 0;
+};
+
+// The board the latest connection attempt found, as bench mode takes it; nullopt when that
+// attempt read nothing the board answered.
+std::optional<BenchBoard> benchBoardOfLastAttempt(const AppServices& services);
+
+}  // namespace qlx::ui

@@ -1,0 +1,101 @@
+// Applies a profile file to the chosen boards and verifies it by reading back.
+#include "profile_write.h"
+
+#include <QFile>
+
+#include "board_session.h"
+#include "config_fields.h"
+#include "config_profile.h"
+#include "exit_codes.h"
+#include "write_report.h"
+
+namespace qlx::cli {
+
+namespace {
+
+std::optional<ConfigProfile> loadProfile(const CommandRun& run, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        run.terminal.problem(
+            QStringLiteral("não foi possível ler o perfil %1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    if (file.size() > kLargestProfileBytes) {
+        run.terminal.problem(QStringLiteral("%1: grande demais para um perfil (%2 bytes)")
+                                 .arg(path, QString::number(file.size())));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    ProfileReading reading = readProfile(bytes);
+    for (const QString& problem : reading.problems) {
+        run.terminal.problem(path + QStringLiteral(": ") + problem);
+    }
+    if (reading.profile) {
+        reading.profile->origin = profileOrigin(path, bytes);
+    }
+    return reading.profile;
+}
+
+int applyToBoard(const CommandRun& run, const QString& port, const ConfigProfile& profile,
+                 const ConfigRead& read, bool& catchingInterrupts) {
+    for (const QString& warning : profileWarnings(profile, read.identity)) {
+        run.terminal.problem(port + QStringLiteral(": aviso: ") + warning);
+    }
+    if (!read.plausible) {
+        run.terminal.line(port + QStringLiteral(": a configuração lida não é plausível (placa "
+                                                "nova?): todos os campos serão gravados"));
+    }
+    const bool withName = run.invocation.has(QStringLiteral("with-name"));
+    const FieldValues target = profileTarget(profile, read.held, withName);
+    const ConfigSendPlan plan = profilePlan(target, read.held, !read.plausible);
+    QList<ShownChange> changes;
+    for (const BoardField field : kAllBoardFields) {
+        changes.append({field, shownFieldValue(field, read.held[field]),
+                        shownFieldValue(field, target[field])});
+    }
+    if (run.invocation.has(QStringLiteral("dry-run"))) {
+        for (const ShownChange& change : changes) {
+            run.terminal.line(changeLine(port, change,
+                                         plan.of(change.field) ? QStringLiteral("seria enviado")
+                                                               : QStringLiteral("já na placa")));
+        }
+        return kSuccess;
+    }
+    return writeAndReport(run, port, changes, plan, profile.origin, catchingInterrupts);
+}
+
+}  // namespace
+
+int writeProfile(const CommandRun& run) {
+    const QString path = run.invocation.value(QStringLiteral("profile"));
+    const std::optional<ConfigProfile> profile = loadProfile(run, path);
+    if (!profile) {
+        run.terminal.problem(QStringLiteral("perfil recusado; nada foi enviado"));
+        return kInvalidArguments;
+    }
+    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
+    if (!ports) {
+        return kLinkFailure;
+    }
+    int worst = kSuccess;
+    bool catchingInterrupts = false;
+    for (const QString& port : *ports) {
+        // A factory-fresh board, whose read is not plausible, gets every field.
+        ConfigRead read;
+        const QString problem = connectBoard(run.link, port, read, true);
+        if (!problem.isEmpty()) {
+            run.terminal.problem(problem);
+            worst = worstOf(worst, kLinkFailure);
+            continue;
+        }
+        const int code = applyToBoard(run, port, *profile, read, catchingInterrupts);
+        worst = worstOf(worst, code);
+        run.link.closePort();
+        if (code == kInterrupted) {
+            break;
+        }
+    }
+    return worst;
+}
+
+}  // namespace qlx::cli

@@ -1,0 +1,38 @@
+// Declares how a verified write is told: one line per field on standard output, one line per
+// kind of trouble on standard error, and the exit code.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "commands.h"
+#include "config_profile.h"
+#include "config_write.h"
+
+namespace qlx::cli {
+
+// One field as the lines show it: its value before and the value aimed at.
+struct ShownChange {
+    BoardField field;
+    QString from;
+    QString to;
+};
+
+// "PORT: Label: from -> to: outcome".
+QString changeLine(const QString& port, const ShownChange& change, const QString& outcome);
+
+// Tells what became of each of `changes` and of any other field the verifying read found
+// changed, and returns the board's exit code: 0 when every field reads back as aimed at, 3 when
+// a field was refused or reads back different, 1 when the verifying read failed, 130 when
+// interrupted.
+int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
+                const ConfigWriteOutcome& outcome, bool interrupted);
+
+// Writes `plan` to the connected board, reads every field back, records the write in the
+// history (with `profile`, the file applied, if any) and tells each of `changes`; returns the
+// board's exit code. Ctrl+C stops between fields from here on.
+int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
+                   const ConfigSendPlan& plan, const ProfileOrigin& profile,
+                   bool& catchingInterrupts);
+
+}  // namespace qlx::cli
