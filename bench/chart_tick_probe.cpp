@@ -1,8 +1,11 @@
 // The chart's cost per polling tick: a processed sample taken into the series, the history and a
 // running recording, the chart redrawn from its window and painted, in the 60-sample view and in
-// the longer windows over a full hour (and a day's recording). Prints the process CPU time per
-// tick. Run: build-bench/bench/chart_tick_probe [ticks [window [last-frame.png]]]
+// the longer windows over a full hour (and a day's recording, and shorter ones drawing the same
+// picture from fewer rows). Prints the process CPU time per tick and the part of it the painting
+// took.
+// Run: build-bench/bench/chart_tick_probe [ticks [window [last-frame.png]]]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -30,6 +33,18 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Finer than getrusage's, for the painting's part of a tick.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct TickCost {
+    double totalUs = 0.0;
+    double paintUs = 0.0;
+};
+
 // The demo board's set-up: K thermocouple, 4...20 mA, range 0 to 100 °C.
 void configureDemoBoard() {
     qlx::resetDeviceState();
@@ -51,8 +66,14 @@ QString replyOf(float value) {
     return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-double microsecondsPerTick(qlx::ChartWindow window, int historySeconds, bool recording, int ticks,
-                           const QString& lastFrame) {
+// A sawtooth from 25 to 85 °C, one tooth every `toothSeconds`.
+float valueAt(int second, int toothSeconds) {
+    return 25.0F +
+           60.0F * static_cast<float>(second % toothSeconds) / static_cast<float>(toothSeconds);
+}
+
+TickCost costPerTick(qlx::ChartWindow window, int historySeconds, int toothSeconds, bool recording,
+                     int ticks, const QString& lastFrame) {
     configureDemoBoard();
     auto& s = qlx::deviceState();
     s.chartWindow = window;
@@ -61,7 +82,7 @@ double microsecondsPerTick(qlx::ChartWindow window, int historySeconds, bool rec
         qlx::toggleRecording(now);
     }
     for (int second = 0; second < historySeconds; ++second) {
-        qlx::state::applyLiveValue(replyOf(25.0F + static_cast<float>(second % 600) / 10.0F), now);
+        qlx::state::applyLiveValue(replyOf(valueAt(second, toothSeconds)), now);
         now = now.addSecs(1);
     }
     auto services = std::make_shared<qlx::ui::AppServices>();
@@ -74,18 +95,23 @@ double microsecondsPerTick(qlx::ChartWindow window, int historySeconds, bool rec
     };
     view.updateChart();
     paint();  // lays it out once
+    double painting = 0.0;
     const double before = cpuSeconds();
     for (int tick = 0; tick < ticks; ++tick) {
-        qlx::state::applyLiveValue(replyOf(25.0F + static_cast<float>(tick % 600) / 10.0F), now);
+        qlx::state::applyLiveValue(replyOf(valueAt(historySeconds + tick, toothSeconds)), now);
         view.updateChart();
+        const double paintFrom = processCpuSeconds();
         paint();
+        painting += processCpuSeconds() - paintFrom;
         now = now.addSecs(1);
     }
-    const double perTick = (cpuSeconds() - before) / ticks * 1e6;
+    TickCost cost;
+    cost.totalUs = (cpuSeconds() - before) / ticks * 1e6;
+    cost.paintUs = painting / ticks * 1e6;
     if (!lastFrame.isEmpty()) {
         frame.save(lastFrame);
     }
-    return perTick;
+    return cost;
 }
 
 }  // namespace
@@ -98,13 +124,17 @@ int main(int argc, char** argv) {
         const char* name;
         qlx::ChartWindow window;
         int historySeconds;
+        int toothSeconds;
         bool recording;
     };
     const Case cases[] = {
-        {"60 samples", qlx::ChartWindow::lastSixtySamples, 3600, false},
-        {"10 minutes", qlx::ChartWindow::tenMinutes, 3600, false},
-        {"1 hour", qlx::ChartWindow::oneHour, 3600, false},
-        {"whole recording of 24 h", qlx::ChartWindow::wholeRecording, 86'400, true},
+        {"60 samples", qlx::ChartWindow::lastSixtySamples, 3600, 600, false},
+        {"10 minutes", qlx::ChartWindow::tenMinutes, 3600, 600, false},
+        {"1 hour", qlx::ChartWindow::oneHour, 3600, 600, false},
+        {"whole recording of 24 h", qlx::ChartWindow::wholeRecording, 86'400, 600, true},
+        // The day's picture (144 teeth) from fewer rows: its painting should cost the same.
+        {"whole recording of 1 h", qlx::ChartWindow::wholeRecording, 3600, 25, true},
+        {"whole recording of 6 h", qlx::ChartWindow::wholeRecording, 21'600, 150, true},
     };
     // A second argument picks one window by its name's start ("1 hour").
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -114,8 +144,10 @@ int main(int argc, char** argv) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).startsWith(only)) {
             continue;
         }
-        std::printf("chart tick: %-24s %8.0f us CPU per tick\n", c.name,
-                    microsecondsPerTick(c.window, c.historySeconds, c.recording, ticks, lastFrame));
+        const TickCost cost =
+            costPerTick(c.window, c.historySeconds, c.toothSeconds, c.recording, ticks, lastFrame);
+        std::printf("chart tick: %-24s %8.0f us CPU per tick, of which painting %6.0f us\n", c.name,
+                    cost.totalUs, cost.paintUs);
     }
     return 0;
 }

@@ -90,6 +90,16 @@ TEST_F(ShellTest, LongerWindowsDrawTheHistoryOnAClockAndReadOutTimesAndDifferenc
     home->topMenu()->recordButton()->click();
     tick();
     EXPECT_EQ(chart->frame().points.size(), 1);
+    // Paused, it keeps what it showed while the recording grows; resumed, it has caught up.
+    home->timerFunction()->setPaused(true);
+    for (double value : {40.0, 45.0}) {
+        board->setLiveValue(value);
+        tick();
+    }
+    EXPECT_EQ(chart->frame().points.size(), 1);
+    home->timerFunction()->setPaused(false);
+    ASSERT_EQ(chart->frame().points.size(), 3);
+    EXPECT_DOUBLE_EQ(chart->frame().points.back().y(), 45.0);
 }
 
 TEST_F(ShellTest, ExportedSamplesGoThroughTheSaveStepsWithTheQuestionBeforeReplacing) {

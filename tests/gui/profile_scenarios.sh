@@ -3,9 +3,9 @@
 # server like the other scenarios. Uses the helpers and places that script defines.
 # shellcheck disable=SC2154 # artefacts, win_x… and the tool's paths come from that script
 
-# Two more boards for bench mode, started with the first (a pseudo-terminal is made through
-# /dev/ptmx, which the USB port stage replaces): A as the simulator starts, B another
-# configuration. Each has its frame log; their terminals go into bench_a_pty and bench_b_pty.
+# Two more boards for bench mode, started with the first: A as the simulator starts, B another
+# configuration, each with its own serial number and frame log; their terminals go into
+# bench_a_pty and bench_b_pty, to be plugged in with plug_usb_port.
 bench_a_pty=''
 bench_b_pty=''
 bench_pids=()
@@ -158,7 +158,7 @@ restart_toolkit() {
     wait "$toolkit_pid" 2>/dev/null || true
     XDG_DATA_HOME=$artefacts/data QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" "$@" >"$out" 2>&1 &
     toolkit_pid=$!
-    window=$(wait_for_window '^QLX-4200 Toolkit') || true
+    window=$(wait_for_window '^QLX-4200 Toolkit' 30) || true
     [[ -n $window ]]
 }
 

@@ -122,9 +122,17 @@ geometry_of() {
         /^ *Width/ { w = $2 } /^ *Height/ { h = $2 } END { print x + 0, y + 0, w + 0, h + 0 }'
 }
 
-# Waits up to 10 s for a shown window whose title matches the regular expression; prints its id.
+# Waits up to SECONDS (10 unless given) for a shown window whose title matches the regular
+# expression; prints its id. The search is made again until then: one search fails as a whole when
+# a window it looks at goes meanwhile (a menu closing as the dialog it opened comes up).
 wait_for_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+    local deadline=$((SECONDS + ${2:-10})) found
+    while ((SECONDS <= deadline)); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [[ -n $found ]] && echo "$found" && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 # Waits up to 5 s until no shown window's title matches the regular expression.

@@ -173,6 +173,8 @@ void TimerFunction::setPaused(bool paused) {
         frozen_ = present();
         frozen_.rows = liveSource().slice(frozen_.span.first, frozen_.span.count);
         frozen_.span = SampleSpan{0, frozen_.rows.size()};
+    } else {
+        frozenEnvelope_ = ColumnEnvelope{};
     }
     chart_->setPaused(paused_);
     updateChart();
@@ -230,7 +232,16 @@ void TimerFunction::drawFrame() {
     frame.xTo = static_cast<double>(std::max(newest, oldest + 1000));
     // A chart not yet laid out thins to the width it will have.
     const int columns = std::max(100, static_cast<int>(chart_->chart()->plotArea().width()));
-    frame.points = thinToColumns(rows, view.span, retransmission, frame.xFrom, frame.xTo, columns);
+    if (state.chartWindow == ChartWindow::wholeRecording) {
+        // A day's recording would cost a full thinning every tick; its envelope folds only
+        // the new rows.
+        ColumnEnvelope& envelope = paused_ ? frozenEnvelope_ : envelope_;
+        envelope.update(rows, view.span, columns);
+        frame.points = envelope.points(retransmission);
+    } else {
+        frame.points =
+            thinToColumns(rows, view.span, retransmission, frame.xFrom, frame.xTo, columns);
+    }
     chart_->setFrame(frame);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app_services.h"
 #include "chart_window.h"
+#include "column_envelope.h"
 #include "measurement_polling.h"
 #include "observable.h"
 
@@ -90,6 +91,9 @@ class TimerFunction : public QWidget {
     [[nodiscard]] std::pair<const SampleRows*, SampleSpan> visibleSamples() const;
     Shown frozen_;
     bool paused_ = false;
+    // The whole recording's thinning, live and of a paused view, each folding only new rows.
+    ColumnEnvelope envelope_;
+    ColumnEnvelope frozenEnvelope_;
 
     AppServicesPtr services_;
     SignalChart* chart_ = nullptr;

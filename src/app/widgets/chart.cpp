@@ -100,10 +100,17 @@ class ThinnedLineItem : public QGraphicsItem {
                QWidget* /*widget*/) override {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        // The fill as one opaque pixel line per column: the colour the translucent fill would
-        // give over the background, drawn on the raster engine's fast path.
-        painter->setPen(fillPen_);
-        painter->drawLines(fill_);
+        // The fill as one opaque rectangle a pixel wide per column: the colour the translucent
+        // fill would give over the background. Solid rectangles are the raster engine's fastest
+        // fill; as lines a dense day's fill cost about a millisecond.
+        const QColor fillColour = fillPen_.color();
+        for (const QLineF& column : fill_) {
+            const int top = static_cast<int>(std::lround(column.y1()));
+            const int bottom = static_cast<int>(std::lround(column.y2()));
+            painter->fillRect(
+                QRect(static_cast<int>(std::floor(column.x1())), top, 1, bottom - top + 1),
+                fillColour);
+        }
         painter->setPen(linePen_);
         painter->drawPolyline(line_);
         painter->restore();
@@ -325,22 +332,32 @@ void SignalChart::placeThinnedLine() {
     const double yScale = plot.height() / std::max(1e-9, axisY_->max() - yMin);
     QPolygonF line;
     line.reserve(drawn_.size());
-    // The fill: one rectangle per pixel column, from its highest point down.
+    // The fill: one rectangle per pixel column, from its highest point down; a column the line
+    // only crosses (buckets can be two columns wide) from where the line crosses its middle.
     QList<QLineF> fill;
-    fill.reserve(drawn_.size());
+    fill.reserve(std::max<qsizetype>(drawn_.size(), static_cast<qsizetype>(plot.width()) + 1));
     int column = std::numeric_limits<int>::min();
     for (const QPointF& point : drawn_) {
         const QPointF at(
             plot.left() + (point.x() - xMin) * xScale,
             std::clamp(plot.bottom() - (point.y() - yMin) * yScale, plot.top(), plot.bottom()));
-        line.append(at);
         const int x = static_cast<int>(std::floor(at.x()));
         if (x != column) {
+            if (!line.isEmpty()) {
+                const QPointF from = line.last();
+                for (int crossed = column + 1; crossed < x; ++crossed) {
+                    const double middle = crossed + 0.5;
+                    const double y =
+                        from.y() + (at.y() - from.y()) * (middle - from.x()) / (at.x() - from.x());
+                    fill.append(QLineF(middle, y, middle, plot.bottom()));
+                }
+            }
             column = x;
             fill.append(QLineF(x + 0.5, at.y(), x + 0.5, plot.bottom()));
         } else if (at.y() < fill.last().y1()) {
             fill.last().setP1(QPointF(x + 0.5, at.y()));
         }
+        line.append(at);
     }
     thinned_->setGeometry(std::move(line), std::move(fill), plot);
 }
