@@ -12,9 +12,12 @@
 #include <memory>
 
 #include "chart_series.h"
+#include "config_profile.h"
 #include "config_session.h"
 #include "csv_export.h"
+#include "device_config_state.h"
 #include "global_variables.h"
+#include "history.h"
 #include "in_process_backend.h"
 #include "live_value.h"
 #include "polling_session.h"
@@ -23,6 +26,7 @@
 #include "sensor_ranges.h"
 #include "serial_management.h"
 #include "simulated_board.h"
+#include "write_capture.h"
 
 namespace {
 
@@ -174,6 +178,48 @@ void BM_PollingTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);
+
+// A profile's apply and verify of two changed fields against the in-process board, as
+// qlx4200-cli write --profile makes it (the writes, then every field read back): without a
+// history (0) and recorded in the local database, committed to disk (1). The difference is what
+// the history adds to a write.
+void BM_ProfileApplyRecorded(benchmark::State& state) {
+    qlx::resetDeviceState();
+    auto board = std::make_shared<qlx::SimulatedBoard>();
+    qlx::SerialManagement link(qlx::makeInProcessBackend(board));
+    link.setPort(link.searchPorts().value(0));
+    link.openPort();
+    if (!qlx::receiveConfigFromDevice(link)) {
+        state.SkipWithError("the simulated board's configuration did not read");
+        return;
+    }
+    const QTemporaryDir folder;
+    std::unique_ptr<qlx::history::History> history;
+    if (state.range(0) == 1) {
+        history = std::make_unique<qlx::history::History>(qlx::history::HistoryOptions{
+            folder.filePath(QStringLiteral("historico.sqlite")), QString(), {}, {}});
+    }
+    const qlx::ProfileOrigin profile =
+        qlx::profileOrigin(QStringLiteral("perfil.json"), QByteArrayLiteral("{}"));
+    int round = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
+        ++round;
+        qlx::FieldValues target = qlx::state::boardConfiguration(qlx::deviceState());
+        target[qlx::BoardField::offset] = static_cast<double>(round % 50);
+        target[qlx::BoardField::updateRate] = qlx::integer{1 + round % 5};
+        const qlx::ConfigSendPlan plan =
+            qlx::profilePlan(target, qlx::state::boardConfiguration(qlx::deviceState()), false);
+        const qlx::ConfigWriteOutcome outcome = qlx::writeConfigAndVerify(link, plan);
+        const qlx::history::RecordResult recorded =
+            qlx::history::recordWrite(history.get(), {QStringLiteral("bench"), profile}, outcome,
+                                      qlx::state::boardIdentity(qlx::deviceState()));
+        if (history && !recorded.kept) {
+            state.SkipWithError("the history did not keep a write");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProfileApplyRecorded)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

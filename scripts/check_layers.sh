@@ -16,12 +16,14 @@ declare -A allowed=(
     [link]="core"
     [session]="link core"
     [sim]="link core"
-    [cli]="session sim link core"
+    [history]="core"
+    [report]="history core"
+    [cli]="session sim history report link core"
     [app/style]="core"
     [app/widgets]="app/style core link session"
-    [app/services]="app/widgets app/style core link session"
-    [app/pages]="app/services app/widgets app/style core link session"
-    [app/shell]="app/pages app/services app/widgets app/style core link session sim"
+    [app/services]="app/widgets app/style core link session history report"
+    [app/pages]="app/services app/widgets app/style core link session history report"
+    [app/shell]="app/pages app/services app/widgets app/style core link session history report sim"
 )
 
 # Sets `layer` to the layer of a path under src/, or to its folder there when that is no layer.

@@ -4,8 +4,8 @@
 #   scripts/setup.sh test                    install what is missing, then build and run every test:
 #                                            normal build (warnings as errors, benchmarks
 #                                            built too), clang-tidy, the include-direction check,
-#                                            sanitizer build, ThreadSanitizer build of the link and
-#                                            UI tests, bounded fuzzing
+#                                            sanitizer build, ThreadSanitizer build of the link,
+#                                            UI and history-server tests, bounded fuzzing
 # Packages are installed only when dpkg-query says they are missing (apt-get as root, sudo otherwise).
 set -euo pipefail
 
@@ -17,6 +17,9 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev # Qt6Charts' CMake package needs OpenGL's
   qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
+  libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
+  postgresql               # the history tests start a throwaway server of their own
+  poppler-utils            # pdfinfo and pdftotext check the board report
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer
   clang-tidy               # scripts/run_clang_tidy.sh
@@ -84,7 +87,8 @@ run_tests() {
   build_preset sanitize
   ctest --preset sanitize
 
-  # The serial work runs on a thread of its own: the link and UI tests again, under ThreadSanitizer.
+  # The serial work and the history's sender run on threads of their own: the link, UI and
+  # history-server tests again, under ThreadSanitizer.
   build_preset tsan
   ctest --preset tsan
 

@@ -37,6 +37,7 @@ class CliTest : public ::testing::Test {
                              }};
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
+        environment.history = history;
         // The clock moves with the board's (reads that wait) and with every wait.
         environment.now = [this] { return clockNow(); };
         environment.waitUntil = [this](std::chrono::steady_clock::time_point due) {
@@ -102,6 +103,7 @@ class CliTest : public ::testing::Test {
     std::function<void(int wait)> onWait;  // after each wait of a command
     int waits = 0;
     std::chrono::steady_clock::duration waited{};
+    HistorySetup history;  // no history unless a test sets its file
 };
 
 }  // namespace qlx::cli

@@ -11,6 +11,7 @@
 #include "bench_mode.h"
 #include "board_config_page.h"
 #include "config_profile.h"
+#include "history.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -31,7 +32,17 @@ class BenchTest : public ShellTest {
         values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
         values[BoardField::name] = QStringLiteral("Perfil");
         values[BoardField::updateRate] = integer{5};
+        result.origin = {QStringLiteral("bancada.json"), QStringLiteral("5ha256")};
         return result;
+    }
+
+    // The writes the history file holds, newest first.
+    [[nodiscard]] QList<history::StoredWrite> keptWrites() const {
+        history::History history({historyPath(), QString(), {}, {}});
+        QString problem;
+        QList<history::StoredWrite> kept = history.writes({}, &problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        return kept;
     }
 
     void startInBenchMode() {
@@ -72,6 +83,17 @@ TEST_F(BenchTest, AConnectedBoardGetsTheProfileAndIsVerified) {
     // The page shows what the board now holds, with nothing left to send.
     EXPECT_EQ(deviceState().tipoDeEntradaEditado, enumIndex(ListaIndicesDeEntrada::tipoJ));
     EXPECT_TRUE(deviceState().falhaNoEnvio == false);
+    // In the history with the profile's file, each field verified by the read back.
+    const QList<history::StoredWrite> kept = keptWrites();
+    ASSERT_EQ(kept.size(), 1);
+    const history::WriteRecord& write = kept.first().record;
+    EXPECT_EQ(write.board.serialNumber, QStringLiteral("KV420012345678"));
+    EXPECT_EQ(write.profileName, QStringLiteral("bancada.json"));
+    EXPECT_EQ(write.profileSha256, QStringLiteral("5ha256"));
+    ASSERT_EQ(write.fields.size(), 4);
+    for (const history::FieldWrite& field : write.fields) {
+        EXPECT_TRUE(field.verified) << fieldIndex(field.field);
+    }
 }
 
 TEST_F(BenchTest, ABoardHoldingTheProfileIsOnlyVerified) {
@@ -84,6 +106,7 @@ TEST_F(BenchTest, ABoardHoldingTheProfileIsOnlyVerified) {
     startInBenchMode();
     EXPECT_TRUE(writes().isEmpty());
     EXPECT_EQ(band()->resultText(), QStringLiteral("KV420012345678: configurada e verificada"));
+    EXPECT_TRUE(keptWrites().isEmpty()) << "nothing written, nothing recorded";
 }
 
 TEST_F(BenchTest, ABoardThatKeepsAnOldValueIsShownInRed) {
@@ -108,6 +131,14 @@ TEST_F(BenchTest, AFactoryFreshBoardGetsEveryFieldAndIsConnected) {
     EXPECT_EQ(board->config().samplingTime, 5);
     EXPECT_EQ(band()->shade(), BenchBand::Shade::verified);
     EXPECT_EQ(deviceState().estadoDaConexao, enumIndex(ListaEstadosDaConexao::conectada));
+    // Kept with what its implausible read found.
+    const QList<history::StoredWrite> kept = keptWrites();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().record.fields.size(), 8);
+    EXPECT_EQ(kept.first().record.asFound.at(fieldIndex(BoardField::updateRate)).wire,
+              QStringLiteral("0"));
+    EXPECT_EQ(kept.first().record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+              QStringLiteral("5"));
 }
 
 TEST_F(BenchTest, ModoBancadaAppliesTheOpenedProfileToTheBoardOnScreen) {

@@ -73,6 +73,11 @@ class ShellTest : public ::testing::Test {
             questions.push_back({question, std::move(answered)});
         };
         result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
+        result.historyDatabasePath = historyPath();
+        result.chooseReportPath = [this](QWidget* /*parent*/,
+                                         std::function<void(const QString&)> onChosen) {
+            pendingReports.push_back(std::move(onChosen));
+        };
         return result;
     }
 
@@ -86,6 +91,9 @@ class ShellTest : public ::testing::Test {
     }
 
     [[nodiscard]] QWidget* top() const { return app->navigator()->top(); }
+    [[nodiscard]] QString historyPath() const {
+        return dataFolder.filePath(QStringLiteral("qlx4200-toolkit/historico.sqlite"));
+    }
 
     template <typename Page>
     [[nodiscard]] Page* shown() const {
@@ -129,6 +137,7 @@ class ShellTest : public ::testing::Test {
     int portScanMs = 0;  // the port watcher's period; 0: not watching
     std::unique_ptr<MyApp> app;
     std::vector<std::function<void(const QString&)>> pendingSaves;
+    std::vector<std::function<void(const QString&)>> pendingReports;
     // Questions put to the user, each with its way to answer.
     struct Asked {
         Question question;

@@ -1,6 +1,7 @@
 // Parses and checks the command-line arguments of qlx4200-cli.
 #include "arguments.h"
 
+#include <QDate>
 #include <optional>
 
 namespace qlx::cli {
@@ -17,12 +18,15 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> list{{"json", false}};
     static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
     static const QList<CommandOption> write{
-        {"port", true},      {"all", false}, {"input", true},    {"output", true},
-        {"offset", true},    {"min", true},  {"max", true},      {"error", true},
-        {"name", true},      {"rate", true}, {"dry-run", false}, {"profile", true},
-        {"with-name", false}};
+        {"port", true},       {"all", false},   {"input", true},    {"output", true},
+        {"offset", true},     {"min", true},    {"max", true},      {"error", true},
+        {"name", true},       {"rate", true},   {"dry-run", false}, {"profile", true},
+        {"with-name", false}, {"history", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
+    static const QList<CommandOption> history{
+        {"serial", true}, {"since", true}, {"json", false}, {"csv", false}, {"history", true}};
+    static const QList<CommandOption> report{{"pdf", true}, {"port", true}, {"history", true}};
     static const QList<CommandOption> none;
     switch (command) {
         case Command::list:
@@ -35,6 +39,10 @@ const QList<CommandOption>& optionsOf(Command command) {
             return watch;
         case Command::wait:
             return wait;
+        case Command::history:
+            return history;
+        case Command::report:
+            return report;
         case Command::none:
             break;
     }
@@ -42,8 +50,8 @@ const QList<CommandOption>& optionsOf(Command command) {
 }
 
 std::optional<Command> commandNamed(const QString& word) {
-    for (const Command command :
-         {Command::list, Command::read, Command::write, Command::watch, Command::wait}) {
+    for (const Command command : {Command::list, Command::read, Command::write, Command::watch,
+                                  Command::wait, Command::history, Command::report}) {
         if (word == commandName(command)) {
             return command;
         }
@@ -80,10 +88,23 @@ bool isPositiveCount(const QString& text) {
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
         return QStringLiteral(
-            "nenhum comando dado; os comandos são list, read, write, watch e wait");
+            "nenhum comando dado; os comandos são list, read, write, watch, wait, history e "
+            "report");
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
         return QStringLiteral("--port e --all não podem ser usados juntos");
+    }
+    if (invocation.has(QStringLiteral("json")) && invocation.has(QStringLiteral("csv"))) {
+        return QStringLiteral("--json e --csv não podem ser usados juntos");
+    }
+    if (invocation.has(QStringLiteral("since")) &&
+        !QDate::fromString(invocation.value(QStringLiteral("since")), QStringLiteral("yyyy-MM-dd"))
+             .isValid()) {
+        return QStringLiteral("--since precisa de uma data no formato AAAA-MM-DD, não \"%1\"")
+            .arg(invocation.value(QStringLiteral("since")));
+    }
+    if (invocation.command == Command::report && !invocation.has(QStringLiteral("pdf"))) {
+        return QStringLiteral("report precisa de --pdf ARQUIVO");
     }
     if (invocation.has(QStringLiteral("with-name")) && !invocation.has(QStringLiteral("profile"))) {
         return QStringLiteral("--with-name só vale com --profile");
@@ -122,6 +143,10 @@ QString commandName(Command command) {
             return QStringLiteral("watch");
         case Command::wait:
             return QStringLiteral("wait");
+        case Command::history:
+            return QStringLiteral("history");
+        case Command::report:
+            return QStringLiteral("report");
         case Command::none:
             break;
     }
@@ -186,7 +211,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                     invocation.command = *command;
                 } else {
                     fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
-                                        "write, watch e wait")
+                                        "write, watch, wait, history e report")
                              .arg(argument));
                 }
             } else {

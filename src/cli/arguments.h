@@ -8,7 +8,7 @@
 
 namespace qlx::cli {
 
-enum class Command { none, list, read, write, watch, wait };
+enum class Command { none, list, read, write, watch, wait, history, report };
 
 QString commandName(Command command);
 

@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "field_validation.h"
 #include "profile_write.h"
+#include "write_capture.h"
 #include "write_report.h"
 #include "write_request.h"
 
@@ -43,13 +44,14 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
         return kSuccess;
     }
 
-    return writeAndReport(run, port, changes, state::planConfigSave(), catchingInterrupts);
+    return writeAndReport(run, port, changes, state::planConfigSave(), {}, catchingInterrupts);
 }
 
 }  // namespace
 
 int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
-                   const ConfigSendPlan& plan, bool& catchingInterrupts) {
+                   const ConfigSendPlan& plan, const ProfileOrigin& profile,
+                   bool& catchingInterrupts) {
     // From the first field on, Ctrl+C stops between fields, so what was done can be told;
     // before that it ends the program at once, with nothing sent.
     if (!catchingInterrupts && run.environment.catchInterrupts) {
@@ -60,6 +62,13 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
         return run.environment.stopRequested && run.environment.stopRequested();
     };
     const ConfigWriteOutcome outcome = writeConfigAndVerify(run.link, plan, stopRequested);
+    // In the history before the outcome is told; the write itself never waits for it.
+    const history::RecordResult recorded =
+        history::recordWrite(run.history, {QStringLiteral("qlx4200-cli"), profile}, outcome,
+                             state::boardIdentity(deviceState()));
+    if (!recorded.kept && !recorded.problem.isEmpty()) {
+        run.terminal.problem(port + QStringLiteral(": ") + history::notKeptWarning(recorded));
+    }
     return reportWrite(run, port, changes, outcome, stopRequested());
 }
 

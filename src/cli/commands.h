@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "deadline.h"
 #include "environment.h"
+#include "history.h"
 #include "serial_management.h"
 #include "terminal.h"
 
@@ -16,7 +17,8 @@ struct CommandRun {
     const LinkSetup& setup;
     SerialManagement& link;
     Terminal& terminal;
-    const Deadline& deadline;  // --timeout; its ports and waits stop there
+    const Deadline& deadline;             // --timeout; its ports and waits stop there
+    history::History* history = nullptr;  // for the commands that write or show it
 };
 
 // Each returns the exit code.
@@ -25,5 +27,7 @@ int readBoards(const CommandRun& run);
 int writeBoards(const CommandRun& run);
 int watchBoard(const CommandRun& run);
 int waitForBoard(const CommandRun& run);
+int showHistory(const CommandRun& run);
+int reportBoard(const CommandRun& run);
 
 }  // namespace qlx::cli

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 #include "serial_management.h"
 
 namespace qlx {
@@ -19,8 +21,18 @@ struct LinkSetup {
     std::function<void()> beforeTick;  // moves a simulated board's clock on by one second
 };
 
+// Where the history of writes is kept.
+struct HistorySetup {
+    QString databasePath;    // the local file; empty: no history (tests that do not look at it)
+    QString environmentUrl;  // QLX4200_HISTORY
+    QString settingsPath;    // qlx4200-toolkit.conf
+    // How long the sender waits before it tries an unreachable server again.
+    std::chrono::milliseconds retry{std::chrono::seconds(30)};
+};
+
 // What the program takes from the world, so tests can run every command in-process.
 struct Environment {
+    HistorySetup history;
     // The ports: the real ones, or (true) a simulated board.
     std::function<LinkSetup(bool sim)> linkFor;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;

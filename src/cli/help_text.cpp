@@ -49,6 +49,9 @@ QList<int> exitCodesOf(Command command) {
             return {0, 1, 2, 130};
         case Command::write:
             return {0, 1, 2, 3, 130};
+        case Command::history:
+        case Command::report:
+            return {0, 1, 2};
         case Command::none:
             break;
     }
@@ -80,6 +83,8 @@ Comandos:
   write   altera a configuração de uma placa
   watch   consulta o valor atual uma vez por segundo, no terminal ou num arquivo CSV
   wait    espera até que uma placa esteja conectada e responda
+  history o histórico das gravações feitas neste computador
+  report  o relatório de uma página (PDF) de uma placa
 
 Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
@@ -160,6 +165,45 @@ de configuração.
 Ctrl+C durante o envio para depois do comando em andamento, mostra o que foi feito em cada
 campo e sai com o código 130 (um segundo Ctrl+C encerra de imediato). Um campo cuja
 confirmação se perdeu mas que a leitura de volta mostra na placa conta como gravado.
+
+Cada gravação entra no histórico (veja qlx4200-cli history --help) antes de ser dada como
+feita; se nem o histórico local puder ser gravado, a gravação na placa segue e uma linha na
+saída de erro diz que ela não está no histórico.
+
+  --history URL   o servidor PostgreSQL compartilhado, postgresql://usuário@servidor:porta/banco
+)text";
+
+const char* const kHistory =
+    R"text(Uso: qlx4200-cli history [--serial S] [--since AAAA-MM-DD] [--json | --csv] [--history URL]
+
+Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
+campo enviado: hora (UTC), número de série, estação, usuário, ferramenta e versão, campo, valor
+anterior, valor enviado e o que a placa confirmou ou mostrou lendo de volta.
+
+O histórico fica em historico.sqlite na pasta de dados do programa. Com um servidor
+PostgreSQL configurado, cada gravação também vai para ele, na ordem e uma vez só; enquanto o
+servidor não responde, as gravações esperam no arquivo local e a saída de erro diz quantas
+entradas esperam. O servidor vem, nesta ordem, de --history URL, da variável de ambiente
+QLX4200_HISTORY ou da chave history/url do arquivo qlx4200-toolkit.conf (formato INI) na pasta
+de configuração do usuário (~/.config/qlx4200-toolkit/). A URL não leva senha: o PostgreSQL a
+lê do seu arquivo de senhas (~/.pgpass ou PGPASSFILE); uma URL com senha é recusada.
+
+  --serial S          só as gravações da placa com número de série S
+  --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
+  --json              um objeto JSON: entries (uma por campo) e waitingForServer
+  --csv               CSV (UTF-8), uma linha por campo
+  --history URL       o servidor PostgreSQL compartilhado
+)text";
+
+const char* const kReport = R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P] [--history URL]
+
+Lê a configuração da placa e grava em ARQUIVO um relatório de uma página (PDF): ferramenta e
+versão, estação, data, identificação da placa, configuração encontrada e deixada na última
+gravação, resultado da verificação e as últimas gravações da placa no histórico.
+
+  --pdf ARQUIVO   onde gravar o relatório
+  --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --history URL   o servidor PostgreSQL compartilhado
 )text";
 
 const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]
@@ -212,6 +256,12 @@ QString helpText(Command command) {
             break;
         case Command::wait:
             body = kWait;
+            break;
+        case Command::history:
+            body = kHistory;
+            break;
+        case Command::report:
+            body = kReport;
             break;
         case Command::none:
             break;

@@ -10,6 +10,7 @@
 
 #include "checked_save.h"
 #include "console.h"
+#include "history_location.h"
 #include "runner.h"
 
 namespace {
@@ -93,5 +94,9 @@ int main(int argc, char** argv) {
     environment.finishOnAbruptEnd = [](const qlx::StreamingSave* file) { fileUnderWay = file; };
     environment.waitUntil = waitUntil;
     environment.stopRequested = [] { return stopAsked.load(); };
+    environment.history.databasePath = qlx::history::defaultDatabasePath();
+    environment.history.environmentUrl =
+        qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable);
+    environment.history.settingsPath = qlx::history::defaultSettingsPath();
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);
 }

@@ -25,9 +25,13 @@ std::optional<ConfigProfile> loadProfile(const CommandRun& run, const QString& p
                                  .arg(path, QString::number(file.size())));
         return std::nullopt;
     }
-    const ProfileReading reading = readProfile(file.readAll());
+    const QByteArray bytes = file.readAll();
+    ProfileReading reading = readProfile(bytes);
     for (const QString& problem : reading.problems) {
         run.terminal.problem(path + QStringLiteral(": ") + problem);
+    }
+    if (reading.profile) {
+        reading.profile->origin = profileOrigin(path, bytes);
     }
     return reading.profile;
 }
@@ -57,7 +61,7 @@ int applyToBoard(const CommandRun& run, const QString& port, const ConfigProfile
         }
         return kSuccess;
     }
-    return writeAndReport(run, port, changes, plan, catchingInterrupts);
+    return writeAndReport(run, port, changes, plan, profile.origin, catchingInterrupts);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "deadline.h"
 #include "exit_codes.h"
 #include "help_text.h"
+#include "history_access.h"
 
 namespace qlx::cli {
 
@@ -28,10 +29,25 @@ int runCommand(const CommandRun& run) {
             return watchBoard(run);
         case Command::wait:
             return waitForBoard(run);
+        case Command::history:
+            return showHistory(run);
+        case Command::report:
+            return reportBoard(run);
         case Command::none:
             break;
     }
     return kInvalidArguments;
+}
+
+// The command under --timeout: a limit reached closes the port and says so.
+int runBounded(const CommandRun& run, const Deadline& deadline) {
+    try {
+        return runCommand(run);
+    } catch (const TimeLimitReached&) {
+        run.link.closePort();
+        run.terminal.problem(deadline.reachedText());
+        return kLinkFailure;
+    }
 }
 
 }  // namespace
@@ -68,14 +84,19 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
-    const CommandRun run{invocation, environment, setup, link, terminal, *deadline};
-    try {
-        return runCommand(run);
-    } catch (const TimeLimitReached&) {
-        link.closePort();
-        terminal.problem(deadline->reachedText());
-        return kLinkFailure;
+    // Only the commands that write or show the history open it.
+    std::unique_ptr<history::History> history;
+    if (invocation.command == Command::write || invocation.command == Command::history ||
+        invocation.command == Command::report) {
+        history = openHistory(invocation, environment, terminal);
     }
+    const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
+    const int code = runBounded(run, *deadline);
+    // A write recorded before the limit was reached still reaches the server.
+    if (history) {
+        finishHistory(*history, terminal, invocation.command == Command::history);
+    }
+    return code;
 }
 
 }  // namespace qlx::cli

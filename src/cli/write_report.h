@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "commands.h"
+#include "config_profile.h"
 #include "config_write.h"
 
 namespace qlx::cli {
@@ -27,9 +28,11 @@ QString changeLine(const QString& port, const ShownChange& change, const QString
 int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                 const ConfigWriteOutcome& outcome, bool interrupted);
 
-// Writes `plan` to the connected board, reads every field back and tells each of `changes`;
-// returns the board's exit code. Ctrl+C stops between fields from here on.
+// Writes `plan` to the connected board, reads every field back, records the write in the
+// history (with `profile`, the file applied, if any) and tells each of `changes`; returns the
+// board's exit code. Ctrl+C stops between fields from here on.
 int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
-                   const ConfigSendPlan& plan, bool& catchingInterrupts);
+                   const ConfigSendPlan& plan, const ProfileOrigin& profile,
+                   bool& catchingInterrupts);
 
 }  // namespace qlx::cli

@@ -1,6 +1,8 @@
 // Writes and strictly reads the profile file.
 #include "config_profile.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -467,6 +469,12 @@ QJsonObject profileJson(const FieldValues& values, const ProfileInformation& inf
     json.insert(kReadAtKey, readAt.toString(Qt::ISODateWithMs));
     json.insert(kReadByKey, information.readBy);
     return json;
+}
+
+ProfileOrigin profileOrigin(const QString& path, const QByteArray& bytes) {
+    return {
+        QFileInfo(path).fileName(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
 }
 
 ProfileReading readProfile(const QByteArray& bytes) {

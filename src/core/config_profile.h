@@ -30,10 +30,20 @@ struct ProfileInformation {
     QString readBy;  // the program and its version
 };
 
+// Where an applied profile came from, as the history of writes names it.
+struct ProfileOrigin {
+    QString fileName;  // without its folder; empty: no profile
+    QString sha256;    // of the file's bytes, in lower-case hexadecimal
+};
+
+// The origin of a profile read from `bytes` at `path`.
+ProfileOrigin profileOrigin(const QString& path, const QByteArray& bytes);
+
 // A profile that passed every check.
 struct ConfigProfile {
     FieldValues values;
     IdentityTexts identity;  // empty texts where the file names none
+    ProfileOrigin origin;    // set by whoever read the file
 };
 
 // The profile document for a board holding `values`. Reals are written as the shortest decimal

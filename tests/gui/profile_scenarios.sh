@@ -108,6 +108,12 @@ JSON
     after=$(frames_since "$start" | grep -vE '^\(i\)$|^\([A-H]' | tr -d '\n')
     [[ $after == "$VERIFYING_READ" ]] ||
         fail "after the writes came $after, not the verifying read $VERIFYING_READ" || return 1
+    # The save is in the history under the profile's file name and SHA-256.
+    local entries sha
+    sha=$(sha256sum "$profile" | cut -d ' ' -f 1)
+    entries=$("$cli" history --json 2>/dev/null | tr -d ' \n') || true
+    [[ $entries == *'"profileName":"aberto.json","profileSha256":"'"$sha"'"'* ]] ||
+        fail "the history does not name the profile aberto.json ($sha): $entries" || return 1
 
     click_at "${SAVE_PROFILE_BUTTON[@]}"
     answer_file_dialog '^Salvar perfil' "$saved" || return 1

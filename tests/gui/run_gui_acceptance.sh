@@ -7,7 +7,7 @@
 # see: the frames the simulator received (its --frame-log), the CSV file written, the text a field
 # copies to the clipboard, and the screen (ImageMagick's import).
 #
-# Usage: run_gui_acceptance.sh TOOLKIT SIM MODEM_LINE_SHIM WORK_DIR
+# Usage: run_gui_acceptance.sh TOOLKIT SIM MODEM_LINE_SHIM WORK_DIR CLI
 # Screenshots, the frame log and the programs' output stay in WORK_DIR/gui-artefacts when a check
 # fails (and always with QLX_GUI_KEEP=1; QLX_GUI_TRACE=1 traces every step with its time).
 # Exit code 77 (skipped, with the reason) where no mount namespace can be made or no X display can
@@ -18,6 +18,7 @@ toolkit=$1
 sim=$2
 shim=$3
 work=$4
+cli=$5 # reads the tool's history back
 
 # shellcheck source=../e2e/usb_port_stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
@@ -27,7 +28,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-enter_private_namespace "$work/stage" "$0" "$toolkit" "$sim" "$shim" "$work"
+enter_private_namespace "$work/stage" "$0" "$toolkit" "$sim" "$shim" "$work" "$cli"
 [[ -z ${QLX_GUI_TRACE:-} ]] || { PS4='+ $(date +%T.%N | cut -c1-12) '; set -x; }
 
 # --- The stage: simulator, USB port, X display, the tool ---
@@ -83,8 +84,12 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
     skip "openbox did not start: $(tail -n 3 "$artefacts/openbox.log")"
 
-# A data folder of its own: no recording journal or log of another run is seen or left behind.
-XDG_DATA_HOME=$artefacts/data QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" \
+# Data and settings folders of its own: no recording journal or log of another run is seen or left
+# behind, and the writes go into a history of the test's (the command-line program reads it back),
+# never to a shared server a settings file or QLX4200_HISTORY names.
+export XDG_DATA_HOME=$artefacts/data XDG_CONFIG_HOME=$artefacts/config
+unset QLX4200_HISTORY
+QT_QPA_PLATFORM=xcb LD_PRELOAD=$shim "$toolkit" \
     >"$artefacts/toolkit.out" 2>&1 &
 toolkit_pid=$!
 
@@ -258,6 +263,10 @@ readonly RATE_FIELD=(951 746) # "Taxa de atualização (segundos): "
 readonly SAVE_BUTTON=(898 819)
 readonly EMPTY_SPOT=(625 781) # right of the range fields, above the update rate: under no list
 readonly NAV_INDICACAO=(167 965)
+readonly NAV_DISPOSITIVO=(500 965)
+readonly HISTORY_BUTTON=(838 895) # device tab, under the third column
+# The history box's "Fechar" button, in thousandths of the box's own geometry.
+readonly HISTORY_CLOSE=(942 945)
 readonly NAV_INFORMACOES=(833 965)
 readonly RECORD_BUTTON=(905 100)
 readonly PAGE_TOP=600 # the configuration page and the navigation lie below this
@@ -447,6 +456,31 @@ save_sends_exactly_the_edits() {
     # 2.5 as an IEEE-754 single is 40200000.
     [[ $writes == $'(D40200000)\n(G5)' ]] ||
         fail "the save sent [${writes//$'\n'/ }] instead of [(D40200000) (G5)]"
+}
+
+# The save above is in the tool's history, with the fields' wire texts; the device tab's
+# "Histórico" opens its box over the window, and "Fechar" closes it.
+history_keeps_the_save() {
+    local entries box
+    entries=$("$cli" history --json 2>/dev/null | grep -E '"(field|wire)"' | tr -d ' \n') || true
+    [[ $entries == *'"field":"offset"'*'"wire":"40200000"'* ]] ||
+        fail "the history lacks the offset's write: $entries" || return 1
+    [[ $entries == *'"field":"updateRate"'*'"wire":"5"'* ]] ||
+        fail "the history lacks the update rate's write: $entries" || return 1
+    click_at "${NAV_DISPOSITIVO[@]}"
+    sleep 0.5
+    click_at "${HISTORY_BUTTON[@]}"
+    box=$(wait_for_window '^Histórico da placa') || true
+    shot "history-box"
+    [[ -n $box ]] || fail "no history box after \"Histórico\"" || return 1
+    local x y w h
+    read -r x y w h < <(geometry_of "$box")
+    xdotool mousemove $((x + w * HISTORY_CLOSE[0] / 1000)) $((y + h * HISTORY_CLOSE[1] / 1000)) \
+        click 1
+    wait_for_no_window '^Histórico da placa' ||
+        fail "the history box is still shown after \"Fechar\"" || return 1
+    click_at "${NAV_INDICACAO[@]}"
+    sleep 0.5
 }
 
 # The board falls silent while polling: the connection-failure page; the board answers again and
@@ -741,6 +775,7 @@ run_scenario drop_downs_close_and_change_nothing
 run_scenario recording_saved_as_csv
 run_scenario chart_exported_as_png
 run_scenario save_sends_exactly_the_edits
+run_scenario history_keeps_the_save
 run_scenario profile_opened_saved_and_verified
 run_scenario enter_in_a_field_saves
 # Last before the reconnection, which builds the page again: the refusal's line moves the rows.

@@ -37,6 +37,9 @@ for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6charts6 libseri
 done
 # Qt's Portuguese dialog texts are loaded from a data file, which no library scan finds.
 grep -qxF qt6-translations-l10n <<<"$required_packages" || fail "Depends lacks qt6-translations-l10n"
+# The history's database drivers are plugins, which the shared-library scan does not see.
+grep -qxF libqt6sql6-sqlite <<<"$required_packages" || fail "Depends lacks libqt6sql6-sqlite"
+dpkg-deb -f "$deb" Recommends | grep -q libqt6sql6-psql || fail "Recommends lacks libqt6sql6-psql"
 grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"

@@ -24,6 +24,7 @@
 #include "serial_link.h"
 #include "shared_styles.h"
 #include "value_codecs.h"
+#include "write_capture.h"
 
 namespace qlx::ui {
 
@@ -448,10 +449,18 @@ void MenuParteIndicacao::startSend() {
     // Behind whatever the link is doing, a polling tick included. Every field is read back
     // there, and what the board holds is taken over here.
     const ConfigSendPlan plan = state::planConfigSave();
+    // The profile the edits came from names this save in the history, and no later one.
     serialManagement_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
-        [this, plan](const ConfigSaveReplies& replies) {
-            showWriteOutcome(state::applyConfigWrite(plan, replies));
+        [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
+            const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
+            showWriteOutcome(outcome);
+            const history::RecordResult recorded =
+                history::recordWrite(history_, {QStringLiteral("qlx4200-toolkit"), profile},
+                                     outcome, state::boardIdentity(deviceState()));
+            if (!recorded.kept && !recorded.problem.isEmpty()) {
+                showNotice(history::notKeptWarning(recorded));
+            }
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();

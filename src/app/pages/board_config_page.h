@@ -22,6 +22,10 @@ namespace qlx {
 class SerialLink;
 }
 
+namespace qlx::history {
+class WriteRecorder;
+}
+
 namespace qlx::ui {
 
 class BusyCursor;
@@ -43,6 +47,8 @@ class MenuParteIndicacao : public QWidget {
     // Shows `text` under the fields until the next save.
     void showNotice(const QString& text);
 
+    // Where each write is recorded (none: nowhere); it must outlive the page.
+    void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }
     // How the profile buttons ask for a file (tests answer without a dialog).
     void setProfilePathChooser(ProfilePathChooser chooser) { profilePaths_ = std::move(chooser); }
     // Reads the profile at `path` strictly and, when it is sound, puts its values into the
@@ -55,6 +61,10 @@ class MenuParteIndicacao : public QWidget {
     [[nodiscard]] const std::optional<ConfigProfile>& openedProfile() const {
         return openedProfile_;
     }
+    // Applies `profile` as an opened one is applied (its name too with `withName`) and saves it,
+    // verified by reading back. False when a send or a recording is under way, a value is
+    // refused, or nothing differs.
+    bool applyAndSave(const ConfigProfile& profile, bool withName);
 
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
@@ -89,6 +99,7 @@ class MenuParteIndicacao : public QWidget {
     void showSaveTroubles();
 
     SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
+    history::WriteRecorder* history_ = nullptr;
     bool envioEmAndamento_ = false;
     std::shared_ptr<BusyCursor> sendingCursor_;  // while a send runs
     std::chrono::milliseconds sendDelay_{250};
@@ -124,6 +135,9 @@ class MenuParteIndicacao : public QWidget {
     QLabel* profileText_ = nullptr;  // the opened profile, or why one was refused
     std::optional<ConfigProfile> openedProfile_;
     QString openedProfileName_;
+    // The profile the edited values were filled from, for the history of the next save; cleared
+    // by that save.
+    ProfileOrigin savedProfile_;
 };
 
 }  // namespace qlx::ui

@@ -147,11 +147,13 @@ void MenuParteIndicacao::openProfile(const QString& path) {
     } else if (file.size() > kLargestProfileBytes) {
         problems.append(QStringLiteral("grande demais para um perfil"));
     } else {
-        const ProfileReading reading = readProfile(file.readAll());
+        const QByteArray bytes = file.readAll();
+        const ProfileReading reading = readProfile(bytes);
         problems = reading.problems;
         if (reading.profile) {
             openedProfile_ = reading.profile;
-            openedProfileName_ = QFileInfo(path).fileName();
+            openedProfile_->origin = profileOrigin(path, bytes);
+            openedProfileName_ = openedProfile_->origin.fileName;
         }
     }
     if (!problems.isEmpty()) {
@@ -180,6 +182,31 @@ void MenuParteIndicacao::fillFromProfile() {
         QStringLiteral("Perfil ") + openedProfileName_ +
             (notes.isEmpty() ? QString() : QStringLiteral(": ") + notes.join(QStringLiteral("; "))),
         !refused.isEmpty());
+    savedProfile_ = openedProfile_->origin;
+}
+
+bool MenuParteIndicacao::applyAndSave(const ConfigProfile& profile, bool withName) {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_) {
+        return false;
+    }
+    const QList<BoardField> refused = state::editProfileValues(profile, withName);
+    showEditedValues();
+    if (!refused.isEmpty()) {
+        QStringList labels;
+        for (const BoardField field : refused) {
+            labels.append(fieldLabel(field));
+        }
+        showProfileText(
+            QStringLiteral("Não aceito para esta placa: ") + labels.join(QStringLiteral(", ")),
+            true);
+        return false;
+    }
+    if (validateChanges()) {
+        return false;  // nothing differs
+    }
+    savedProfile_ = profile.origin;
+    onSavePressed();
+    return true;
 }
 
 void MenuParteIndicacao::showEditedValues() {

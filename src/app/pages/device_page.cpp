@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "elided_label.h"
@@ -100,7 +101,30 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     rangeMax_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
     errorSignal_ = addLine(third, QStringLiteral("Sinal de erro: "), QStringLiteral("errorSignal"));
 
-    auto* row = new QHBoxLayout(this);
+    // This board's history and its one-page report.
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, kNamePortGap, 0);
+    actions->addStretch(1);
+    auto* historyButton = new QPushButton(QStringLiteral("Histórico"), this);
+    historyButton->setObjectName(QStringLiteral("historyButton"));
+    auto* reportButton = new QPushButton(QStringLiteral("Relatório…"), this);
+    reportButton->setObjectName(QStringLiteral("reportButton"));
+    actions->addWidget(historyButton);
+    actions->addWidget(reportButton);
+    connect(historyButton, &QPushButton::clicked, this, &MenuParteDispositivo::historyRequested);
+    connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("deviceNotice"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+
+    // The three columns, then the notice and the buttons under them, so the columns' lines
+    // stay level.
+    auto* page = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row, 1);
+    page->addWidget(notice_);
+    page->addLayout(actions);
     row->addStretch(1);
     row->addLayout(first);
     row->addStretch(1);
@@ -128,6 +152,11 @@ void MenuParteDispositivo::refresh() {
     rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
     rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
     errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
+}
+
+void MenuParteDispositivo::showNotice(const QString& text) {
+    notice_->setText(text);
+    notice_->show();
 }
 
 }  // namespace qlx::ui

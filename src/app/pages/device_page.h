@@ -21,6 +21,13 @@ class MenuParteDispositivo : public QWidget {
     explicit MenuParteDispositivo(const QString& nomeDaPorta, QWidget* parent = nullptr);
     // Shows the board values as they are now (called when the tab is chosen).
     void refresh();
+    // Shows `text` under the page's buttons (where the report went).
+    void showNotice(const QString& text);
+
+  signals:
+    // "Histórico" and "Relatório…" were pressed.
+    void historyRequested();
+    void reportRequested();
 
   private:
     QLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);
@@ -37,6 +44,7 @@ class MenuParteDispositivo : public QWidget {
     QLabel* rangeMin_ = nullptr;
     QLabel* rangeMax_ = nullptr;
     QLabel* errorSignal_ = nullptr;
+    QLabel* notice_ = nullptr;
     Subscription nameSubscription_;
 };
 

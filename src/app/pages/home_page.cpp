@@ -4,17 +4,22 @@
 #include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "board_config_page.h"
+#include "board_report.h"
 #include "chart.h"
+#include "checked_save.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
 #include "global_variables.h"
+#include "history_dialog.h"
+#include "history_service.h"
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
 #include "menu_widgets.h"
@@ -194,6 +199,8 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     connect(timer_, &TimerFunction::liveValuesStale, panel_, &LiveValuePanel::markStale);
     connect(timer_, &TimerFunction::liveValuesCurrent, panel_, &LiveValuePanel::markCurrent);
 
+    watchHistory();
+
     const auto selected = static_cast<int>(deviceState().indiceMenuSelecionado);
     pages_->setCurrentIndex(std::clamp(selected, 0, pages_->count() - 1));
     navigation_->setSelected(selected);
@@ -226,6 +233,66 @@ void HomePage::applyWindowSize() {
     band_->setFixedHeight(static_cast<int>(0.5 * bandBasis));
     timer_->applySize(static_cast<int>(w - 0.4 * bandBasis - 30),
                       static_cast<int>(0.5 * bandBasis));
+}
+
+void HomePage::watchHistory() {
+    if (!services_->history) {
+        return;
+    }
+    HistoryService* service = services_->history.get();
+    history::History& history = service->history();
+    configPage_->setHistory(&history);
+    connect(devicePage_, &MenuParteDispositivo::historyRequested, this, &HomePage::showHistory);
+    connect(devicePage_, &MenuParteDispositivo::reportRequested, this, &HomePage::saveReport);
+    connect(service, &HistoryService::senderPassed, this,
+            [this, service](const history::SenderStatus& status) {
+                const QString notice = service->waitingNoticeOnce(status);
+                if (!notice.isEmpty()) {
+                    configPage_->showNotice(notice);
+                }
+            });
+    const QString trouble = !history.localProblem().isEmpty()
+                                ? QStringLiteral("As gravações não estão entrando no histórico: ") +
+                                      history.localProblem()
+                                : history.serverProblem();
+    if (!trouble.isEmpty()) {
+        configPage_->showNotice(trouble);
+    }
+}
+
+HistoryDialog* HomePage::showHistory() {
+    auto* dialog = new HistoryDialog(services_->history->history(), deviceState().numeroSerialPLACA,
+                                     services_->choosePath, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &HistoryDialog::restoreRequested, this,
+            [this, dialog](const ConfigProfile& profile) {
+                setStateMenu(0);  // the configuration page shows the save and its verification
+                // Applied and verified as an opened profile is, the name included.
+                if (!configPage_->applyAndSave(profile, true)) {
+                    configPage_->showNotice(QStringLiteral(
+                        "A configuração do histórico não foi enviada: ela é igual à da placa, um "
+                        "valor dela não vale para esta placa, ou um envio ou registro está em "
+                        "andamento."));
+                }
+                dialog->close();
+            });
+    dialog->show();
+    return dialog;
+}
+
+void HomePage::saveReport() {
+    services_->chooseReportPath(this, [self = QPointer<HomePage>(this)](const QString& chosen) {
+        if (chosen.isEmpty() || !self) {
+            return;
+        }
+        const QString path = report::pdfPathFor(chosen);
+        const report::BoardReport content = report::reportOfConnectedBoard(
+            &self->services_->history->history(), QStringLiteral("qlx4200-toolkit"));
+        const std::optional<SaveFailure> failure = saveWholeFile(path, report::reportPdf(content));
+        self->devicePage_->showNotice(failure ? QStringLiteral("O relatório não foi gravado: ") +
+                                                    failure->reason()
+                                              : QStringLiteral("Relatório gravado em ") + path);
+    });
 }
 
 }  // namespace qlx::ui

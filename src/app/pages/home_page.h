@@ -16,6 +16,7 @@ class TimerFunction;
 class TopMenu;
 class MenuParteDispositivo;
 class MenuParteIndicacao;
+class HistoryDialog;
 
 // The bottom navigation: three items with icon and label; the selected one is highlighted.
 class BottomNavigation : public QWidget {
@@ -54,11 +55,17 @@ class HomePage : public QWidget {
     [[nodiscard]] MenuParteIndicacao* configPage() const { return configPage_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
 
+    // The connected board's history; restoring from it goes through the configuration page.
+    HistoryDialog* showHistory();
+    // Asks where, then writes the connected board's one-page report there.
+    void saveReport();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void applyWindowSize();
+    void watchHistory();
 
     AppServicesPtr services_;
     QWidget* body_ = nullptr;

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "folder_dialog.h"
+#include "history_location.h"
+#include "history_service.h"
 #include "list_question_box.h"
 #include "question_box.h"
 #include "recording_guard.h"
@@ -22,6 +24,14 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->beforeTick = config.beforeTick;
     services->diagnosticLogPath = config.diagnosticLogPath;
     services->recordingGuard = recordingGuardFor(config);
+    services->history = std::make_shared<HistoryService>(history::HistoryOptions{
+        config.historyDatabasePath.isEmpty() ? history::defaultDatabasePath()
+                                             : config.historyDatabasePath,
+        config.historyServerUrl,
+        std::chrono::seconds(30),
+        {}});
+    services->chooseReportPath =
+        config.chooseReportPath ? config.chooseReportPath : SavePathChooser(pdfDialogPathChooser);
     return services;
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 namespace qlx::ui {
 
 class RecordingGuard;
+class HistoryService;
 
 // Every wait of the shell, so tests can shorten them.
 struct Timings {
@@ -46,6 +47,11 @@ struct AppConfig {
     QString journalFolder;             // where recording journals go; empty: app data folder
     // The recordings' keeper for this window; made from the fields above when empty.
     std::shared_ptr<RecordingGuard> recordingGuard;
+    // The history of writes: its local file (empty: historico.sqlite in the data folder) and
+    // the shared server's URL (empty: local only).
+    QString historyDatabasePath;
+    QString historyServerUrl;
+    SavePathChooser chooseReportPath;  // empty: the save-file dialog for a PDF
 };
 
 // What every page shares: the one link and the start-up settings. Closures handed to the link
@@ -56,6 +62,8 @@ struct AppServices {
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
     std::shared_ptr<RecordingGuard> recordingGuard;
+    std::shared_ptr<HistoryService> history;
+    SavePathChooser chooseReportPath;
     QString diagnosticLogPath;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;

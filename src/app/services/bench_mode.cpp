@@ -7,8 +7,10 @@
 #include "config_transfer.h"
 #include "device_config_state.h"
 #include "global_variables.h"
+#include "history_service.h"
 #include "sensor_ranges.h"
 #include "serial_management.h"
+#include "write_capture.h"
 
 namespace qlx::ui {
 
@@ -61,6 +63,7 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
     const FieldValues target = profileTarget(profile_, board.held, withName_);
     const ConfigSendPlan plan = profilePlan(target, board.held, !board.plausible);
     const QString serial = board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed();
+    history::WriteRecorder* recorder = services->history ? &services->history->history() : nullptr;
     services->link->request(
         this,
         [plan, board](LinkJob& job) {
@@ -85,7 +88,7 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             }
             return replies;
         },
-        [this, plan, serial](const BenchReplies& replies) {
+        [this, plan, serial, recorder, identity = board.identity](const BenchReplies& replies) {
             running_ = false;
             BenchResult result;
             result.serialNumber = serial;
@@ -94,6 +97,12 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             } else {
                 result.outcome = state::applyConfigWrite(plan, replies.replies);
                 result.failure = failureText(result.outcome);
+                const history::RecordResult recorded = history::recordWrite(
+                    recorder, {QStringLiteral("qlx4200-toolkit"), profile_.origin}, result.outcome,
+                    identity);
+                if (!recorded.kept && !recorded.problem.isEmpty()) {
+                    result.historyWarning = history::notKeptWarning(recorded);
+                }
                 result.reread = replies.reread;
                 if (replies.reread) {
                     state::applyConfigRead(*replies.reread);

@@ -26,6 +26,8 @@ struct BenchResult {
     QString failure;  // empty when the board holds the profile, as read back
     // A factory-fresh board read again after its write: it is now connected with that read.
     std::optional<ConfigRead> reread;
+    // Says loudly that the write is not in the history; empty when it is (or nothing was sent).
+    QString historyWarning;
     [[nodiscard]] bool verified() const { return failure.isEmpty(); }
 };
 
@@ -44,7 +46,7 @@ class BenchMode : public QObject {
     [[nodiscard]] bool running() const { return running_; }
 
     // Starts `board`'s turn on `services`' link (ignored while a turn runs); the result is
-    // applied to the device state and reported by `finished`.
+    // applied to the device state, recorded in `services`' history and reported by `finished`.
     void configure(const AppServicesPtr& services, const BenchBoard& board);
 
   signals:

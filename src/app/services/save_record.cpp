@@ -38,6 +38,13 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
         std::move(onChosen));
 }
 
+void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
+    fileDialogPathChooserFor(
+        parent,
+        SaveDialog{kSaveDialogTitle, QStringLiteral("Relatório.pdf"), QStringLiteral("pdf")},
+        std::move(onChosen));
+}
+
 QString pathWithExtension(const QString& chosenPath, const QString& extension) {
     const QString suffix = QLatin1Char('.') + extension;
     return chosenPath.endsWith(suffix, Qt::CaseSensitive) ? chosenPath : chosenPath + suffix;

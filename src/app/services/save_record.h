@@ -37,6 +37,9 @@ QString pathWithExtension(const QString& chosenPath, const QString& extension);
 // `onChosen` with an empty path.
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
 
+// The save-file dialog for a board's report.
+void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
+
 // Writes `table` as CSV to `chosenPath` (".csv" appended when missing) with saveWholeFile, so a
 // failed write leaves an existing file intact. A failure is reported on the console and, in
 // words for the user (saveFailureReason), in `reason`. Returns whether the file was written.

@@ -1,7 +1,9 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "demo_board.h"
 #include "diagnostic_log.h"
 #include "global_variables.h"
+#include "history_location.h"
 #include "home_page.h"
 #include "menu_widgets.h"
 #include "my_app.h"
@@ -44,11 +47,17 @@ QString helpText() {
         "  -h, --help     mostra esta ajuda\n"
         "  -v, --version  mostra a versão do programa\n"
         "  --demo         usa uma placa simulada em vez de uma porta USB; a barra do\n"
-        "                 aplicativo mostra \"Demonstração\"\n"
+        "                 aplicativo mostra \"Demonstração\"; suas gravações vão para\n"
+        "                 historico-demonstracao.sqlite, fora do histórico real\n"
+        "  --history URL  o servidor PostgreSQL compartilhado do histórico,\n"
+        "                 postgresql://usuário@servidor:porta/banco (sem senha: ela vem de\n"
+        "                 ~/.pgpass ou PGPASSFILE); sem esta opção, vale QLX4200_HISTORY\n"
+        "                 e depois history/url em ~/.config/qlx4200-toolkit/qlx4200-toolkit.conf\n"
         "  --bench ARQUIVO  modo bancada: aplica o perfil ARQUIVO (o JSON de\n"
         "                 qlx4200-cli read --json) a cada placa assim que ela é conectada e\n"
         "                 confere lendo de volta; cada placa mantém o seu nome\n"
         "\n"
+        "Cada gravação na placa entra no histórico, historico.sqlite na pasta de dados.\n"
         "As linhas de diagnóstico vão para a saída padrão e para o arquivo diagnostico.log\n"
         "na pasta de dados do programa (o caminho aparece na página de informações).\n");
 }
@@ -78,8 +87,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption historyUrl(QStringLiteral("history"), QString(),
+                                        QStringLiteral("URL"));
     const QCommandLineOption bench(QStringLiteral("bench"), QString(), QStringLiteral("ARQUIVO"));
-    parser.addOptions({help, version, demo, bench});
+    parser.addOptions({help, version, demo, historyUrl, bench});
     // A first pass answers --help and --version without a display; the second, after Qt has
     // taken its own options (-platform…), rejects unknown ones.
     parser.parse(argumentList(argc, argv));
@@ -106,10 +117,13 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::ReadOnly)) {
             problems.append(file.errorString());
         } else {
-            const qlx::ProfileReading reading =
-                qlx::readProfile(file.read(qlx::kLargestProfileBytes));
+            const QByteArray bytes = file.read(qlx::kLargestProfileBytes);
+            const qlx::ProfileReading reading = qlx::readProfile(bytes);
             problems = reading.problems;
             benchProfile = reading.profile;
+            if (benchProfile) {
+                benchProfile->origin = qlx::profileOrigin(path, bytes);
+            }
         }
         for (const QString& problem : problems) {
             std::fprintf(stderr, "qlx4200-toolkit: %s: %s\n", qPrintable(path),
@@ -132,9 +146,16 @@ int main(int argc, char** argv) {
 
     qlx::ui::AppConfig config;
     config.diagnosticLogPath = diagnosticLog.path();
+    config.historyServerUrl = qlx::history::configuredServerUrl(
+        {parser.value(historyUrl), qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable),
+         qlx::history::defaultSettingsPath()});
     int demoPage = 0;
     if (parser.isSet(demo)) {
         app.setProperty(qlx::ui::kDemoModeProperty, true);
+        // A simulated board's writes stay out of the bench's real history.
+        config.historyDatabasePath = QFileInfo(qlx::history::defaultDatabasePath())
+                                         .dir()
+                                         .filePath(QStringLiteral("historico-demonstracao.sqlite"));
         qlx::ui::useDemoBoard(config);
         // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
         // opens that tab, 3 the warranty page over the home page.

@@ -166,10 +166,13 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
 
 void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& services) {
     if (benchBand_ != nullptr) {
-        benchBand_->showResult(
+        const QString verdict =
             result.verified()
                 ? QStringLiteral("%1: configurada e verificada").arg(result.serialNumber)
-                : QStringLiteral("%1: falhou: %2").arg(result.serialNumber, result.failure),
+                : QStringLiteral("%1: falhou: %2").arg(result.serialNumber, result.failure);
+        benchBand_->showResult(
+            result.historyWarning.isEmpty() ? verdict
+                                            : verdict + QLatin1Char('\n') + result.historyWarning,
             result.verified() ? BenchBand::Shade::verified : BenchBand::Shade::failed,
             bench_->boardsDone(), bench_->boardsVerified());
     }

@@ -1,0 +1,151 @@
+// Shows the connected board's history, exports it and offers a past configuration back.
+#include "history_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "as_found_profile.h"
+#include "checked_save.h"
+#include "csv_export.h"
+#include "history_rows.h"
+#include "history_texts.h"
+
+namespace qlx::ui {
+
+namespace {
+
+constexpr int kWriteRole = Qt::UserRole;
+
+}  // namespace
+
+HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
+                             SavePathChooser chooseCsvPath, QWidget* parent)
+    : QDialog(parent),
+      history_(history),
+      serialNumber_(std::move(serialNumber)),
+      chooseCsvPath_(std::move(chooseCsvPath)) {
+    setObjectName(QStringLiteral("historyDialog"));
+    setWindowTitle(QStringLiteral("Histórico da placa %1").arg(serialNumber_));
+    auto* layout = new QVBoxLayout(this);
+    table_ = new QTableWidget(0, 8, this);
+    table_->setObjectName(QStringLiteral("historyTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Hora (UTC)"), QStringLiteral("Campo"),
+                                       QStringLiteral("Antes"), QStringLiteral("Enviado"),
+                                       QStringLiteral("Resultado"), QStringLiteral("Estação"),
+                                       QStringLiteral("Usuário"), QStringLiteral("Ferramenta")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    layout->addWidget(table_, 1);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("historyStatus"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+
+    auto* buttons = new QHBoxLayout;
+    exportButton_ = new QPushButton(QStringLiteral("Exportar CSV…"), this);
+    exportButton_->setObjectName(QStringLiteral("historyExportButton"));
+    restoreButton_ = new QPushButton(QStringLiteral("Restaurar como encontrado"), this);
+    restoreButton_->setObjectName(QStringLiteral("historyRestoreButton"));
+    restoreButton_->setToolTip(QStringLiteral(
+        "Grava de volta na placa a configuração que a gravação selecionada encontrou"));
+    auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
+    buttons->addWidget(exportButton_);
+    buttons->addWidget(restoreButton_);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+
+    connect(exportButton_, &QPushButton::clicked, this, &HistoryDialog::exportCsv);
+    connect(restoreButton_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<ConfigProfile> profile = selectedAsFound()) {
+            emit restoreRequested(*profile);
+        }
+    });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, &HistoryDialog::updateButtons);
+    resize(900, 420);
+    reload();
+}
+
+void HistoryDialog::reload() {
+    QString problem;
+    history::HistoryFilter filter;
+    filter.serialNumber = serialNumber_;
+    writes_ = history_.writes(filter, &problem);
+    table_->setRowCount(0);
+    for (qsizetype w = 0; w < writes_.size(); ++w) {
+        const history::WriteRecord& r = writes_.at(w).record;
+        for (const history::FieldWrite& field : r.fields) {
+            const int row = table_->rowCount();
+            table_->insertRow(row);
+            const QStringList cells{history::shownTime(r.time),
+                                    history::fieldName(field.field),
+                                    field.before.shown,
+                                    field.sent.shown,
+                                    history::verdictText(field),
+                                    r.station,
+                                    r.user,
+                                    r.tool + QLatin1Char(' ') + r.toolVersion};
+            for (int column = 0; column < cells.size(); ++column) {
+                auto* item = new QTableWidgetItem(cells.at(column));
+                item->setData(kWriteRole, static_cast<int>(w));
+                table_->setItem(row, column, item);
+            }
+        }
+    }
+    table_->resizeColumnsToContents();
+    QString status =
+        !problem.isEmpty()  ? QStringLiteral("O histórico não pode ser lido: ") + problem
+        : writes_.isEmpty() ? QStringLiteral("Nenhuma gravação desta placa no histórico.")
+                            : QString();
+    if (history_.sendsToServer()) {
+        const qint64 waiting = history_.waitingEntries();
+        if (waiting > 0) {
+            status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
+                      QStringLiteral("%1 entradas aguardam o servidor.").arg(waiting);
+        }
+    }
+    status_->setText(status);
+    updateButtons();
+}
+
+std::optional<ConfigProfile> HistoryDialog::selectedAsFound() const {
+    const QList<QTableWidgetItem*> selected = table_->selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int write = selected.first()->data(kWriteRole).toInt();
+    if (write < 0 || write >= writes_.size()) {
+        return std::nullopt;
+    }
+    return history::asFoundProfile(writes_.at(write));
+}
+
+void HistoryDialog::updateButtons() {
+    restoreButton_->setEnabled(selectedAsFound().has_value());
+    exportButton_->setEnabled(!writes_.isEmpty());
+}
+
+void HistoryDialog::exportCsv() {
+    const QByteArray csv = history::historyCsv(writes_);
+    chooseCsvPath_(this, [self = QPointer<HistoryDialog>(this), csv](const QString& chosen) {
+        if (chosen.isEmpty() || !self) {
+            return;
+        }
+        const QString path = csvPathFor(chosen);
+        const std::optional<SaveFailure> failure = saveWholeFile(path, csv);
+        self->status_->setText(failure
+                                   ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
+                                   : QStringLiteral("Histórico exportado para ") + path);
+    });
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,33 @@
+// Keeps the desktop tool's history and brings its sender's news to the window.
+#include "history_service.h"
+
+namespace qlx::ui {
+
+HistoryService::HistoryService(history::HistoryOptions options, QObject* parent) : QObject(parent) {
+    // Runs on the sender's thread, which ends before this object does: hands the status over
+    // to this object's thread.
+    options.onSenderStatus = [this](const history::SenderStatus& status) {
+        QMetaObject::invokeMethod(
+            this, [this, status] { emit senderPassed(status); }, Qt::QueuedConnection);
+    };
+    history_ = std::make_unique<history::History>(std::move(options));
+}
+
+// The sender stops before the object it reports to goes.
+HistoryService::~HistoryService() { history_.reset(); }
+
+QString HistoryService::waitingNoticeOnce(const history::SenderStatus& status) {
+    if (status.reachable || status.waiting <= 0) {
+        waitingShown_ = false;
+        return {};
+    }
+    if (std::exchange(waitingShown_, true)) {
+        return {};
+    }
+    return QStringLiteral(
+               "O histórico está esperando o servidor: %1 entradas aguardam neste "
+               "computador e serão enviadas quando ele responder (%2)")
+        .arg(QString::number(status.waiting), status.problem);
+}
+
+}  // namespace qlx::ui

@@ -1,0 +1,46 @@
+// Opens the history for a qlx4200-cli command and reports on it.
+#include "history_access.h"
+
+#include <algorithm>
+
+#include "history_location.h"
+
+namespace qlx::cli {
+
+std::unique_ptr<history::History> openHistory(const Invocation& invocation,
+                                              const Environment& environment, Terminal& terminal) {
+    const HistorySetup& setup = environment.history;
+    if (setup.databasePath.isEmpty()) {
+        return nullptr;
+    }
+    const QString url = history::configuredServerUrl(
+        {invocation.value(QStringLiteral("history")), setup.environmentUrl, setup.settingsPath});
+    auto opened = std::make_unique<history::History>(
+        history::HistoryOptions{setup.databasePath, url, setup.retry, {}});
+    if (!opened->serverProblem().isEmpty()) {
+        terminal.problem(opened->serverProblem());
+    }
+    if (!opened->localProblem().isEmpty()) {
+        terminal.problem(QStringLiteral("histórico: ") + opened->localProblem());
+    }
+    return opened;
+}
+
+void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay) {
+    if (!history.sendsToServer()) {
+        return;
+    }
+    history.finishSending();
+    const history::SenderStatus status = history.senderStatus();
+    const qint64 waiting = history.waitingEntries();
+    if (waiting > 0) {
+        terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor (%2); serão "
+                                        "enviadas na próxima execução que o alcançar")
+                             .arg(QString::number(waiting), status.problem));
+    } else if (alwaysSay) {
+        terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor")
+                             .arg(QString::number(std::max<qint64>(waiting, 0))));
+    }
+}
+
+}  // namespace qlx::cli

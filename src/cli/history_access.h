@@ -1,0 +1,21 @@
+// Declares how qlx4200-cli opens the history of writes and says what is wrong with it.
+#pragma once
+
+#include <memory>
+
+#include "commands.h"
+#include "history.h"
+
+namespace qlx::cli {
+
+// The history as the environment and --history set it; a bad URL or an unusable local file is
+// said on standard error, and the history keeps what it can. Nothing when the environment keeps
+// no history.
+std::unique_ptr<history::History> openHistory(const Invocation& invocation,
+                                              const Environment& environment, Terminal& terminal);
+
+// Sends what waits before the program ends and says how many entries still wait: when some do,
+// or always with `alwaysSay`.
+void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay);
+
+}  // namespace qlx::cli

@@ -1,0 +1,80 @@
+// Declares the history of writes as both programs use it: the local database, written before a
+// write is reported done, and the sender that forwards it to a shared server when one is set.
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "history_database.h"
+#include "history_sender.h"
+#include "write_record.h"
+
+namespace qlx::history {
+
+// How one program keeps its history.
+struct HistoryOptions {
+    QString databasePath;  // the local SQLite file
+    QString serverUrl;     // empty: local only
+    // How long the sender waits before it tries an unreachable server again.
+    std::chrono::milliseconds retry{std::chrono::seconds(30)};
+    // Runs on the sender's thread after each of its passes.
+    std::function<void(const SenderStatus&)> onSenderStatus;
+};
+
+// What became of one write's entry in the history.
+struct RecordResult {
+    bool kept = false;
+    QString problem;  // Portuguese; why the write is not in the history
+    QString writeUuid;
+};
+
+// What records a write: the one entry point of the history.
+class WriteRecorder {
+  public:
+    virtual ~WriteRecorder() = default;
+    WriteRecorder() = default;
+    WriteRecorder(const WriteRecorder&) = delete;
+    WriteRecorder& operator=(const WriteRecorder&) = delete;
+    virtual RecordResult record(const WriteRecord& write) = 0;
+};
+
+class History : public WriteRecorder {
+  public:
+    explicit History(HistoryOptions options);
+    ~History() override;
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
+
+    // Commits the write locally in one transaction, then lets the sender know. A local database
+    // that cannot be opened is tried again on each write.
+    RecordResult record(const WriteRecord& write) override;
+
+    // Why the local database cannot be used; empty when it can.
+    [[nodiscard]] const QString& localProblem() const { return localProblem_; }
+    // Why the server is not used (a bad URL); empty when it is or none is set.
+    [[nodiscard]] const QString& serverProblem() const { return serverProblem_; }
+    [[nodiscard]] bool sendsToServer() const { return sender_ != nullptr; }
+    [[nodiscard]] SenderStatus senderStatus() const;
+    [[nodiscard]] const QString& databasePath() const { return options_.databasePath; }
+
+    // Entries waiting for the server; -1 when not known.
+    [[nodiscard]] qint64 waitingEntries();
+    QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
+    std::optional<StoredWrite> write(const QString& uuid, QString* problem);
+
+    // The sender's last pass, for a program about to end; afterwards nothing more is sent.
+    void finishSending();
+
+  private:
+    bool ensureOpen();
+
+    HistoryOptions options_;
+    HistoryDatabase local_;
+    QString localProblem_;
+    QString serverProblem_;
+    std::unique_ptr<HistorySender> sender_;
+};
+
+}  // namespace qlx::history

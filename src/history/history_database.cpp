@@ -1,0 +1,514 @@
+// Keeps the history's schema and moves writes in and out of one database connection.
+#include "history_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include "history_texts.h"
+
+namespace qlx::history {
+
+namespace {
+
+const QString kWritesTable = QStringLiteral("history_writes");
+const QString kEntriesTable = QStringLiteral("history_entries");
+const QString kVersionTable = QStringLiteral("history_schema_version");
+// Serialises schema changes of benches that meet the server at the same time.
+constexpr qint64 kSchemaLockKey = 4200004200;
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString timeText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+QString jsonText(const ConfigurationTexts& texts) {
+    return QString::fromUtf8(
+        QJsonDocument(configurationJson(texts)).toJson(QJsonDocument::Compact));
+}
+
+ConfigurationTexts textsOfJson(const QString& text) {
+    return configurationFromJson(QJsonDocument::fromJson(text.toUtf8()).object());
+}
+
+std::optional<BoardField> fieldOfKey(const QString& key) {
+    for (const BoardField field : kAllBoardFields) {
+        if (fieldJsonKey(field) == key) {
+            return field;
+        }
+    }
+    return std::nullopt;
+}
+
+// Qt SQL binds a null QString as NULL; the history's texts are never NULL.
+QVariant text(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : value;
+}
+
+QString errorText(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.simplified();  // libpq's messages span lines
+}
+
+// Runs each statement; empty when all went through.
+QString runAll(QSqlDatabase& db, const QStringList& statements) {
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            return errorText(query.lastError());
+        }
+    }
+    return {};
+}
+
+QStringList schemaStatements(bool server, int version) {
+    const QString id = server ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
+                              : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString whereSent = server
+                                  ? QStringLiteral("received_at TIMESTAMPTZ NOT NULL DEFAULT now()")
+                                  : QStringLiteral("sent INTEGER NOT NULL DEFAULT 0");
+    const QString profile = version >= 2 ? QStringLiteral(
+                                               "profile_name TEXT NOT NULL DEFAULT '', "
+                                               "profile_sha256 TEXT NOT NULL DEFAULT '', ")
+                                         : QString();
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
+            .arg(kVersionTable),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                       "written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT NULL, "
+                       "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
+                       "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
+                       "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
+                       "as_left TEXT NOT NULL, %4)")
+            .arg(kWritesTable, id, profile, whereSent),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                       "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
+                       "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
+                       "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
+                       "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
+                       "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL)")
+            .arg(kEntriesTable, id, kWritesTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
+                       "(serial_number, written_at)")
+            .arg(kWritesTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
+            .arg(kEntriesTable),
+    };
+}
+
+}  // namespace
+
+HistoryDatabase::HistoryDatabase() : connectionName_(QStringLiteral("history-") + newUuid()) {}
+
+HistoryDatabase::~HistoryDatabase() { close(); }
+
+void HistoryDatabase::close() {
+    if (QSqlDatabase::contains(connectionName_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    open_ = false;
+}
+
+QString HistoryDatabase::lastError() const {
+    return errorText(QSqlDatabase::database(connectionName_, false).lastError());
+}
+
+QString HistoryDatabase::openLocal(const QString& path) {
+    close();
+    server_ = false;
+    shownLocation_ = QDir::toNativeSeparators(path);
+    QString problem = connectLocal(path);
+    if (!problem.isEmpty()) {
+        close();
+        return problem;
+    }
+    open_ = true;
+    return {};
+}
+
+QString HistoryDatabase::connectLocal(const QString& path) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        return QStringLiteral("o driver SQLite do Qt (libqt6sql6-sqlite) não está instalado");
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return QStringLiteral("não foi possível criar a pasta de %1").arg(shownLocation_);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        return QStringLiteral("o histórico %1 não abre: %2").arg(shownLocation_, lastError());
+    }
+    QString problem = runAll(db, {QStringLiteral("PRAGMA foreign_keys=ON")});
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    // Checked before anything is written, so a file that is not ours is left untouched.
+    QString schema = prepareSchema();
+    if (!schema.isEmpty()) {
+        return schema;
+    }
+    // One fsync per commit on the write-ahead log; the sender reads while a write commits.
+    return runAll(
+        db, {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")});
+}
+
+QString HistoryDatabase::openServer(const ServerAddress& address) {
+    close();
+    server_ = true;
+    shownLocation_ = address.shown();
+    QString problem = connectServer(address);
+    if (!problem.isEmpty()) {
+        close();
+        return problem;
+    }
+    open_ = true;
+    return {};
+}
+
+QString HistoryDatabase::connectServer(const ServerAddress& address) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        return QStringLiteral("o driver PostgreSQL do Qt (libqt6sql6-psql) não está instalado");
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    db.setHostName(address.host);
+    db.setPort(address.port);
+    db.setDatabaseName(address.database);
+    if (!address.user.isEmpty()) {
+        db.setUserName(address.user);
+    }
+    // No password is set: libpq takes it from PGPASSFILE or ~/.pgpass.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=qlx4200-toolkit")
+                             .arg(kConnectTimeoutSeconds));
+    if (!db.open()) {
+        return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
+            .arg(shownLocation_, lastError());
+    }
+    return prepareSchema();
+}
+
+QString HistoryDatabase::prepareSchema() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        return QStringLiteral("o histórico %1 não pode ser lido: %2")
+            .arg(shownLocation_, lastError());
+    }
+    const auto fail = [&db](const QString& problem) {
+        db.rollback();
+        return problem;
+    };
+    if (server_) {
+        QSqlQuery lock(db);
+        lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        lock.addBindValue(kSchemaLockKey);
+        if (!lock.exec()) {
+            return fail(errorText(lock.lastError()));
+        }
+    }
+    // Reading the catalogue is the first real access: a file that is no SQLite database fails
+    // here.
+    QSqlQuery tables(db);
+    const bool listed =
+        server_ ? tables.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema()"))
+                : tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite_%'"));
+    if (!listed) {
+        return fail(QStringLiteral("o arquivo %1 está corrompido ou não é um banco de dados (%2)")
+                        .arg(shownLocation_, errorText(tables.lastError())));
+    }
+    QStringList names;
+    while (tables.next()) {
+        names << tables.value(0).toString();
+    }
+    const bool ours = names.contains(kVersionTable);
+    if (!ours) {
+        // A local file is ours alone; a shared database may hold other tables.
+        if (names.contains(kWritesTable) || names.contains(kEntriesTable) ||
+            (!server_ && !names.isEmpty())) {
+            return fail(QStringLiteral("%1 não é um histórico desta ferramenta (tem outras "
+                                       "tabelas e nenhuma versão de esquema); nada foi alterado")
+                            .arg(shownLocation_));
+        }
+        QString problem = createSchema();
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+        return db.commit() ? QString() : fail(lastError());
+    }
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT MAX(version) FROM %1").arg(kVersionTable)) ||
+        !version.next() || version.value(0).isNull()) {
+        return fail(QStringLiteral("%1: a versão do esquema do histórico não pode ser lida")
+                        .arg(shownLocation_));
+    }
+    const int found = version.value(0).toInt();
+    version.finish();
+    if (found > kSchemaVersion) {
+        return fail(
+            QStringLiteral("o histórico %1 tem o esquema %2, mais novo que o %3 desta "
+                           "versão do programa; atualize o programa (nada foi alterado)")
+                .arg(shownLocation_, QString::number(found), QString::number(kSchemaVersion)));
+    }
+    if (found < kSchemaVersion) {
+        QString problem = migrate(found);
+        if (!problem.isEmpty()) {
+            return fail(QStringLiteral("o histórico %1 não pôde ser atualizado do esquema %2: %3")
+                            .arg(shownLocation_, QString::number(found), problem));
+        }
+    }
+    return db.commit() ? QString() : fail(lastError());
+}
+
+QString HistoryDatabase::createSchema() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QString problem = runAll(db, schemaStatements(server_, kSchemaVersion));
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(kVersionTable));
+    insert.addBindValue(kSchemaVersion);
+    return insert.exec() ? QString() : errorText(insert.lastError());
+}
+
+QString HistoryDatabase::migrate(int from) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (from < 1) {
+        return QStringLiteral("esquema desconhecido");
+    }
+    QStringList steps;
+    if (from < 2) {
+        // Version 2 keeps the profile a write applied.
+        steps << QStringLiteral("ALTER TABLE %1 ADD COLUMN profile_name TEXT NOT NULL DEFAULT ''")
+                     .arg(kWritesTable)
+              << QStringLiteral("ALTER TABLE %1 ADD COLUMN profile_sha256 TEXT NOT NULL DEFAULT ''")
+                     .arg(kWritesTable);
+    }
+    steps << QStringLiteral("UPDATE %1 SET version = %2").arg(kVersionTable).arg(kSchemaVersion);
+    return runAll(db, steps);
+}
+
+QString HistoryDatabase::record(const WriteRecord& record, QString* writeUuid) {
+    StoredWrite write;
+    write.uuid = newUuid();
+    for (qsizetype i = 0; i < record.fields.size(); ++i) {
+        write.entryUuids << newUuid();
+    }
+    write.record = record;
+    if (writeUuid != nullptr) {
+        *writeUuid = write.uuid;
+    }
+    return store(write);
+}
+
+QString HistoryDatabase::store(const StoredWrite& write) {
+    if (!open_) {
+        return QStringLiteral("o histórico não está aberto");
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        return lastError();
+    }
+    const auto fail = [&db](const QSqlQuery& query) {
+        QString problem = errorText(query.lastError());
+        db.rollback();
+        return problem;
+    };
+    const WriteRecord& r = write.record;
+    QSqlQuery insert(db);
+    insert.prepare(
+        QStringLiteral(
+            "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
+            "serial_number, hardware_version, firmware_version, profile_name, "
+            "profile_sha256, as_found, as_left) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
+            .arg(kWritesTable));
+    for (const QString& value :
+         {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
+          r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
+          r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
+        insert.addBindValue(text(value));
+    }
+    if (!insert.exec()) {
+        return fail(insert);
+    }
+    QSqlQuery entry(db);
+    entry.prepare(QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
+                                 "before_shown, sent_wire, sent_shown, acknowledged, "
+                                 "read_back_wire, read_back_shown, verified) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (uuid) DO NOTHING")
+                      .arg(kEntriesTable));
+    for (qsizetype i = 0; i < r.fields.size(); ++i) {
+        const FieldWrite& field = r.fields.at(i);
+        const QVariant noText(QMetaType::fromType<QString>());
+        const QVariantList values{text(write.entryUuids.value(i)),
+                                  text(write.uuid),
+                                  static_cast<int>(i),
+                                  fieldJsonKey(field.field),
+                                  text(field.before.wire),
+                                  text(field.before.shown),
+                                  text(field.sent.wire),
+                                  text(field.sent.shown),
+                                  field.acknowledged ? 1 : 0,
+                                  field.readBack ? text(field.readBack->wire) : noText,
+                                  field.readBack ? text(field.readBack->shown) : noText,
+                                  field.verified ? 1 : 0};
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            entry.bindValue(static_cast<int>(v), values.at(v));
+        }
+        if (!entry.exec()) {
+            return fail(entry);
+        }
+    }
+    if (!db.commit()) {
+        QString problem = lastError();
+        db.rollback();
+        return problem;
+    }
+    return {};
+}
+
+QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantList& values,
+                                           const QString& tail, QString* problem) {
+    QList<StoredWrite> found;
+    if (!open_) {
+        if (problem != nullptr) {
+            *problem = QStringLiteral("o histórico não está aberto");
+        }
+        return found;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT uuid, written_at, station, os_user, tool, tool_version, "
+                                 "serial_number, hardware_version, firmware_version, "
+                                 "profile_name, profile_sha256, as_found, as_left%1 FROM %2 %3 %4")
+                      .arg(server_ ? QStringLiteral(", 0") : QStringLiteral(", sent"), kWritesTable,
+                           where, tail));
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        if (problem != nullptr) {
+            *problem = errorText(query.lastError());
+        }
+        return found;
+    }
+    while (query.next()) {
+        StoredWrite write;
+        write.uuid = query.value(0).toString();
+        WriteRecord& r = write.record;
+        r.time = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
+        r.station = query.value(2).toString();
+        r.user = query.value(3).toString();
+        r.tool = query.value(4).toString();
+        r.toolVersion = query.value(5).toString();
+        r.board = {query.value(6).toString(), query.value(7).toString(), query.value(8).toString()};
+        r.profileName = query.value(9).toString();
+        r.profileSha256 = query.value(10).toString();
+        r.asFound = textsOfJson(query.value(11).toString());
+        r.asLeft = textsOfJson(query.value(12).toString());
+        write.waiting = !server_ && query.value(13).toInt() == 0;
+        found.append(write);
+    }
+    query.finish();
+    QSqlQuery entries(db);
+    entries.setForwardOnly(true);
+    entries.prepare(QStringLiteral("SELECT uuid, field, before_wire, before_shown, sent_wire, "
+                                   "sent_shown, acknowledged, read_back_wire, read_back_shown, "
+                                   "verified FROM %1 WHERE write_uuid = ? ORDER BY position")
+                        .arg(kEntriesTable));
+    for (StoredWrite& write : found) {
+        entries.addBindValue(write.uuid);
+        if (!entries.exec()) {
+            if (problem != nullptr) {
+                *problem = errorText(entries.lastError());
+            }
+            return {};
+        }
+        while (entries.next()) {
+            const std::optional<BoardField> field = fieldOfKey(entries.value(1).toString());
+            if (!field) {
+                continue;  // a field a later version added
+            }
+            FieldWrite f;
+            f.field = *field;
+            f.before = {entries.value(2).toString(), entries.value(3).toString()};
+            f.sent = {entries.value(4).toString(), entries.value(5).toString()};
+            f.acknowledged = entries.value(6).toInt() != 0;
+            if (!entries.value(7).isNull()) {
+                f.readBack = ValueTexts{entries.value(7).toString(), entries.value(8).toString()};
+            }
+            f.verified = entries.value(9).toInt() != 0;
+            write.entryUuids << entries.value(0).toString();
+            write.record.fields.append(f);
+        }
+        entries.finish();
+    }
+    return found;
+}
+
+QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+    QStringList conditions;
+    QVariantList values;
+    if (!filter.serialNumber.isEmpty()) {
+        conditions << QStringLiteral("serial_number = ?");
+        values << filter.serialNumber;
+    }
+    if (filter.since) {
+        conditions << QStringLiteral("written_at >= ?");
+        values << filter.since->startOfDay(Qt::UTC).toString(Qt::ISODateWithMs);
+    }
+    const QString where = conditions.isEmpty()
+                              ? QString()
+                              : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QString tail = QStringLiteral("ORDER BY written_at DESC, id DESC");
+    if (filter.limit > 0) {
+        tail += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    }
+    return select(where, values, tail, problem);
+}
+
+std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* problem) {
+    const QList<StoredWrite> found =
+        select(QStringLiteral("WHERE uuid = ?"), {uuid}, QString(), problem);
+    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+}
+
+std::optional<StoredWrite> HistoryDatabase::oldestWaiting(QString* problem) {
+    const QList<StoredWrite> found = select(QStringLiteral("WHERE sent = 0"), {},
+                                            QStringLiteral("ORDER BY id LIMIT 1"), problem);
+    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+}
+
+QString HistoryDatabase::markSent(const QString& writeUuid) {
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("UPDATE %1 SET sent = 1 WHERE uuid = ?").arg(kWritesTable));
+    query.addBindValue(writeUuid);
+    return query.exec() ? QString() : errorText(query.lastError());
+}
+
+qint64 HistoryDatabase::waitingEntries() {
+    if (!open_ || server_) {
+        return -1;
+    }
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 e JOIN %2 w ON w.uuid = e.write_uuid "
+                                   "WHERE w.sent = 0")
+                        .arg(kEntriesTable, kWritesTable)) ||
+        !query.next()) {
+        return -1;
+    }
+    return query.value(0).toLongLong();
+}
+
+}  // namespace qlx::history

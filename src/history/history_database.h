@@ -1,0 +1,84 @@
+// Declares one connection to a history database, local (SQLite) or shared (PostgreSQL), and what
+// the history does with it: keep the schema, store writes, find them again.
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "history_location.h"
+#include "write_record.h"
+
+namespace qlx::history {
+
+// The schema this build writes; an older one is migrated, a newer one refused.
+inline constexpr int kSchemaVersion = 2;
+// How long a connection to the server may take before it is given up.
+inline constexpr int kConnectTimeoutSeconds = 5;
+
+// A write as the database holds it.
+struct StoredWrite {
+    QString uuid;
+    QStringList entryUuids;  // one per field, in the order of record.fields
+    WriteRecord record;
+    bool waiting = false;  // local only: not yet on the server
+};
+
+// Which writes a query returns, newest first.
+struct HistoryFilter {
+    QString serialNumber;  // empty: every board
+    std::optional<QDate> since;
+    int limit = 0;  // 0: no limit
+};
+
+// One connection on the thread that opened it (Qt SQL connections are bound to their thread).
+class HistoryDatabase {
+  public:
+    HistoryDatabase();
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase&) = delete;
+    HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+    // Opens the file (creating it and its folder) and checks or makes its schema. Empty when
+    // usable; otherwise why not, in Portuguese.
+    QString openLocal(const QString& path);
+    // Connects with libpq's connect_timeout and no password of ours, then checks or makes the
+    // schema under a lock, so benches starting together make it once.
+    QString openServer(const ServerAddress& address);
+    [[nodiscard]] bool isOpen() const { return open_; }
+    void close();
+
+    // Stores a new write and its entries in one transaction; the entries get their UUIDs here.
+    // Empty when committed.
+    QString record(const WriteRecord& record, QString* writeUuid = nullptr);
+    // Stores a write made elsewhere, keeping its UUIDs; one already there is left as it is.
+    QString store(const StoredWrite& write);
+    // Local only: the oldest write not on the server yet, and marking one as sent.
+    std::optional<StoredWrite> oldestWaiting(QString* problem);
+    QString markSent(const QString& writeUuid);
+    // How many entries (fields) wait for the server; -1 when it cannot be told.
+    [[nodiscard]] qint64 waitingEntries();
+
+    QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
+    std::optional<StoredWrite> write(const QString& uuid, QString* problem);
+
+    [[nodiscard]] QString lastError() const;
+
+  private:
+    QString connectLocal(const QString& path);
+    QString connectServer(const ServerAddress& address);
+    QString prepareSchema();
+    QString createSchema();
+    QString migrate(int from);
+    QList<StoredWrite> select(const QString& where, const QVariantList& values, const QString& tail,
+                              QString* problem);
+
+    QString connectionName_;
+    QString shownLocation_;
+    bool server_ = false;
+    bool open_ = false;
+};
+
+}  // namespace qlx::history

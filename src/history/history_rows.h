@@ -1,0 +1,30 @@
+// Declares the history's entries as rows: one per field sent, as the command line, the desktop
+// tool's "Histórico" and the report show them, and as CSV and JSON.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "history_database.h"
+
+namespace qlx::history {
+
+// What became of a field, in a few words: "conferido na placa", "confirmado", …
+QString verdictText(const FieldWrite& write);
+// The field's Portuguese label.
+QString fieldName(BoardField field);
+// The time as the rows show it: "2026-03-02 09:30:15 UTC".
+QString shownTime(const QDateTime& time);
+
+// One line per field, newest write first.
+QStringList historyLines(const QList<StoredWrite>& writes);
+// A header row and one row per field (UTF-8, CR LF, cells that a spreadsheet would run made
+// inert).
+QByteArray historyCsv(const QList<StoredWrite>& writes);
+// One object per field.
+QJsonArray historyJson(const QList<StoredWrite>& writes);
+
+}  // namespace qlx::history

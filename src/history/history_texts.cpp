@@ -1,0 +1,109 @@
+// Writes a field's value down for the history, and reads a configuration back from it.
+#include "history_texts.h"
+
+#include <QJsonValue>
+#include <bit>
+#include <cstdint>
+
+#include "field_codecs.h"
+#include "global_variables.h"
+#include "shown_values.h"
+#include "value_codecs.h"
+
+namespace qlx::history {
+
+namespace {
+
+QString catalogueText(const QStringList& catalogue, integer index) {
+    return index >= 0 && index < catalogue.size() ? catalogue.at(static_cast<qsizetype>(index))
+                                                  : QString::number(index);
+}
+
+// The single's 8 hexadecimal digits, as the define command carries them.
+QString singleHex(double value) {
+    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
+    return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString keyOf(BoardField field) { return fieldJsonKey(field); }
+
+}  // namespace
+
+QString wireText(BoardField field, const FieldValue& value) {
+    if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
+        return singleHex(std::get<double>(value));
+    }
+    return encodeFieldPayload(field, value);  // only reals write console lines
+}
+
+QString shownText(BoardField field, const FieldValue& value) {
+    switch (boardFieldInfo(field).codec) {
+        case FieldCodec::sensorLetter:
+            return catalogueText(listaNomesDeSensores(), std::get<integer>(value));
+        case FieldCodec::outputLetter:
+            return catalogueText(listaNomesDeSaidas(), std::get<integer>(value));
+        case FieldCodec::hexReal:
+            return shortestRealText(std::get<double>(value));
+        case FieldCodec::errorSignal:
+            return shownErrorSignal(std::get<integer>(value));
+        case FieldCodec::seconds:
+            return QString::number(std::get<integer>(value)) + QStringLiteral(" s");
+        case FieldCodec::friendlyName:
+        case FieldCodec::text:
+            break;
+    }
+    return std::get<QString>(value);
+}
+
+ValueTexts valueTexts(BoardField field, const FieldValue& value) {
+    return {wireText(field, value), shownText(field, value)};
+}
+
+ConfigurationTexts configurationTexts(const FieldValues& values) {
+    ConfigurationTexts texts;
+    for (const BoardField field : kAllBoardFields) {
+        texts.at(fieldIndex(field)) = valueTexts(field, values[field]);
+    }
+    return texts;
+}
+
+QJsonObject configurationJson(const ConfigurationTexts& texts) {
+    QJsonObject json;
+    for (const BoardField field : kAllBoardFields) {
+        const ValueTexts& value = texts.at(fieldIndex(field));
+        json.insert(keyOf(field), QJsonObject{{QStringLiteral("wire"), value.wire},
+                                              {QStringLiteral("shown"), value.shown}});
+    }
+    return json;
+}
+
+ConfigurationTexts configurationFromJson(const QJsonObject& json) {
+    ConfigurationTexts texts;
+    for (const BoardField field : kAllBoardFields) {
+        const QJsonObject value = json.value(keyOf(field)).toObject();
+        texts.at(fieldIndex(field)) = {value.value(QStringLiteral("wire")).toString(),
+                                       value.value(QStringLiteral("shown")).toString()};
+    }
+    return texts;
+}
+
+std::optional<FieldValues> valuesOfWireTexts(const ConfigurationTexts& texts) {
+    FieldValues values;
+    for (const BoardField field : kAllBoardFields) {
+        const ValueTexts& text = texts.at(fieldIndex(field));
+        // A real is taken as shown, so 0.1 comes back as 0.1 and not as its single.
+        const std::optional<FieldValue> value =
+            boardFieldInfo(field).codec == FieldCodec::hexReal
+                ? (parsePlainDecimal(text.shown)
+                       ? std::optional<FieldValue>(*parsePlainDecimal(text.shown))
+                       : exactFieldValue(field, text.wire))
+                : exactFieldValue(field, text.wire);
+        if (!value) {
+            return std::nullopt;
+        }
+        values[field] = *value;
+    }
+    return values;
+}
+
+}  // namespace qlx::history

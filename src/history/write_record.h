@@ -1,0 +1,61 @@
+// Declares one write to a board as a plain value: who wrote what, where and when, and what became
+// of each field sent. The history records exactly this.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "board_fields.h"
+
+namespace qlx::history {
+
+// A value as it travelled on the wire and as the tools show it.
+struct ValueTexts {
+    QString wire;
+    QString shown;
+
+    friend bool operator==(const ValueTexts&, const ValueTexts&) = default;
+};
+
+// A whole configuration, field by field, in reading order.
+using ConfigurationTexts = std::array<ValueTexts, kBoardFieldCount>;
+
+// What became of one field sent.
+struct FieldWrite {
+    BoardField field = BoardField::input;
+    ValueTexts before;
+    ValueTexts sent;
+    bool acknowledged = false;
+    std::optional<ValueTexts> readBack;  // nullopt: not read back
+    bool verified = false;               // the read-back shows the value sent
+};
+
+// The board a write went to, as it reported itself.
+struct BoardIdentity {
+    QString serialNumber;
+    QString hardwareVersion;
+    QString firmwareVersion;
+};
+
+// One write to one board.
+struct WriteRecord {
+    QDateTime time;  // UTC
+    QString station;
+    QString user;
+    QString tool;
+    QString toolVersion;
+    BoardIdentity board;
+    ConfigurationTexts asFound;
+    ConfigurationTexts asLeft;
+    QList<FieldWrite> fields;  // one per field sent, in sending order
+    QString profileName;       // empty unless a profile was applied
+    QString profileSha256;
+};
+
+// The station, the user, the tool and its version of this process, and the time now.
+void stampWrite(WriteRecord& record, const QString& tool);
+
+}  // namespace qlx::history

@@ -1,0 +1,185 @@
+// Draws a board's report on one A4 page with Qt's PDF writer.
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "board_report.h"
+#include "history_rows.h"
+
+namespace qlx::report {
+
+namespace {
+
+constexpr int kResolution = 300;  // dots per inch
+constexpr double kMarginMm = 15.0;
+
+// Writes lines and tables down the page, one below the other.
+class PageWriter {
+  public:
+    PageWriter(QPainter& painter, QRect area) : painter_(painter), area_(area), y_(area.top()) {}
+
+    void setFont(double points, bool bold) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        // No ligatures, so the text read back from the PDF is the text written ("Offset").
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        painter_.setFont(font);
+    }
+
+    void line(const QString& text, double points = 9.5, bool bold = false) {
+        setFont(points, bold);
+        const QFontMetrics metrics(painter_.font(), painter_.device());
+        const QRect box(area_.left(), y_, area_.width(), metrics.height());
+        painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(text, Qt::ElideRight, area_.width()));
+        y_ += metrics.height();
+    }
+
+    // Text wrapped over as many lines as it needs.
+    void paragraph(const QString& text, double points = 9.5) {
+        setFont(points, false);
+        const QRect box =
+            painter_.boundingRect(QRect(area_.left(), y_, area_.width(), area_.height()),
+                                  Qt::AlignLeft | Qt::TextWordWrap, text);
+        painter_.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, text);
+        y_ += box.height();
+    }
+
+    // A row of cells over the columns (fractions of the width).
+    void row(const QStringList& cells, const QList<double>& columns, bool bold = false,
+             double points = 9.0) {
+        setFont(points, bold);
+        const QFontMetrics metrics(painter_.font(), painter_.device());
+        int x = area_.left();
+        for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
+            const int width = static_cast<int>(area_.width() * columns.at(i));
+            const QRect box(x, y_, width - metrics.averageCharWidth(), metrics.height());
+            painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(cells.at(i), Qt::ElideRight, box.width()));
+            x += width;
+        }
+        y_ += metrics.height();
+    }
+
+    void rule() {
+        y_ += gap() / 2;
+        painter_.drawLine(area_.left(), y_, area_.right(), y_);
+        y_ += gap() / 2;
+    }
+    void space() { y_ += gap(); }
+    [[nodiscard]] int remaining() const { return area_.bottom() - y_; }
+    [[nodiscard]] int rowHeight(double points = 9.0) {
+        setFont(points, false);
+        return QFontMetrics(painter_.font(), painter_.device()).height();
+    }
+
+  private:
+    [[nodiscard]] int gap() const { return painter_.device()->logicalDpiY() / 8; }
+
+    QPainter& painter_;
+    QRect area_;
+    int y_;
+};
+
+QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+}  // namespace
+
+QByteArray reportPdf(const BoardReport& report) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                         QPageLayout::Millimeter));
+        writer.setTitle(QStringLiteral("Relatório da placa %1").arg(report.board.serialNumber));
+        writer.setCreator(report.tool + QLatin1Char(' ') + report.toolVersion);
+        QPainter painter(&writer);
+        PageWriter page(painter, painter.viewport());
+
+        page.line(QStringLiteral("Relatório da placa QLX-4200"), 16, true);
+        page.line(QStringLiteral("Número de série: %1").arg(orDash(report.board.serialNumber)), 12,
+                  true);
+        page.space();
+        page.line(QStringLiteral("Ferramenta: %1 %2").arg(report.tool, report.toolVersion));
+        page.line(QStringLiteral("Estação: %1    Usuário: %2")
+                      .arg(orDash(report.station), orDash(report.user)));
+        page.line(QStringLiteral("Data: %1").arg(history::shownTime(report.generated)));
+        page.rule();
+
+        page.line(QStringLiteral("Identificação"), 11, true);
+        page.line(QStringLiteral("Nome: %1").arg(orDash(report.boardName)));
+        page.line(
+            QStringLiteral("Versão de hardware: %1    Versão de firmware: %2")
+                .arg(orDash(report.board.hardwareVersion), orDash(report.board.firmwareVersion)));
+        page.rule();
+
+        const QList<double> configColumns{0.28, 0.36, 0.36};
+        if (report.lastWrite) {
+            const history::WriteRecord& last = report.lastWrite->record;
+            page.line(QStringLiteral("Configuração na última gravação (%1, %2 em %3)")
+                          .arg(history::shownTime(last.time), last.user, last.station),
+                      11, true);
+            page.row({QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
+                      QStringLiteral("Como deixada")},
+                     configColumns, true);
+            for (const BoardField field : kAllBoardFields) {
+                page.row({fieldLabel(field), last.asFound.at(fieldIndex(field)).shown,
+                          last.asLeft.at(fieldIndex(field)).shown},
+                         configColumns);
+            }
+            page.space();
+            page.line(QStringLiteral("Verificação da última gravação"), 10, true);
+            page.paragraph(verificationText(*report.lastWrite));
+            if (!last.profileName.isEmpty()) {
+                page.line(QStringLiteral("Perfil: %1 (SHA-256 %2)")
+                              .arg(last.profileName, last.profileSha256));
+            }
+        } else {
+            page.line(QStringLiteral("Configuração (lida agora; nenhuma gravação desta placa no "
+                                     "histórico)"),
+                      11, true);
+            page.row({QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
+                      QStringLiteral("Como deixada")},
+                     configColumns, true);
+            for (const BoardField field : kAllBoardFields) {
+                const QString& shown = report.current.at(fieldIndex(field)).shown;
+                page.row({fieldLabel(field), shown, shown}, configColumns);
+            }
+            page.space();
+            page.line(QStringLiteral("Verificação: nenhuma gravação a verificar"), 10, true);
+        }
+        page.rule();
+
+        page.line(QStringLiteral("Últimas gravações no histórico"), 11, true);
+        if (!report.historyProblem.isEmpty()) {
+            page.line(QStringLiteral("O histórico não pôde ser lido: ") + report.historyProblem);
+        }
+        const QList<double> entryColumns{0.22, 0.16, 0.14, 0.14, 0.34};
+        page.row({QStringLiteral("Hora"), QStringLiteral("Campo"), QStringLiteral("Antes"),
+                  QStringLiteral("Enviado"), QStringLiteral("Resultado")},
+                 entryColumns, true, 8.0);
+        const int height = page.rowHeight(8.0);
+        for (const history::StoredWrite& write : report.recentWrites) {
+            for (const history::FieldWrite& field : write.record.fields) {
+                if (page.remaining() < height) {
+                    break;  // one page: what does not fit is left out
+                }
+                page.row({history::shownTime(write.record.time), fieldLabel(field.field),
+                          field.before.shown, field.sent.shown, history::verdictText(field)},
+                         entryColumns, false, 8.0);
+            }
+        }
+    }
+    return bytes;
+}
+
+}  // namespace qlx::report

@@ -1,0 +1,150 @@
+// The shared history on a real PostgreSQL server: entries arrive once each, wait while the
+// server is down, and two benches' entries meet there.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "history.h"
+#include "history_database.h"
+#include "history_texts.h"
+#include "throwaway_postgres.h"
+
+namespace qlx::history {
+namespace {
+
+constexpr std::chrono::milliseconds kQuickRetry{50};
+
+WriteRecord benchWrite(const QString& station, const QString& serial) {
+    WriteRecord write;
+    stampWrite(write, QStringLiteral("qlx4200-cli"));
+    write.station = station;
+    write.board = {serial, QStringLiteral("0102"), QStringLiteral("0304")};
+    FieldValues found;
+    write.asFound = configurationTexts(found);
+    write.asLeft = write.asFound;
+    FieldWrite offset;
+    offset.field = BoardField::offset;
+    offset.before = valueTexts(BoardField::offset, 0.0);
+    offset.sent = valueTexts(BoardField::offset, 2.0);
+    offset.acknowledged = true;
+    FieldWrite rate = offset;
+    rate.field = BoardField::updateRate;
+    rate.before = valueTexts(BoardField::updateRate, integer{1});
+    rate.sent = valueTexts(BoardField::updateRate, integer{3});
+    write.fields = {offset, rate};
+    return write;
+}
+
+// Polls until the sender says nothing waits (at most 20 s: a reconnect costs a pass or two).
+bool allSent(History& history) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        if (history.waitingEntries() == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(HistoryServerTest, TwoBenchesEntriesArriveOnceEachAndWaitWhileTheServerIsDown) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir benchA;
+    QTemporaryDir benchB;
+    History a(
+        {benchA.filePath(QStringLiteral("historico.sqlite")), server->url(), kQuickRetry, {}});
+    History b(
+        {benchB.filePath(QStringLiteral("historico.sqlite")), server->url(), kQuickRetry, {}});
+    ASSERT_TRUE(a.sendsToServer());
+    ASSERT_TRUE(a.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-A1"))).kept);
+    ASSERT_TRUE(b.record(benchWrite(QStringLiteral("bancada-b"), QStringLiteral("SN-B1"))).kept);
+    ASSERT_TRUE(allSent(a));
+    ASSERT_TRUE(allSent(b));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
+              QStringLiteral("4"));
+
+    // The server goes away in the middle: entries wait in each bench's file.
+    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(a.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-A2"))).kept);
+    ASSERT_TRUE(b.record(benchWrite(QStringLiteral("bancada-b"), QStringLiteral("SN-B2"))).kept);
+    ASSERT_TRUE(a.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-A3"))).kept);
+    EXPECT_EQ(a.waitingEntries(), 4);
+    EXPECT_EQ(b.waitingEntries(), 2);
+    QElapsedTimer timer;
+    timer.start();
+    while (a.senderStatus().problem.isEmpty() && timer.elapsed() < 10000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(a.senderStatus().reachable);
+    EXPECT_FALSE(a.senderStatus().problem.isEmpty());
+
+    ASSERT_TRUE(server->startServer());
+    ASSERT_TRUE(allSent(a));
+    ASSERT_TRUE(allSent(b));
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "10|10");
+    // Each bench's writes in the order it made them.
+    const QString order = QStringLiteral(
+        "SELECT string_agg(serial_number, ',' ORDER BY id) FROM history_writes WHERE station = "
+        "'%1'");
+    EXPECT_EQ(server->query(order.arg(QStringLiteral("bancada-a"))).toStdString(),
+              "SN-A1,SN-A2,SN-A3");
+    EXPECT_EQ(server->query(order.arg(QStringLiteral("bancada-b"))).toStdString(), "SN-B1,SN-B2");
+}
+
+TEST(HistoryServerTest, AWriteTheServerAlreadyHasIsNotStoredTwice) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    QString uuid;
+    {
+        HistoryDatabase local;
+        ASSERT_EQ(local.openLocal(path), QString());
+        ASSERT_EQ(
+            local.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1")), &uuid),
+            QString());
+        // The server committed it but the answer never came back: it still waits here.
+        HistoryDatabase shared;
+        ASSERT_EQ(shared.openServer(*parseServerUrl(server->url()).address), QString());
+        QString problem;
+        ASSERT_EQ(shared.store(*local.write(uuid, &problem)), QString());
+    }
+    History history({path, server->url(), kQuickRetry, {}});
+    ASSERT_TRUE(allSent(history));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_writes")),
+              QStringLiteral("1"));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
+              QStringLiteral("2"));
+}
+
+TEST(HistoryServerTest, ARefusedLoginIsNamedAndTheLocalHistoryKeepsWorking) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    History history({bench.filePath(QStringLiteral("historico.sqlite")),
+                     server->url(QStringLiteral("intruso")),
+                     kQuickRetry,
+                     {}});
+    ASSERT_TRUE(
+        history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"))).kept);
+    QElapsedTimer timer;
+    timer.start();
+    while (history.senderStatus().problem.isEmpty() && timer.elapsed() < 10000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const SenderStatus status = history.senderStatus();
+    EXPECT_TRUE(status.problem.contains(QStringLiteral("não aceitou a conexão")))
+        << status.problem.toStdString();
+    EXPECT_TRUE(status.problem.contains(QStringLiteral("intruso")));
+    EXPECT_EQ(history.waitingEntries(), 2);
+    QString problem;
+    EXPECT_EQ(history.writes({}, &problem).size(), 1);
+}
+
+}  // namespace
+}  // namespace qlx::history

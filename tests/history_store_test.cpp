@@ -1,0 +1,422 @@
+// The local history: what a write leaves in it, how it is found again, and the files it refuses.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "field_codecs.h"
+#include "global_variables.h"
+#include "history.h"
+#include "history_database.h"
+#include "history_location.h"
+#include "history_texts.h"
+#include "write_capture.h"
+
+namespace qlx::history {
+namespace {
+
+WriteRecord sampleWrite(const QString& serial, const QDateTime& time) {
+    WriteRecord write;
+    write.time = time;
+    write.station = QStringLiteral("bancada-1");
+    write.user = QStringLiteral("ana");
+    write.tool = QStringLiteral("qlx4200-cli");
+    write.toolVersion = QStringLiteral("1.2.3");
+    write.board = {serial, QStringLiteral("0102"), QStringLiteral("0304")};
+    FieldValues found;
+    found[BoardField::offset] = 0.5;
+    found[BoardField::name] = QStringLiteral("Forno");
+    FieldValues left = found;
+    left[BoardField::offset] = 1.25;
+    write.asFound = configurationTexts(found);
+    write.asLeft = configurationTexts(left);
+    FieldWrite offset;
+    offset.field = BoardField::offset;
+    offset.before = valueTexts(BoardField::offset, 0.5);
+    offset.sent = valueTexts(BoardField::offset, 1.25);
+    offset.acknowledged = true;
+    FieldWrite name;
+    name.field = BoardField::name;
+    name.before = valueTexts(BoardField::name, QStringLiteral("Forno"));
+    name.sent = valueTexts(BoardField::name, QStringLiteral("Estufa"));
+    name.readBack = name.before;
+    write.fields = {offset, name};
+    write.profileName = QStringLiteral("forno.json");
+    write.profileSha256 = QStringLiteral("ab12");
+    return write;
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Runs SQL on a file of its own, outside the history's code.
+void runSql(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+class HistoryStoreTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("historico.sqlite"));
+};
+
+TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFirst) {
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    const QDateTime day1(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+    const QDateTime day2(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
+    ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), day1)), QString());
+    ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN2"), day1)), QString());
+    ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), day2)), QString());
+
+    QString problem;
+    const QList<StoredWrite> sn1 = db.writes({QStringLiteral("SN1"), std::nullopt, 0}, &problem);
+    ASSERT_EQ(problem, QString());
+    ASSERT_EQ(sn1.size(), 2);
+    EXPECT_EQ(sn1.at(0).record.time, day2);
+    EXPECT_EQ(sn1.at(1).record.time, day1);
+
+    const WriteRecord expected = sampleWrite(QStringLiteral("SN1"), day2);
+    const WriteRecord& got = sn1.at(0).record;
+    EXPECT_EQ(got.station, expected.station);
+    EXPECT_EQ(got.user, expected.user);
+    EXPECT_EQ(got.tool, expected.tool);
+    EXPECT_EQ(got.board.firmwareVersion, QStringLiteral("0304"));
+    EXPECT_EQ(got.asFound, expected.asFound);
+    EXPECT_EQ(got.asLeft, expected.asLeft);
+    EXPECT_EQ(got.profileName, QStringLiteral("forno.json"));
+    EXPECT_EQ(got.profileSha256, QStringLiteral("ab12"));
+    ASSERT_EQ(got.fields.size(), 2);
+    EXPECT_EQ(got.fields.at(0).sent.wire, QStringLiteral("3FA00000"));
+    EXPECT_EQ(got.fields.at(0).sent.shown, QStringLiteral("1.25"));
+    EXPECT_TRUE(got.fields.at(0).acknowledged);
+    EXPECT_FALSE(got.fields.at(0).readBack.has_value());
+    EXPECT_EQ(got.fields.at(1).readBack, expected.fields.at(1).readBack);
+    EXPECT_FALSE(got.fields.at(1).verified);
+    EXPECT_EQ(sn1.at(0).entryUuids.size(), 2);
+    EXPECT_NE(sn1.at(0).entryUuids.at(0), sn1.at(0).entryUuids.at(1));
+    EXPECT_TRUE(sn1.at(0).waiting);
+
+    EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0}, &problem).size(), 1);
+    EXPECT_EQ(db.writes({}, &problem).size(), 3);
+    EXPECT_EQ(db.waitingEntries(), 6);
+}
+
+TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* expectedPart;
+    };
+    const std::vector<Case> cases{
+        {"not a database",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         "corrompido"},
+        {"another program's database",
+         [](const QString& file) {
+             runSql(file, {QStringLiteral("CREATE TABLE receitas (nome TEXT)")});
+         },
+         "não é um histórico desta ferramenta"},
+        {"a newer schema",
+         [](const QString& file) {
+             runSql(file, {QStringLiteral("CREATE TABLE history_schema_version (version INTEGER)"),
+                           QStringLiteral("INSERT INTO history_schema_version VALUES (99)")});
+         },
+         "esquema 99, mais novo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".sqlite"));
+        c.make(file);
+        const QByteArray before = digestOf(file);
+        History history({file, QString(), {}, {}});
+        EXPECT_TRUE(history.localProblem().contains(QString::fromUtf8(c.expectedPart)))
+            << history.localProblem().toStdString();
+        const RecordResult result = history.record(sampleWrite(QStringLiteral("SN1"), {}));
+        EXPECT_FALSE(result.kept);
+        EXPECT_FALSE(result.problem.isEmpty());
+        EXPECT_TRUE(notKeptWarning(result).contains(QStringLiteral("NÃO está no histórico")));
+        EXPECT_EQ(digestOf(file), before);
+    }
+}
+
+TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
+    runSql(path,
+           {QStringLiteral("CREATE TABLE history_schema_version (version INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO history_schema_version VALUES (1)"),
+            QStringLiteral(
+                "CREATE TABLE history_writes (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT NOT "
+                "NULL UNIQUE, written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT "
+                "NULL, tool TEXT NOT NULL, tool_version TEXT NOT NULL, serial_number TEXT NOT "
+                "NULL, hardware_version TEXT NOT NULL, firmware_version TEXT NOT NULL, as_found "
+                "TEXT NOT NULL, as_left TEXT NOT NULL, sent INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral(
+                "CREATE TABLE history_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT "
+                "NOT NULL UNIQUE, write_uuid TEXT NOT NULL, position INTEGER NOT NULL, field TEXT "
+                "NOT NULL, before_wire TEXT NOT NULL, before_shown TEXT NOT NULL, sent_wire TEXT "
+                "NOT NULL, sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
+                "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO history_writes (uuid, written_at, station, os_user, tool, "
+                           "tool_version, serial_number, hardware_version, firmware_version, "
+                           "as_found, as_left) VALUES ('w-old', '2025-01-01T00:00:00.000Z', 's', "
+                           "'u', 't', '1.0', 'SN-OLD', 'h', 'f', '{}', '{}')")});
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), QDateTime::currentDateTimeUtc())),
+              QString());
+    QString problem;
+    const QList<StoredWrite> all = db.writes({}, &problem);
+    ASSERT_EQ(all.size(), 2) << problem.toStdString();
+    EXPECT_EQ(all.at(0).record.profileName, QStringLiteral("forno.json"));
+    EXPECT_EQ(all.at(1).record.board.serialNumber, QStringLiteral("SN-OLD"));
+    EXPECT_EQ(all.at(1).record.profileName, QString());
+}
+
+TEST_F(HistoryStoreTest, AWriteGoesAheadWhenTheFolderCannotHoldTheDatabase) {
+    QFile blocker(dir.filePath(QStringLiteral("ocupado")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    History history({dir.filePath(QStringLiteral("ocupado/historico.sqlite")), QString(), {}, {}});
+    EXPECT_FALSE(history.localProblem().isEmpty());
+    EXPECT_FALSE(history.record(sampleWrite(QStringLiteral("SN1"), {})).kept);
+}
+
+TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassword) {
+    struct Case {
+        const char* url;
+        const char* host;  // nullptr: refused
+        int port;
+        const char* user;
+        const char* database;
+        const char* problemPart;
+    };
+    const std::vector<Case> cases{
+        {"postgresql://bancada@db.fabrica:6543/historico", "db.fabrica", 6543, "bancada",
+         "historico", ""},
+        {"postgres://db/hist", "db", 5432, "", "hist", ""},
+        {"postgresql://ana:segredo@db/hist", nullptr, 0, "", "", "a senha não pode ir"},
+        {"mysql://db/hist", nullptr, 0, "", "", "esquema \"mysql\" desconhecido"},
+        {"db.fabrica/historico", nullptr, 0, "", "", "o formato é"},
+        {"postgresql://db/", nullptr, 0, "", "", "falta o nome do banco"},
+        {"postgresql://db:99999/hist", nullptr, 0, "", "", "inválido"},
+        {"postgresql://db/hist?sslmode=disable", nullptr, 0, "", "", "parâmetros"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const ParsedServerUrl parsed = parseServerUrl(QString::fromUtf8(c.url));
+        EXPECT_FALSE(parsed.problem.contains(QStringLiteral("segredo")));
+        if (c.host == nullptr) {
+            EXPECT_FALSE(parsed.address.has_value());
+            EXPECT_TRUE(parsed.problem.contains(QString::fromUtf8(c.problemPart)))
+                << parsed.problem.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(parsed.address.has_value()) << parsed.problem.toStdString();
+        EXPECT_EQ(parsed.address->host, QString::fromUtf8(c.host));
+        EXPECT_EQ(parsed.address->port, c.port);
+        EXPECT_EQ(parsed.address->user, QString::fromUtf8(c.user));
+        EXPECT_EQ(parsed.address->database, QString::fromUtf8(c.database));
+    }
+}
+
+TEST(HistoryLocationTest, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheSettingsFile) {
+    QTemporaryDir dir;
+    const QString settingsPath = dir.filePath(QStringLiteral("qlx4200-toolkit.conf"));
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("history/url"), QStringLiteral("postgresql://c/db"));
+    }
+    const QString a = QStringLiteral("postgresql://a/db");
+    const QString b = QStringLiteral("postgresql://b/db");
+    EXPECT_EQ(configuredServerUrl({a, b, settingsPath}), a);
+    EXPECT_EQ(configuredServerUrl({QString(), b, settingsPath}), b);
+    EXPECT_EQ(configuredServerUrl({QString(), QString(), settingsPath}),
+              QStringLiteral("postgresql://c/db"));
+    EXPECT_EQ(configuredServerUrl({QString(), QString(), dir.filePath(QStringLiteral("none"))}),
+              QString());
+}
+
+// The data a verifying read brings back from a board holding `values`.
+ConfigReadBack readBackOf(const FieldValues& values) {
+    ConfigReadBack readBack;
+    for (const BoardField field : kAllBoardFields) {
+        QString data = encodeFieldPayload(field, values[field]);
+        if (field == BoardField::updateRate) {
+            data = data.rightJustified(2, QLatin1Char('0'));
+        }
+        readBack.data.at(fieldIndex(field)) = data;
+    }
+    return readBack;
+}
+
+FieldValues typeJBoard() {
+    FieldValues values;
+    values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
+    values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
+    values[BoardField::offset] = 1.0;
+    values[BoardField::rangeMin] = -10.0;
+    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
+    values[BoardField::name] = QStringLiteral("Forno");
+    values[BoardField::updateRate] = integer{5};
+    return values;
+}
+
+TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerdictPerField) {
+    struct Case {
+        const char* what;
+        WriteAck ack;
+        std::optional<double> heldAfter;  // the offset the verifying read finds; nullopt: failed
+        bool recorded;
+        const char* readBackShown;  // nullptr: not read back
+        bool verified;
+        const char* asLeftShown;
+    };
+    const std::vector<Case> cases{
+        {"acknowledged and held", WriteAck::acknowledged, 2.5, true, "2.5", true, "2.5"},
+        {"acknowledged, old value kept", WriteAck::acknowledged, 1.0, true, "1.0", false, "1.0"},
+        {"refused, another value", WriteAck::notAcknowledged, 7.0, true, "7.0", false, "7.0"},
+        {"acknowledged, read failed", WriteAck::acknowledged, std::nullopt, true, nullptr, false,
+         "2.5"},
+        {"refused, read failed", WriteAck::notAcknowledged, std::nullopt, true, nullptr, false,
+         "1.0"},
+        {"stopped before it went out", WriteAck::notSent, 1.0, false, nullptr, false, "1.0"},
+    };
+    const FieldValues found = typeJBoard();
+    ConfigSendPlan plan;
+    plan.of(BoardField::offset) = 2.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigSaveReplies replies;
+        replies.acks.writes.at(fieldIndex(BoardField::offset)) = c.ack;
+        if (c.ack != WriteAck::notSent) {
+            replies.acks.payloads.at(fieldIndex(BoardField::offset)) =
+                encodeFieldPayload(BoardField::offset, 2.5);
+        }
+        if (c.heldAfter) {
+            FieldValues held = found;
+            held[BoardField::offset] = *c.heldAfter;
+            replies.readBack = readBackOf(held);
+        }
+        const ConfigWriteOutcome outcome = judgeConfigWrite(plan, replies, found, 1);
+        const WriteRecord record =
+            describeWrite(outcome, {QStringLiteral("SN9"), QStringLiteral("0102"), {}}, {});
+        EXPECT_EQ(record.board.serialNumber, QStringLiteral("SN9"));
+        EXPECT_EQ(record.board.hardwareVersion, QStringLiteral("0102"));
+        EXPECT_EQ(record.asFound.at(fieldIndex(BoardField::offset)).shown, QStringLiteral("1.0"));
+        EXPECT_EQ(record.asLeft.at(fieldIndex(BoardField::offset)).shown,
+                  QString::fromUtf8(c.asLeftShown));
+        EXPECT_EQ(record.asLeft.at(fieldIndex(BoardField::name)).shown, QStringLiteral("Forno"));
+        EXPECT_TRUE(record.profileName.isEmpty());
+        ASSERT_EQ(record.fields.size(), c.recorded ? 1 : 0);
+        if (!c.recorded) {
+            continue;
+        }
+        const FieldWrite& write = record.fields.first();
+        EXPECT_EQ(write.field, BoardField::offset);
+        EXPECT_EQ(write.before.wire, QStringLiteral("3F800000"));
+        EXPECT_EQ(write.sent.wire, QStringLiteral("40200000"));
+        EXPECT_EQ(write.sent.shown, QStringLiteral("2.5"));
+        EXPECT_EQ(write.acknowledged, c.ack == WriteAck::acknowledged);
+        EXPECT_EQ(write.verified, c.verified);
+        ASSERT_EQ(write.readBack.has_value(), c.readBackShown != nullptr);
+        if (write.readBack) {
+            EXPECT_EQ(write.readBack->shown, QString::fromUtf8(c.readBackShown));
+        }
+    }
+}
+
+// Records what it is handed, as the history would keep it.
+class KeptWrites : public WriteRecorder {
+  public:
+    RecordResult record(const WriteRecord& write) override {
+        writes.append(write);
+        return {true, {}, QStringLiteral("uuid")};
+    }
+    QList<WriteRecord> writes;
+};
+
+TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNothingIsNotKept) {
+    const FieldValues found = typeJBoard();
+    const ProfileOrigin profile = profileOrigin(QStringLiteral("/perfis/forno.json"), "{}");
+    ConfigSendPlan plan;
+    plan.of(BoardField::name) = QStringLiteral("Caldeira");
+    ConfigSaveReplies replies;
+    replies.acks.writes.at(fieldIndex(BoardField::name)) = WriteAck::acknowledged;
+    replies.acks.payloads.at(fieldIndex(BoardField::name)) = QStringLiteral("Caldeira");
+    FieldValues held = found;
+    held[BoardField::name] = QStringLiteral("Caldeira");
+    replies.readBack = readBackOf(held);
+    KeptWrites kept;
+    const RecordResult result =
+        recordWrite(&kept, {QStringLiteral("qlx4200-cli"), profile},
+                    judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
+    EXPECT_TRUE(result.kept);
+    ASSERT_EQ(kept.writes.size(), 1);
+    const WriteRecord& write = kept.writes.first();
+    EXPECT_EQ(write.profileName, QStringLiteral("forno.json"));
+    // The SHA-256 of "{}".
+    EXPECT_EQ(write.profileSha256,
+              QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
+    EXPECT_EQ(write.tool, QStringLiteral("qlx4200-cli"));
+    EXPECT_FALSE(write.station.isEmpty());
+    EXPECT_TRUE(write.time.isValid());
+    ASSERT_EQ(write.fields.size(), 1);
+    EXPECT_TRUE(write.fields.first().verified);
+
+    // A board that held the profile already: verified without a write, and nothing recorded.
+    ConfigSaveReplies verifiedOnly;
+    verifiedOnly.readBack = readBackOf(found);
+    const RecordResult nothing =
+        recordWrite(&kept, {QStringLiteral("qlx4200-toolkit"), profile},
+                    judgeConfigWrite({}, verifiedOnly, found, 1), {QStringLiteral("SN9"), {}, {}});
+    EXPECT_FALSE(nothing.kept);
+    EXPECT_TRUE(nothing.problem.isEmpty());
+    EXPECT_EQ(kept.writes.size(), 1);
+}
+
+TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {
+    FieldValues values;
+    values[BoardField::input] = integer{3};
+    values[BoardField::output] = integer{2};
+    values[BoardField::offset] = 0.1;
+    values[BoardField::rangeMin] = -50.0;
+    values[BoardField::rangeMax] = 1200.0;
+    values[BoardField::errorSignal] = integer{1};
+    values[BoardField::name] = QStringLiteral("Forno 2");
+    values[BoardField::updateRate] = integer{5};
+    const std::optional<FieldValues> back =
+        valuesOfWireTexts(configurationFromJson(configurationJson(configurationTexts(values))));
+    ASSERT_TRUE(back.has_value());
+    for (const BoardField field : kAllBoardFields) {
+        EXPECT_FALSE(valuesDiffer((*back)[field], values[field])) << fieldIndex(field);
+    }
+    ConfigurationTexts broken = configurationTexts(values);
+    broken.at(fieldIndex(BoardField::errorSignal)).wire = QStringLiteral("?");
+    EXPECT_FALSE(valuesOfWireTexts(broken).has_value());
+}
+
+}  // namespace
+}  // namespace qlx::history
