@@ -168,10 +168,13 @@ TEST(ColumnEnvelopeTest, FoldedTickByTickDrawsWhatAThinningFromScratchDraws) {
             done += step;
             const SampleSpan span{1, growing.size() - 1};
             envelope.update(growing, span, c.columns);
-            if (done <= c.everyUpdateUpTo || done >= nextPowerOfTwo || done == c.rows) {
+            const bool powerOfTwoReached = done >= nextPowerOfTwo;
+            if (done <= c.everyUpdateUpTo || powerOfTwoReached || done == c.rows) {
                 expectSameAsFromScratch(envelope, growing, span, c.columns,
                                         std::string(c.name) + " after " + std::to_string(done));
-                nextPowerOfTwo = std::max(nextPowerOfTwo, done) * 2;
+            }
+            if (powerOfTwoReached) {
+                nextPowerOfTwo = done * 2;
             }
         } while (done < c.rows);
     }
