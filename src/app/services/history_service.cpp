@@ -7,10 +7,24 @@ HistoryService::HistoryService(history::HistoryOptions options, QObject* parent)
     // Runs on the sender's thread, which ends before this object does: hands the status over
     // to this object's thread.
     options.onSenderStatus = [this](const history::SenderStatus& status) {
-        QMetaObject::invokeMethod(
-            this, [this, status] { emit senderPassed(status); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(statusMutex_);
+            pendingStatuses_.push_back(status);
+        }
+        QMetaObject::invokeMethod(this, &HistoryService::deliverStatuses, Qt::QueuedConnection);
     };
     history_ = std::make_unique<history::History>(std::move(options));
+}
+
+void HistoryService::deliverStatuses() {
+    std::vector<history::SenderStatus> statuses;
+    {
+        const std::lock_guard lock(statusMutex_);
+        statuses.swap(pendingStatuses_);
+    }
+    for (const history::SenderStatus& status : statuses) {
+        emit senderPassed(status);
+    }
 }
 
 // The sender stops before the object it reports to goes.

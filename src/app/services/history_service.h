@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "history.h"
 
@@ -28,6 +30,14 @@ class HistoryService : public QObject {
     void senderPassed(qlx::history::SenderStatus status);
 
   private:
+    // On this object's thread: emits what the sender left, oldest first.
+    void deliverStatuses();
+
+    // Written by the sender's thread, taken by this object's, under statusMutex_: the hand-over
+    // goes through a lock the thread checkers see, not through Qt's event queue alone.
+    std::mutex statusMutex_;
+    std::vector<history::SenderStatus> pendingStatuses_;
+    // Declared last: the sender it owns stops before the members above go.
     std::unique_ptr<history::History> history_;
     bool waitingShown_ = false;
 };
