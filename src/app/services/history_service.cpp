@@ -4,6 +4,8 @@
 namespace qlx::ui {
 
 HistoryService::HistoryService(history::HistoryOptions options, QObject* parent) : QObject(parent) {
+    QObject::connect(this, &HistoryService::statusesWaiting, this, &HistoryService::deliverStatuses,
+                     Qt::QueuedConnection);
     // Runs on the sender's thread, which ends before this object does: hands the status over
     // to this object's thread.
     options.onSenderStatus = [this](const history::SenderStatus& status) {
@@ -11,7 +13,7 @@ HistoryService::HistoryService(history::HistoryOptions options, QObject* parent)
             const std::lock_guard lock(statusMutex_);
             pendingStatuses_.push_back(status);
         }
-        QMetaObject::invokeMethod(this, &HistoryService::deliverStatuses, Qt::QueuedConnection);
+        emit statusesWaiting();
     };
     history_ = std::make_unique<history::History>(std::move(options));
 }

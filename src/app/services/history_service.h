@@ -28,6 +28,9 @@ class HistoryService : public QObject {
   signals:
     // On this object's thread, after each of the sender's passes.
     void senderPassed(qlx::history::SenderStatus status);
+    // From the sender's thread: statuses wait in pendingStatuses_. Connected once, queued, so
+    // the hand-over is a signal-slot connection the thread checkers see.
+    void statusesWaiting();
 
   private:
     // On this object's thread: emits what the sender left, oldest first.
