@@ -7,15 +7,16 @@
 
 namespace qlx::ui {
 
-void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& spec,
+void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialogTexts,
                               std::function<void(const QString&)> onChosen) {
     // Parented to the window, not to a page: a page replaced meanwhile must not take the dialog.
-    auto* dialog = new QFileDialog(parent != nullptr ? parent->window() : nullptr, spec.title);
+    auto* dialog =
+        new QFileDialog(parent != nullptr ? parent->window() : nullptr, dialogTexts.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("%1 (*.%1)").arg(spec.extension));
-    dialog->selectFile(spec.proposedName);
+    dialog->setNameFilter(QStringLiteral("%1 (*.%1)").arg(dialogTexts.extension));
+    dialog->selectFile(dialogTexts.proposedName);
     // The dialog would check the name before the extension is added; the save step asks about
     // the real file instead.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
