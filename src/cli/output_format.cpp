@@ -140,20 +140,7 @@ QStringList configurationLines(const QString& port) {
 }
 
 QJsonObject configurationJson(const QString& port, const FieldValues& held) {
-    const DeviceState& s = deviceState();
-    ProfileInformation information;
-    information.port = port;
-    information.unit = s.unidadeIndicacao;
-    information.permittedMin = static_cast<double>(s.faixaMinimaPossivelPLACA);
-    information.permittedMax = static_cast<double>(s.faixaMaximaPossivelPLACA);
-    const IdentityTexts identity = state::boardIdentity(s);
-    for (const IdentityField field : kAllIdentityFields) {
-        information.identity.at(fieldIndex(field)) =
-            shownIdentity(field, identity.at(fieldIndex(field)));
-    }
-    information.readAt = QDateTime::currentDateTime();
-    information.readBy = versionText();
-    return profileJson(held, information);
+    return profileJson(held, state::boardProfileInformation(deviceState(), port, versionText()));
 }
 
 QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission) {

@@ -2,6 +2,7 @@
 #include "device_config_state.h"
 
 #include "sensor_ranges.h"
+#include "shown_values.h"
 
 namespace qlx {
 
@@ -100,6 +101,25 @@ IdentityTexts boardIdentity(const DeviceState& state) {
         identity.at(fieldIndex(field)) = state.*kIdentitySlots.at(fieldIndex(field));
     }
     return identity;
+}
+
+ProfileInformation boardProfileInformation(const DeviceState& state, const QString& port,
+                                           const QString& readBy) {
+    ProfileInformation information;
+    information.port = port;
+    information.unit = state.unidadeIndicacao;
+    information.permittedMin = static_cast<double>(state.faixaMinimaPossivelPLACA);
+    information.permittedMax = static_cast<double>(state.faixaMaximaPossivelPLACA);
+    const IdentityTexts identity = boardIdentity(state);
+    for (const IdentityField field : kAllIdentityFields) {
+        const QString& text = identity.at(fieldIndex(field));
+        // The versions without their padding.
+        information.identity.at(fieldIndex(field)) =
+            field == IdentityField::serialNumber ? text : shownVersion(text);
+    }
+    information.readAt = QDateTime::currentDateTime();
+    information.readBy = readBy;
+    return information;
 }
 
 void setBoardValue(DeviceState& state, BoardField field, const FieldValue& value) {

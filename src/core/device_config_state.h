@@ -5,6 +5,7 @@
 #include <QList>
 
 #include "board_fields.h"
+#include "config_profile.h"
 #include "config_read.h"
 #include "config_save.h"
 #include "config_write.h"
@@ -18,6 +19,11 @@ FieldValues editedConfiguration(const DeviceState& state);
 
 // The identity the board reported.
 IdentityTexts boardIdentity(const DeviceState& state);
+
+// What a profile of the board's values says for its reader: the port, unit, limits and identity
+// as shown, read now by `readBy`.
+ProfileInformation boardProfileInformation(const DeviceState& state, const QString& port,
+                                           const QString& readBy);
 
 // Sets one board value and what derives from it: a new input type its unit, decimals and limits,
 // a new output type its unit and endpoints; the name's listeners are told.

@@ -39,21 +39,8 @@ QPushButton* profileButton(const QString& text, const QString& objectName, QWidg
 
 // What the profile of the board's values says about where and when it was read.
 ProfileInformation boardInformation(const QString& port) {
-    const DeviceState& s = deviceState();
-    ProfileInformation information;
-    information.port = port;
-    information.unit = s.unidadeIndicacao;
-    information.permittedMin = static_cast<double>(s.faixaMinimaPossivelPLACA);
-    information.permittedMax = static_cast<double>(s.faixaMaximaPossivelPLACA);
-    const IdentityTexts identity = state::boardIdentity(s);
-    for (const IdentityField field : kAllIdentityFields) {
-        const QString& text = identity.at(fieldIndex(field));
-        information.identity.at(fieldIndex(field)) =
-            field == IdentityField::serialNumber ? text : shownVersion(text);
-    }
-    information.readAt = QDateTime::currentDateTime();
-    information.readBy = QStringLiteral("qlx4200-toolkit " QLX_VERSION);
-    return information;
+    return state::boardProfileInformation(deviceState(), port,
+                                          QStringLiteral("qlx4200-toolkit " QLX_VERSION));
 }
 
 }  // namespace
