@@ -72,6 +72,31 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
     return reportWrite(run, port, changes, outcome, stopRequested());
 }
 
+int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite& writeOne) {
+    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
+    if (!ports) {
+        return kLinkFailure;
+    }
+    int worst = kSuccess;
+    bool catchingInterrupts = false;
+    for (const QString& port : *ports) {
+        ConfigRead read;
+        const QString problem = connectBoard(run.link, port, read, freshBoardsToo);
+        if (!problem.isEmpty()) {
+            run.terminal.problem(problem);
+            worst = worstOf(worst, kLinkFailure);
+            continue;
+        }
+        const int code = writeOne(port, read, catchingInterrupts);
+        worst = worstOf(worst, code);
+        run.link.closePort();
+        if (code == kInterrupted) {
+            break;  // the boards after this one are left as they are
+        }
+    }
+    return worst;
+}
+
 int writeBoards(const CommandRun& run) {
     if (run.invocation.has(QStringLiteral("profile"))) {
         return writeProfile(run);
@@ -83,27 +108,11 @@ int writeBoards(const CommandRun& run) {
         }
         return kInvalidArguments;
     }
-    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
-    if (!ports) {
-        return kLinkFailure;
-    }
-    int worst = kSuccess;
-    bool catchingInterrupts = false;
-    for (const QString& port : *ports) {
-        const QString problem = connectBoard(run.link, port);
-        if (!problem.isEmpty()) {
-            run.terminal.problem(problem);
-            worst = worstOf(worst, kLinkFailure);
-            continue;
-        }
-        const int code = writeBoard(run, port, checked.request, catchingInterrupts);
-        worst = worstOf(worst, code);
-        run.link.closePort();
-        if (code == kInterrupted) {
-            break;  // the boards after this one are left as they are
-        }
-    }
-    return worst;
+    return writeEachBoard(run, false,
+                          [&run, &checked](const QString& port, const ConfigRead& /*read*/,
+                                           bool& catchingInterrupts) {
+                              return writeBoard(run, port, checked.request, catchingInterrupts);
+                          });
 }
 
 }  // namespace qlx::cli

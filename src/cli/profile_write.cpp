@@ -3,7 +3,6 @@
 
 #include <QFile>
 
-#include "board_session.h"
 #include "config_fields.h"
 #include "config_profile.h"
 #include "exit_codes.h"
@@ -73,29 +72,12 @@ int writeProfile(const CommandRun& run) {
         run.terminal.problem(QStringLiteral("perfil recusado; nada foi enviado"));
         return kInvalidArguments;
     }
-    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
-    if (!ports) {
-        return kLinkFailure;
-    }
-    int worst = kSuccess;
-    bool catchingInterrupts = false;
-    for (const QString& port : *ports) {
-        // A factory-fresh board, whose read is not plausible, gets every field.
-        ConfigRead read;
-        const QString problem = connectBoard(run.link, port, read, true);
-        if (!problem.isEmpty()) {
-            run.terminal.problem(problem);
-            worst = worstOf(worst, kLinkFailure);
-            continue;
-        }
-        const int code = applyToBoard(run, port, *profile, read, catchingInterrupts);
-        worst = worstOf(worst, code);
-        run.link.closePort();
-        if (code == kInterrupted) {
-            break;
-        }
-    }
-    return worst;
+    // A factory-fresh board, whose read is not plausible, gets every field.
+    return writeEachBoard(
+        run, true,
+        [&run, &profile](const QString& port, const ConfigRead& read, bool& catchingInterrupts) {
+            return applyToBoard(run, port, *profile, read, catchingInterrupts);
+        });
 }
 
 }  // namespace qlx::cli

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "commands.h"
 #include "config_profile.h"
+#include "config_read.h"
 #include "config_write.h"
 
 namespace qlx::cli {
@@ -34,5 +36,15 @@ int reportWrite(const CommandRun& run, const QString& port, const QList<ShownCha
 int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                    const ConfigSendPlan& plan, const ProfileOrigin& profile,
                    bool& catchingInterrupts);
+
+// What a write does to one connected board, given its connection's read; returns the board's
+// exit code. `catchingInterrupts` is shared by the boards of one command.
+using BoardWrite =
+    std::function<int(const QString& port, const ConfigRead& read, bool& catchingInterrupts)>;
+
+// Connects each board the options choose in turn (with `freshBoardsToo`, a factory-fresh one,
+// whose read is not plausible, counts as connected), writes it and closes it; the boards after
+// an interrupted one are left as they are. Returns the worst exit code.
+int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite& writeOne);
 
 }  // namespace qlx::cli

@@ -147,6 +147,16 @@ QList<BoardField> differingFields(const DeviceState& state) {
     return fields;
 }
 
+void takeBoardValuesAsEdited(DeviceState& state) {
+    editBoardValues(state);
+    state.offsetValido = true;
+    state.faixaMinimaValida = true;
+    state.faixaMaximaValida = true;
+    state.tempoDeAmostragemValido = true;
+    state.falhaNoEnvio = false;
+    updateIndicationOutputMaxMin(false);
+}
+
 bool applyConfigRead(const ConfigRead& read) {
     DeviceState& state = deviceState();
     for (const BoardField field : kAllBoardFields) {
@@ -158,15 +168,7 @@ bool applyConfigRead(const ConfigRead& read) {
     if (!read.plausible) {
         return false;
     }
-    editBoardValues(state);
-    // The edited values are now the board's own: nothing is invalid and nothing failed to send,
-    // whatever an earlier configuration page left behind.
-    state.offsetValido = true;
-    state.faixaMinimaValida = true;
-    state.faixaMaximaValida = true;
-    state.tempoDeAmostragemValido = true;
-    state.falhaNoEnvio = false;
-    updateIndicationOutputMaxMin(false);
+    takeBoardValuesAsEdited(state);
     updateIntervaloGraficoRetransmissao();
     return true;
 }

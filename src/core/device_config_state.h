@@ -33,6 +33,10 @@ void setEditedValue(DeviceState& state, BoardField field, const FieldValue& valu
 // The fields whose edited value differs from the board's, in sending order.
 QList<BoardField> differingFields(const DeviceState& state);
 
+// The edited values become the board's own: nothing is left invalid or failed to send, whatever
+// an earlier configuration page left behind.
+void takeBoardValuesAsEdited(DeviceState& state);
+
 // Takes a read's values into the board's values and identity and, when they are plausible, into
 // the edited values as well; returns whether they were plausible.
 bool applyConfigRead(const ConfigRead& read);

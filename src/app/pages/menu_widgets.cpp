@@ -16,6 +16,30 @@ namespace {
 
 constexpr int kMenuItemHeight = 48;
 
+// The chart's controls share one look: a thin rounded frame, which the focus ring takes over
+// (the padding gives up its pixel). A menu's button draws no arrow.
+QString chartControlStyle(const QString& widgetClass) {
+    QString style = QStringLiteral(
+                        "%1 { font-size: 16px; border: 1px solid palette(mid);"
+                        " border-radius: 6px; padding: 4px 12px; }"
+                        " %1:focus { border: %2; padding: 3px 11px; }")
+                        .arg(widgetClass, kFocusRing);
+    if (widgetClass == QLatin1String("QToolButton")) {
+        style += QStringLiteral(" QToolButton::menu-indicator { image: none; }");
+    }
+    return style;
+}
+
+// The highlighted item is the one under the pointer or reached by the arrow keys.
+QString menuItemStyle(int itemHeight, int fontSize) {
+    return QStringLiteral(
+               "QMenu::item { min-height: %1px; padding: 0px 24px; font-size: %2px; }"
+               " QMenu::item:selected { background: palette(highlight);"
+               " color: palette(highlighted-text); }")
+        .arg(itemHeight)
+        .arg(fontSize);
+}
+
 }  // namespace
 
 // --- Record button ---
@@ -56,19 +80,10 @@ MenuItemTipoDeGrafico::MenuItemTipoDeGrafico(QWidget* parent) : QToolButton(pare
     setToolTip(QString());
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setStyleSheet(QStringLiteral("QToolButton { font-size: 16px; border: 1px solid palette(mid);"
-                                 " border-radius: 6px; padding: 4px 12px; }"
-                                 " QToolButton:focus { border: %1; padding: 3px 11px; }"
-                                 " QToolButton::menu-indicator { image: none; }")
-                      .arg(kFocusRing));
+    setStyleSheet(chartControlStyle(QStringLiteral("QToolButton")));
     auto* menu = new QMenu(this);
     menu->setToolTipsVisible(false);
-    menu->setStyleSheet(
-        // The item under the pointer or reached by the arrow keys is highlighted.
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0px 24px; font-size: 16px; }"
-                       " QMenu::item:selected { background: palette(highlight);"
-                       " color: palette(highlighted-text); }")
-            .arg(kMenuItemHeight));
+    menu->setStyleSheet(menuItemStyle(kMenuItemHeight, 16));
     const QStringList& names = listaGraficoMenu();
     for (int index = 0; index < names.size(); ++index) {
         QAction* item = menu->addAction(names[index]);
@@ -93,10 +108,7 @@ void MenuItemTipoDeGrafico::refresh() {
 ChartPauseButton::ChartPauseButton(QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("chartPauseButton"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { font-size: 16px; border: 1px solid palette(mid);"
-                                 " border-radius: 6px; padding: 4px 12px; }"
-                                 " QPushButton:focus { border: %1; padding: 3px 11px; }")
-                      .arg(kFocusRing));
+    setStyleSheet(chartControlStyle(QStringLiteral("QPushButton")));
     showPaused(false);
 }
 
@@ -108,16 +120,9 @@ ChartOptionsMenu::ChartOptionsMenu(QWidget* parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("chartOptionsMenu"));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setStyleSheet(QStringLiteral("QToolButton { font-size: 16px; border: 1px solid palette(mid);"
-                                 " border-radius: 6px; padding: 4px 12px; }"
-                                 " QToolButton:focus { border: %1; padding: 3px 11px; }"
-                                 " QToolButton::menu-indicator { image: none; }")
-                      .arg(kFocusRing));
+    setStyleSheet(chartControlStyle(QStringLiteral("QToolButton")));
     auto* menu = new QMenu(this);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: 32px; padding: 0px 24px; font-size: 14px; }"
-                       " QMenu::item:selected { background: palette(highlight);"
-                       " color: palette(highlighted-text); }"));
+    menu->setStyleSheet(menuItemStyle(32, 14));
     menu->addSection(QStringLiteral("Janela"));
     const QStringList& windows = chartWindowNames();
     for (int index = 0; index < windows.size(); ++index) {

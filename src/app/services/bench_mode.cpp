@@ -8,7 +8,6 @@
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "history_service.h"
-#include "sensor_ranges.h"
 #include "serial_management.h"
 #include "write_capture.h"
 
@@ -36,18 +35,6 @@ QString failureText(const ConfigWriteOutcome& outcome) {
         return QStringLiteral("a leitura de volta falhou");
     }
     return fields.join(QStringLiteral(", "));
-}
-
-// After a verified write the page shows what the board now holds.
-void editTheBoardsValues() {
-    DeviceState& state = deviceState();
-    editBoardValues(state);
-    state.offsetValido = true;
-    state.faixaMinimaValida = true;
-    state.faixaMaximaValida = true;
-    state.tempoDeAmostragemValido = true;
-    state.falhaNoEnvio = false;
-    updateIndicationOutputMaxMin(false);
 }
 
 }  // namespace
@@ -107,7 +94,8 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                 if (replies.reread) {
                     state::applyConfigRead(*replies.reread);
                 } else if (result.verified()) {
-                    editTheBoardsValues();
+                    // The page shows what the board now holds.
+                    state::takeBoardValuesAsEdited(deviceState());
                 }
             }
             ++done_;

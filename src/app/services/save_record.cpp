@@ -4,15 +4,13 @@
 #include <QFileDialog>
 
 #include "console.h"
+#include "file_dialog.h"
 
 namespace qlx::ui {
 
 void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialogTexts,
                               std::function<void(const QString&)> onChosen) {
-    // Parented to the window, not to a page: a page replaced meanwhile must not take the dialog.
-    auto* dialog =
-        new QFileDialog(parent != nullptr ? parent->window() : nullptr, dialogTexts.title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = newFileDialog(parent, dialogTexts.title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("%1 (*.%1)").arg(dialogTexts.extension));
@@ -22,15 +20,7 @@ void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialogTexts,
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // Non-modal: the polling and the record button stay usable while the dialog is open.
     dialog->setWindowModality(Qt::NonModal);
-    QObject::connect(
-        dialog, &QDialog::finished, dialog, [dialog, onChosen = std::move(onChosen)](int result) {
-            onChosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
-        });
-    dialog->show();
-    // Asked for from another box (the closing question), the dialog must take the keyboard, or
-    // what the user types goes to the main window.
-    dialog->raise();
-    dialog->activateWindow();
+    showFileDialog(dialog, std::move(onChosen));
 }
 
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {

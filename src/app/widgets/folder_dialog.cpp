@@ -3,20 +3,16 @@
 
 #include <QFileDialog>
 
+#include "file_dialog.h"
+
 namespace qlx::ui {
 
 void folderDialogChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
-    auto* dialog =
-        new QFileDialog(parent != nullptr ? parent->window() : nullptr, kFolderDialogTitle);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = newFileDialog(parent, kFolderDialogTitle);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(
-        dialog, &QDialog::finished, dialog, [dialog, onChosen = std::move(onChosen)](int result) {
-            onChosen(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
-        });
-    dialog->show();
+    showFileDialog(dialog, std::move(onChosen));
 }
 
 }  // namespace qlx::ui
