@@ -142,6 +142,43 @@ TEST_F(CliHistoryTest, AWriteGoesAheadAndSaysSoWhenTheHistoryCannotKeepIt) {
     EXPECT_TRUE(err.contains(QStringLiteral("NÃO está no histórico")));
 }
 
+// The limit reached in the middle of a write stops it between two commands, as Ctrl+C does:
+// the fields that went out are told and kept, the rest is not sent.
+TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
+    board->goAwayAfter(11 + 1);  // the read, then the offset's write; silent from the minimum on
+    const QString limit = QString::number(1.5 * kTestReplyTimeoutMs / 1000.0);
+    EXPECT_EQ(write({"--offset", "2", "--min", "-5", "--name", "Linha 4", "--timeout", limit}),
+              kLinkFailure);
+    EXPECT_EQ(outLines(),
+              (QStringList{
+                  "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado; não lido de volta (tempo "
+                  "esgotado)",
+                  "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: sem confirmação: não lido de volta "
+                  "(tempo esgotado)",
+                  "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": não enviado (tempo "
+                  "esgotado)",
+              }));
+    EXPECT_TRUE(err.endsWith(
+        QStringLiteral(
+            "/dev/ttyACM0: tempo esgotado durante a gravação; 1 de 3 campos não foram enviados\n"
+            "qlx4200-cli: tempo esgotado: o comando não terminou em %1 s (--timeout)\n")
+            .arg(limit)))
+        << err.toStdString();
+    EXPECT_EQ(writesTo(*board),
+              (QStringList{"(D40000000)", "(EC0A00000)", "(EC0A00000)", "(EC0A00000)"}));
+
+    board->comeBack();
+    const QJsonArray kept = entries();
+    ASSERT_EQ(kept.size(), 2);
+    const QJsonObject offset = kept.at(0).toObject();  // one write's fields in sending order
+    const QJsonObject minimum = kept.at(1).toObject();
+    EXPECT_EQ(offset.value(QStringLiteral("field")).toString(), QStringLiteral("offset"));
+    EXPECT_TRUE(offset.value(QStringLiteral("acknowledged")).toBool());
+    EXPECT_FALSE(offset.value(QStringLiteral("verified")).toBool());
+    EXPECT_EQ(minimum.value(QStringLiteral("field")).toString(), QStringLiteral("rangeMin"));
+    EXPECT_FALSE(minimum.value(QStringLiteral("acknowledged")).toBool());
+}
+
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     struct Case {
         QStringList arguments;

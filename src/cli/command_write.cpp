@@ -15,6 +15,16 @@ namespace qlx::cli {
 
 namespace {
 
+// Some field was not sent or not read back: a stop came before the write was done.
+bool leftUndone(const ConfigWriteOutcome& outcome) {
+    for (const BoardField field : kAllBoardFields) {
+        if (outcome.acks.of(field) == WriteAck::notSent) {
+            return true;
+        }
+    }
+    return outcome.anyNotRead();
+}
+
 // One connected board: the configuration page's checks, then the save, verified by reading the
 // configuration back.
 int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& request,
@@ -58,10 +68,16 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
         run.environment.catchInterrupts();
     }
     catchingInterrupts = true;
-    const auto stopRequested = [&run] {
+    const auto interrupted = [&run] {
         return run.environment.stopRequested && run.environment.stopRequested();
     };
-    const ConfigWriteOutcome outcome = writeConfigAndVerify(run.link, plan, stopRequested);
+    // The time limit, like Ctrl+C, stops the write between two commands, never in one.
+    ConfigWriteOutcome outcome;
+    {
+        const Deadline::WriteInProgress writing(run.deadline);
+        outcome = writeConfigAndVerify(run.link, plan,
+                                       [&] { return interrupted() || run.deadline.passed(); });
+    }
     // In the history before the outcome is told; the write itself never waits for it.
     const history::RecordResult recorded =
         history::recordWrite(run.history, {QStringLiteral("qlx4200-cli"), profile}, outcome,
@@ -69,7 +85,14 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
     if (!recorded.kept && !recorded.problem.isEmpty()) {
         run.terminal.problem(port + QStringLiteral(": ") + history::notKeptWarning(recorded));
     }
-    return reportWrite(run, port, changes, outcome, stopRequested());
+    if (interrupted()) {
+        return reportWrite(run, port, changes, outcome, WriteStop::interrupted);
+    }
+    if (run.deadline.passed() && leftUndone(outcome)) {
+        reportWrite(run, port, changes, outcome, WriteStop::timeLimit);
+        throw TimeLimitReached{};  // the run ends here, as at any other point of the limit
+    }
+    return reportWrite(run, port, changes, outcome, WriteStop::none);
 }
 
 int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite& writeOne) {

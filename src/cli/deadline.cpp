@@ -22,7 +22,10 @@ int Deadline::cut(int timeoutMs) const {
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*at_ - now_());
     if (left.count() <= 0) {
-        throw TimeLimitReached{};
+        if (givesUp()) {
+            throw TimeLimitReached{};
+        }
+        return 1;  // the shortest wait there is: 0 would wait for ever
     }
     return static_cast<int>(std::min<long long>(timeoutMs, left.count()));
 }
@@ -65,7 +68,7 @@ class BoundedPort final : public SerialPortHandle {
 
   private:
     void giveUpIfPassed() const {
-        if (deadline_->passed()) {
+        if (deadline_->givesUp() && deadline_->passed()) {
             throw TimeLimitReached{};
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,10 +31,31 @@ class Deadline {
     // "o comando não terminou em 5 s", for the problem line.
     [[nodiscard]] QString reachedText() const;
 
+    // While one lives, the limit cuts no command off half-way, which would lose what the fields
+    // before it did: a wait that reaches it ends at once unanswered, and the write stops before
+    // its next field (it asks passed()), so what reached the board is still told and recorded.
+    class WriteInProgress {
+      public:
+        explicit WriteInProgress(const Deadline& deadline) : deadline_(deadline) {
+            deadline_.writing_ = true;
+        }
+        ~WriteInProgress() { deadline_.writing_ = false; }
+        WriteInProgress(const WriteInProgress&) = delete;
+        WriteInProgress& operator=(const WriteInProgress&) = delete;
+        WriteInProgress(WriteInProgress&&) = delete;
+        WriteInProgress& operator=(WriteInProgress&&) = delete;
+
+      private:
+        const Deadline& deadline_;
+    };
+    // Whether the ports give up at the limit (no write is under way).
+    [[nodiscard]] bool givesUp() const { return !writing_; }
+
   private:
     std::function<Clock::time_point()> now_;
     std::optional<double> seconds_;
     std::optional<Clock::time_point> at_;
+    mutable std::atomic<bool> writing_{false};
 };
 
 // `backend` whose ports give up once `deadline` has passed and never wait beyond it.

@@ -20,18 +20,24 @@ struct Told {
     Trouble trouble = Trouble::none;
 };
 
-Told planned(const ConfigWriteOutcome& outcome, BoardField field, bool interrupted) {
+// "(interrompido)" or "(tempo esgotado)", after what a stop left undone.
+QString stopWord(WriteStop stop) {
+    return stop == WriteStop::timeLimit ? QStringLiteral("(tempo esgotado)")
+                                        : QStringLiteral("(interrompido)");
+}
+
+Told planned(const ConfigWriteOutcome& outcome, BoardField field, WriteStop stop) {
     const WriteAck ack = outcome.acks.of(field);
     const FieldVerification check = outcome.of(field);
     if (ack == WriteAck::notSent) {
-        return {QStringLiteral("não enviado (interrompido)"), Trouble::notSent};
+        return {QStringLiteral("não enviado ") + stopWord(stop), Trouble::notSent};
     }
     const bool acknowledged = ack == WriteAck::acknowledged;
     if (check == FieldVerification::notRead) {
-        if (interrupted) {
-            return {acknowledged
-                        ? QStringLiteral("confirmado; não lido de volta (interrompido)")
-                        : QStringLiteral("sem confirmação: não lido de volta (interrompido)"),
+        if (stop != WriteStop::none) {
+            return {(acknowledged ? QStringLiteral("confirmado; não lido de volta ")
+                                  : QStringLiteral("sem confirmação: não lido de volta ")) +
+                        stopWord(stop),
                     Trouble::notReadBack};
         }
         return {acknowledged ? QStringLiteral("confirmado, mas não foi possível ler de volta")
@@ -66,7 +72,7 @@ QString changeLine(const QString& port, const ShownChange& change, const QString
 }
 
 int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
-                const ConfigWriteOutcome& outcome, bool interrupted) {
+                const ConfigWriteOutcome& outcome, WriteStop stop) {
     qsizetype lost = 0;
     qsizetype notWritten = 0;
     qsizetype unknown = 0;
@@ -90,7 +96,7 @@ int reportWrite(const CommandRun& run, const QString& port, const QList<ShownCha
             continue;
         }
         ++sent;
-        const Told result = planned(outcome, change.field, interrupted);
+        const Told result = planned(outcome, change.field, stop);
         run.terminal.line(changeLine(port, change, result.text));
         lost += result.trouble == Trouble::lostAck ? 1 : 0;
         notWritten += result.trouble == Trouble::notWritten ? 1 : 0;
@@ -117,16 +123,22 @@ int reportWrite(const CommandRun& run, const QString& port, const QList<ShownCha
             QStringLiteral("%1: a placa não gravou %2 de %3 campos (conferido lendo de volta)")
                 .arg(port, QString::number(notWritten), total));
     }
-    if (unknown > 0 && !interrupted) {
+    if (unknown > 0 && stop == WriteStop::none) {
         run.terminal.problem(QStringLiteral("%1: a leitura de volta falhou; não se sabe o que a "
                                             "placa tem em %2 campos")
                                  .arg(port, QString::number(unknown)));
     }
-    if (interrupted) {
+    if (stop == WriteStop::interrupted) {
         run.terminal.problem(QStringLiteral("%1: interrompido (Ctrl+C); %2 de %3 campos não foram "
                                             "enviados")
                                  .arg(port, QString::number(notSent), total));
         return kInterrupted;
+    }
+    if (stop == WriteStop::timeLimit) {
+        run.terminal.problem(QStringLiteral("%1: tempo esgotado durante a gravação; %2 de %3 "
+                                            "campos não foram enviados")
+                                 .arg(port, QString::number(notSent), total));
+        return kLinkFailure;
     }
     if (notWritten > 0) {
         return kFieldNotWritten;

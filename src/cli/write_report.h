@@ -23,12 +23,19 @@ struct ShownChange {
 // "PORT: Label: from -> to: outcome".
 QString changeLine(const QString& port, const ShownChange& change, const QString& outcome);
 
+// What stopped a write before it was done, if anything.
+enum class WriteStop {
+    none,
+    interrupted,  // Ctrl+C
+    timeLimit,    // --timeout
+};
+
 // Tells what became of each of `changes` and of any other field the verifying read found
 // changed, and returns the board's exit code: 0 when every field reads back as aimed at, 3 when
-// a field was refused or reads back different, 1 when the verifying read failed, 130 when
-// interrupted.
+// a field was refused or reads back different, 1 when the verifying read failed or the time
+// limit stopped the write, 130 when interrupted.
 int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
-                const ConfigWriteOutcome& outcome, bool interrupted);
+                const ConfigWriteOutcome& outcome, WriteStop stop);
 
 // Writes `plan` to the connected board, reads every field back, records the write in the
 // history (with `profile`, the file applied, if any) and tells each of `changes`; returns the
