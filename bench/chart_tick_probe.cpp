@@ -18,6 +18,7 @@
 
 #include "app_services.h"
 #include "chart.h"
+#include "demo_board.h"
 #include "global_variables.h"
 #include "live_sample.h"
 #include "recording.h"
@@ -45,20 +46,6 @@ struct TickCost {
     double paintUs = 0.0;
 };
 
-// The demo board's set-up: K thermocouple, 4...20 mA, range 0 to 100 °C.
-void configureDemoBoard() {
-    qlx::resetDeviceState();
-    auto& s = qlx::deviceState();
-    s.tipoDeEntradaPLACA = 3;
-    s.tipoDeSaidaPLACA = 0;
-    s.faixaMinimaPLACA = 0.0;
-    s.faixaMaximaPLACA = 100.0;
-    qlx::setIndicationUnity();
-    qlx::updateIndicationOutputMaxMin(true);
-    qlx::updateRetransmissionOutputMaxMin();
-    qlx::updateIntervaloGraficoRetransmissao();
-}
-
 // A live reply: the single-precision value as 8 hexadecimal digits.
 QString replyOf(float value) {
     quint32 bits = 0;
@@ -74,7 +61,7 @@ float valueAt(int second, int toothSeconds) {
 
 TickCost costPerTick(qlx::ChartWindow window, int historySeconds, int toothSeconds, bool recording,
                      int ticks, const QString& lastFrame) {
-    configureDemoBoard();
+    qlx::bench::configureDemoBoard();
     auto& s = qlx::deviceState();
     s.chartWindow = window;
     QDateTime now = QDateTime::currentDateTime().addSecs(-historySeconds);

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "command_table.h"
 #include "config_profile.h"
 #include "environment.h"
 #include "field_codecs.h"
+#include "run_figures.h"
 #include "runner.h"
 #include "terminal.h"
 
@@ -133,12 +135,7 @@ int main(int argc, char** argv) {
             milliseconds.push_back(took.count());
         }
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const std::size_t middle = milliseconds.size() / 2;
-    const double median = milliseconds.size() % 2 != 0
-                              ? milliseconds[middle]
-                              : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
-    std::fprintf(stderr, "%.2f %.2f\n", median, milliseconds.front());
+    qlx::bench::printMedianAndFastest(std::move(milliseconds));
     const int goalBytes = writeBytes(written) + readBytes(true);
     const int sentBytes = readBytes(true) + writeBytes(written) + readBytes(false);
     std::fprintf(stderr, "%.1f %d\n", goalBytes * kMillisecondsPerByte, goalBytes);

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "environment.h"
+#include "run_figures.h"
 #include "runner.h"
 #include "terminal.h"
 
@@ -42,11 +44,6 @@ int main(int argc, char** argv) {
             milliseconds.push_back(took.count());
         }
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const std::size_t middle = milliseconds.size() / 2;
-    const double median = milliseconds.size() % 2 != 0
-                              ? milliseconds[middle]
-                              : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
-    std::fprintf(stderr, "%.2f %.2f\n", median, milliseconds.front());
+    qlx::bench::printMedianAndFastest(std::move(milliseconds));
     return 0;
 }

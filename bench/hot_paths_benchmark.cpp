@@ -15,6 +15,7 @@
 #include "config_profile.h"
 #include "config_session.h"
 #include "csv_export.h"
+#include "demo_board.h"
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "history.h"
@@ -30,22 +31,8 @@
 
 namespace {
 
-// The demo board's set-up: K thermocouple, 4...20 mA, range 0 to 100 °C.
-void configureDemoBoard() {
-    qlx::resetDeviceState();
-    auto& s = qlx::deviceState();
-    s.tipoDeEntradaPLACA = 3;
-    s.tipoDeSaidaPLACA = 0;
-    s.faixaMinimaPLACA = 0.0;
-    s.faixaMaximaPLACA = 100.0;
-    qlx::setIndicationUnity();
-    qlx::updateIndicationOutputMaxMin(true);
-    qlx::updateRetransmissionOutputMaxMin();
-    qlx::updateIntervaloGraficoRetransmissao();
-}
-
 void BM_DecodeLiveReply(benchmark::State& state) {
-    configureDemoBoard();
+    qlx::bench::configureDemoBoard();
     const QString reply = QStringLiteral("42491EB8");  // 50.28
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         benchmark::DoNotOptimize(qlx::updateValuesFromStringReceived(reply));
@@ -54,7 +41,7 @@ void BM_DecodeLiveReply(benchmark::State& state) {
 BENCHMARK(BM_DecodeLiveReply);
 
 void BM_ChartUpdate(benchmark::State& state) {
-    configureDemoBoard();
+    qlx::bench::configureDemoBoard();
     const QString indication = QStringLiteral("50.3");
     const QString retransmission = QStringLiteral("12.045");
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
@@ -134,6 +121,18 @@ void BM_CsvTextOfAnHourCompact(benchmark::State& state) {
 }
 BENCHMARK(BM_CsvTextOfAnHourCompact)->Unit(benchmark::kMillisecond);
 
+// Connects the in-process board as the desktop tool does and reads its configuration; skips the
+// benchmark when that fails.
+bool connectAndRead(qlx::SerialManagement& link, benchmark::State& state) {
+    link.setPort(link.searchPorts().value(0));
+    link.openPort();
+    if (!qlx::receiveConfigFromDevice(link)) {
+        state.SkipWithError("the simulated board's configuration did not read");
+        return false;
+    }
+    return true;
+}
+
 // A whole tick: the live-value command over the in-process port, the decoding, the panel, the
 // chart series and a recorded row, in the table and queued for its journal (the recording is
 // restarted now and then so it stays an hour). The journal's writer thread syncs the rows to
@@ -142,10 +141,7 @@ void BM_PollingTick(benchmark::State& state) {
     qlx::resetDeviceState();
     auto board = std::make_shared<qlx::SimulatedBoard>();
     qlx::SerialManagement link(qlx::makeInProcessBackend(board));
-    link.setPort(link.searchPorts().value(0));
-    link.openPort();
-    if (!qlx::receiveConfigFromDevice(link)) {
-        state.SkipWithError("the simulated board's configuration did not read");
+    if (!connectAndRead(link, state)) {
         return;
     }
     auto& s = qlx::deviceState();
@@ -187,10 +183,7 @@ void BM_ProfileApplyRecorded(benchmark::State& state) {
     qlx::resetDeviceState();
     auto board = std::make_shared<qlx::SimulatedBoard>();
     qlx::SerialManagement link(qlx::makeInProcessBackend(board));
-    link.setPort(link.searchPorts().value(0));
-    link.openPort();
-    if (!qlx::receiveConfigFromDevice(link)) {
-        state.SkipWithError("the simulated board's configuration did not read");
+    if (!connectAndRead(link, state)) {
         return;
     }
     const QTemporaryDir folder;
