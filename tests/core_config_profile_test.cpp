@@ -8,6 +8,7 @@
 #include "config_write.h"
 #include "field_codecs.h"
 #include "global_variables.h"
+#include "read_back_data.h"
 
 namespace qlx {
 namespace {
@@ -213,19 +214,6 @@ TEST(ConfigProfileTest, PlanSendsWhatDiffersByTheSingleAndKeepsTheBoardsName) {
     for (const BoardField field : kAllBoardFields) {
         EXPECT_TRUE(everything.of(field).has_value());
     }
-}
-
-// The verifying read's data for a board holding `values` (reals as singles).
-ConfigReadBack readBackOf(const FieldValues& values) {
-    ConfigReadBack readBack;
-    for (const BoardField field : kAllBoardFields) {
-        QString data = encodeFieldPayload(field, values[field]);
-        if (field == BoardField::updateRate) {
-            data = data.rightJustified(2, QLatin1Char('0'));
-        }
-        readBack.data.at(fieldIndex(field)) = data;
-    }
-    return readBack;
 }
 
 TEST(ConfigWriteTest, VerifyingReadJudgesEveryFieldAndAFailedOneReplacesNothing) {

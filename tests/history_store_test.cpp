@@ -14,6 +14,7 @@
 #include "history_database.h"
 #include "history_location.h"
 #include "history_texts.h"
+#include "read_back_data.h"
 #include "write_capture.h"
 
 namespace qlx::history {
@@ -256,19 +257,6 @@ TEST(HistoryLocationTest, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheSe
               QStringLiteral("postgresql://c/db"));
     EXPECT_EQ(configuredServerUrl({QString(), QString(), dir.filePath(QStringLiteral("none"))}),
               QString());
-}
-
-// The data a verifying read brings back from a board holding `values`.
-ConfigReadBack readBackOf(const FieldValues& values) {
-    ConfigReadBack readBack;
-    for (const BoardField field : kAllBoardFields) {
-        QString data = encodeFieldPayload(field, values[field]);
-        if (field == BoardField::updateRate) {
-            data = data.rightJustified(2, QLatin1Char('0'));
-        }
-        readBack.data.at(fieldIndex(field)) = data;
-    }
-    return readBack;
 }
 
 FieldValues typeJBoard() {
