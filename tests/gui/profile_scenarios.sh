@@ -51,19 +51,6 @@ wait_in_log() {
     return 1
 }
 
-# Types PATH into the file dialog titled TITLE (Qt's own, in Portuguese), which has the keyboard
-# in its name field, and accepts it.
-answer_file_dialog() {
-    local title=$1 path=$2 dialog
-    dialog=$(wait_for_window "$title") || true
-    shot "dialog-${title//[^A-Za-z]/-}"
-    [[ -n $dialog ]] || fail "no dialog \"$title\"" || return 1
-    has_keyboard "$dialog" || fail "the dialog \"$title\" does not have the keyboard" || return 1
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$path"
-    xdotool key Return
-}
-
 # The profile row under the configuration page's three columns, in thousandths of the window.
 readonly OPEN_PROFILE_BUTTON=(58 896)
 readonly SAVE_PROFILE_BUTTON=(150 896)
@@ -92,7 +79,7 @@ profile_opened_saved_and_verified() {
 JSON
     between_polls || fail "no polls before opening the profile" || return 1
     click_at "${OPEN_PROFILE_BUTTON[@]}"
-    answer_file_dialog '^Abrir perfil' "$profile" || return 1
+    answer_file_dialog '^Abrir perfil' "$profile" 'dialog "Abrir perfil"' || return 1
     sleep 1
     shot "profile-opened"
     start=$(frame_count)
@@ -116,7 +103,7 @@ JSON
         fail "the history does not name the profile aberto.json ($sha): $entries" || return 1
 
     click_at "${SAVE_PROFILE_BUTTON[@]}"
-    answer_file_dialog '^Salvar perfil' "$saved" || return 1
+    answer_file_dialog '^Salvar perfil' "$saved" 'dialog "Salvar perfil"' || return 1
     for _ in $(seq 50); do
         [[ -s $saved.json ]] && break
         sleep 0.1

@@ -170,6 +170,20 @@ has_keyboard() {
     return 1
 }
 
+# Types PATH into the file dialog titled TITLE (Qt's own, in Portuguese) and accepts it, without a
+# click: the dialog must have the keyboard, in its name field. WHAT names the dialog in a failure
+# and in its screenshot.
+answer_file_dialog() {
+    local title=$1 path=$2 what=$3 dialog
+    dialog=$(wait_for_window "$title") || true
+    shot "${what//[^A-Za-z]/-}"
+    [[ -n $dialog ]] || fail "no $what" || return 1
+    has_keyboard "$dialog" || fail "the $what does not have the keyboard" || return 1
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$path"
+    xdotool key Return
+}
+
 # The text of the focused field, as it copies it to the X clipboard.
 focused_field_text() {
     xdotool key ctrl+a ctrl+c
@@ -340,7 +354,7 @@ drop_downs_close_and_change_nothing() {
 # and the old bytes stay until the user agrees. Then the CSV holds the header and one row per
 # processed sample (one per poll at sampling time 1), CR LF between rows and none after the last.
 recording_saved_as_csv() {
-    local started stopped samples dialog csv=$artefacts/registro
+    local started stopped samples csv=$artefacts/registro
     printf 'antigo\r\n' >"$csv.csv"
     cp "$csv.csv" "$artefacts/registro-antigo"
     pointer_to "${RECORD_BUTTON[@]}"
@@ -353,14 +367,7 @@ recording_saved_as_csv() {
     stopped=$(frame_count)
     samples=$(head -n "$stopped" "$frames" | tail -n "+$((started + 1))" | grep -c '^(i)$')
 
-    dialog=$(wait_for_window "$SAVE_DIALOG_TITLE") || true
-    shot "save-dialog"
-    [[ -n $dialog ]] || fail "no save dialog after \"Parar Registro\"" || return 1
-    # Typed without a click: the dialog has the keyboard, in its name field.
-    has_keyboard "$dialog" || fail "the save dialog does not have the keyboard" || return 1
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$csv"
-    xdotool key Return
+    answer_file_dialog "$SAVE_DIALOG_TITLE" "$csv" 'save dialog after "Parar Registro"' || return 1
     local question
     question=$(wait_for_window '^Substituir arquivo$') || true
     shot "overwrite-question"
@@ -404,7 +411,7 @@ recording_saved_as_csv() {
 # 8 px above and below them).
 chart_exported_as_png() {
     local options=(670 100) title='^Exportar o gráfico como imagem' png=$artefacts/grafico
-    local dialog chart_w chart_h band=70 magic size
+    local chart_w chart_h band=70 magic size
     # The chart's box at this window size: W - 0.4 H - 30 wide, 0.5 H - 35 high.
     chart_w=$(((win_w * 10 - win_h * 4 - 300) / 10))
     chart_h=$((win_h / 2 - 35))
@@ -412,14 +419,7 @@ chart_exported_as_png() {
     sleep 0.5
     # The last two items are the exports: the picture is the one before the last.
     xdotool key Up Up Return
-    dialog=$(wait_for_window "$title") || true
-    shot "export-dialog"
-    [[ -n $dialog ]] || fail "no save dialog after \"Exportar imagem (PNG)...\"" || return 1
-    # Typed without a click: the dialog has the keyboard, in its name field.
-    has_keyboard "$dialog" || fail "the export dialog does not have the keyboard" || return 1
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$png"
-    xdotool key Return
+    answer_file_dialog "$title" "$png" 'save dialog after "Exportar imagem (PNG)..."' || return 1
     for _ in $(seq 50); do
         [[ -s $png.png ]] && break
         sleep 0.1
@@ -702,7 +702,7 @@ keyboard_reaches_and_changes_every_control() {
 # opens the save dialog with the keyboard in it, so the typed name is the file written, and the
 # tool ends.
 closing_question_saves_through_the_dialog() {
-    local csv=$artefacts/ao-fechar dialog
+    local csv=$artefacts/ao-fechar
     xdotool key alt+F4
     local question
     question=$(wait_for_window '^Fechar o programa$') || true
@@ -710,12 +710,8 @@ closing_question_saves_through_the_dialog() {
     has_keyboard "$question" || fail "the closing question does not have the keyboard" || return 1
     answer_question "$question" alt+s ||
         fail "\"Salvar\" (Alt+S) did not answer the closing question" || return 1
-    dialog=$(wait_for_window "$SAVE_DIALOG_TITLE") || true
-    shot "closing-save-dialog"
-    [[ -n $dialog ]] || fail "no save dialog after \"Salvar\" in the closing question" || return 1
-    has_keyboard "$dialog" || fail "the save dialog does not have the keyboard" || return 1
-    xdotool type --delay 20 "$csv"
-    xdotool key Return
+    answer_file_dialog "$SAVE_DIALOG_TITLE" "$csv" \
+        'save dialog after "Salvar" in the closing question' || return 1
     for _ in $(seq 50); do
         kill -0 "$toolkit_pid" 2>/dev/null || break
         sleep 0.1
