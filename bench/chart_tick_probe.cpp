@@ -18,7 +18,7 @@
 
 #include "app_services.h"
 #include "chart.h"
-#include "demo_board.h"
+#include "demo_board_setup.h"
 #include "global_variables.h"
 #include "live_sample.h"
 #include "recording.h"

@@ -15,7 +15,7 @@
 #include "config_profile.h"
 #include "config_session.h"
 #include "csv_export.h"
-#include "demo_board.h"
+#include "demo_board_setup.h"
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "history.h"
