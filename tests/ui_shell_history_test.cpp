@@ -262,8 +262,17 @@ TEST_F(ShellTest, TheWindowMasksAPasswordAndSaysWhenTheHistoryTravelsUnverified)
         EXPECT_TRUE(notice->text().contains(QString::fromUtf8(c.noticePart)))
             << notice->text().toStdString();
         EXPECT_FALSE(notice->text().contains(QStringLiteral("S3cr3t")));
-        EXPECT_EQ(notice->text().count(QStringLiteral("sem criptografia")),
-                  QString::fromUtf8(c.noticePart).contains(QStringLiteral("criptografia")) ? 1 : 0);
+        const bool unverified =
+            QString::fromUtf8(c.noticePart).contains(QStringLiteral("criptografia"));
+        EXPECT_EQ(notice->text().count(QStringLiteral("sem criptografia")), unverified ? 1 : 0);
+        // The history box tells the same as long as it shows the server's state.
+        HistoryDialog* dialog = page->showHistory();
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("historyStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text().contains(QStringLiteral("sem criptografia verificada")),
+                  unverified)
+            << status->text().toStdString();
+        dialog->close();
     }
 }
 

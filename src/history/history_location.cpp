@@ -27,8 +27,8 @@ const QStringList kSslModes{QStringLiteral("disable"),   QStringLiteral("allow")
 // password=…, sslpassword=…, pwd=…, senha=… in a query or a key=value text: the value, quoted
 // or not, up to the next separator.
 const QRegularExpression kSecretParameter(
-    QStringLiteral(R"(((?:\w*pass\w*|\w*pwd\w*|\w*senha\w*|\w*secret\w*)\s*=\s*)()"
-                   R"('(?:[^'\\]|\\.)*'?|[^\s&;]*))"),
+    QStringLiteral(R"re(((?:\w*pass\w*|\w*pwd\w*|\w*senha\w*|\w*secret\w*)\s*=\s*))re"
+                   R"re(('(?:[^'\\]|\\.)*'?|[^\s&;]*))re"),
     QRegularExpression::CaseInsensitiveOption);
 // What may stand before the user name: the scheme however mistyped (postgresql://, postgresql//,
 // postgresql:/, postgresql:).
@@ -203,12 +203,20 @@ ParsedServerUrl parseServerUrl(const QString& url) {
 QString configuredServerUrl(const HistorySources& sources) {
     const bool settingsFile =
         !sources.settingsPath.isEmpty() && QFile::exists(sources.settingsPath);
-    const QSettings settings(settingsFile ? sources.settingsPath : QString(), QSettings::IniFormat);
-    const QString url =
-        !sources.commandLineUrl.trimmed().isEmpty()   ? sources.commandLineUrl.trimmed()
-        : !sources.environmentUrl.trimmed().isEmpty() ? sources.environmentUrl.trimmed()
-        : settingsFile ? settings.value(QStringLiteral("history/url")).toString().trimmed()
-                       : QString();
+    const auto setting = [&sources, settingsFile](const QString& key) {
+        return settingsFile ? QSettings(sources.settingsPath, QSettings::IniFormat)
+                                  .value(QStringLiteral("history/") + key)
+                                  .toString()
+                                  .trimmed()
+                            : QString();
+    };
+    QString url = sources.commandLineUrl.trimmed();
+    if (url.isEmpty()) {
+        url = sources.environmentUrl.trimmed();
+    }
+    if (url.isEmpty()) {
+        url = setting(QStringLiteral("url"));
+    }
     QUrl withFiles(url, QUrl::StrictMode);
     if (!settingsFile || url.isEmpty() || !withFiles.isValid()) {
         return url;  // a URL that cannot be read is refused as it came
@@ -216,8 +224,7 @@ QString configuredServerUrl(const HistorySources& sources) {
     QUrlQuery query(withFiles);
     bool added = false;
     for (const QString& parameter : kTlsFileParameters) {
-        const QString file =
-            settings.value(QStringLiteral("history/") + parameter).toString().trimmed();
+        const QString file = setting(parameter);
         if (!file.isEmpty() && !query.hasQueryItem(parameter)) {
             query.addQueryItem(parameter, QString::fromUtf8(QUrl::toPercentEncoding(file, "/")));
             added = true;
