@@ -68,8 +68,6 @@ QString withoutUserPassword(const QString& text) {
     return text.left(prefix + colon + 1) + kMask + text.mid(authorityEnd);
 }
 
-QString modeParameter(const QString& mode) { return QStringLiteral("sslmode=") + mode; }
-
 // Empty when `path` can be handed to libpq as it is; otherwise why not.
 QString fileProblem(const QString& parameter, const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
@@ -99,7 +97,7 @@ QString ServerAddress::shown() const {
         host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
     return QStringLiteral("postgresql://%1%2:%3/%4%5")
         .arg(user.isEmpty() ? QString() : user + QLatin1Char('@'), server, QString::number(port),
-             database, tls.mode.isEmpty() ? QString() : QLatin1Char('?') + modeParameter(tls.mode));
+             database, tls.mode.isEmpty() ? QString() : QStringLiteral("?sslmode=") + tls.mode);
 }
 
 bool ServerAddress::onThisComputer() const {
@@ -119,11 +117,13 @@ QString ServerAddress::unverifiedNotice() const {
     if (onThisComputer() || sslMode() == QLatin1String("verify-full")) {
         return {};
     }
+    // shown() carries the URL's sslmode, which is what lowered it.
     return QStringLiteral(
-               "Atenção: o histórico vai ao servidor %1 sem criptografia verificada (%2 no "
-               "endereço): números de série, nomes e gravações podem ser lidos ou trocados no "
-               "caminho. Sem essa opção, o certificado e o nome do servidor são conferidos.")
-        .arg(shown(), modeParameter(tls.mode));
+               "Atenção: o histórico vai ao servidor %1 sem criptografia verificada, como o "
+               "sslmode do endereço pede: números de série, nomes e gravações podem ser lidos ou "
+               "trocados no caminho. Sem o sslmode, o certificado e o nome do servidor são "
+               "conferidos.")
+        .arg(shown());
 }
 
 ParsedServerUrl parseServerUrl(const QString& url) {
@@ -180,8 +180,8 @@ ParsedServerUrl parseServerUrl(const QString& url) {
         }
         if (key == kSslMode) {
             if (!kSslModes.contains(value)) {
-                return fail(
-                    QStringLiteral("sslmode vale %1").arg(kSslModes.join(QStringLiteral(", "))));
+                return fail(QStringLiteral("sslmode precisa ser um destes: %1")
+                                .arg(kSslModes.join(QStringLiteral(", "))));
             }
             tls.mode = value;
         } else if (kTlsFileParameters.contains(key)) {
