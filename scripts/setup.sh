@@ -19,6 +19,7 @@ packages=(
   libserialport-dev
   libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
   postgresql               # the history tests start a throwaway server of their own
+  openssl ca-certificates  # the TLS tests' own certificates; the system's authorities for verify-full
   poppler-utils            # pdfinfo and pdftotext check the board report
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev # libFuzzer

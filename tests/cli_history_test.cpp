@@ -196,6 +196,18 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
           QStringLiteral("postgresql://ana:segredo@db/hist")},
          kSuccess,
          "a senha não pode ir no endereço"},
+        {{QStringLiteral("history"), QStringLiteral("--history"),
+          QStringLiteral("postgresql//ana:segredo@db/hist")},
+         kSuccess,
+         "postgresql//ana:***@db/hist"},
+        {{QStringLiteral("history"), QStringLiteral("--history"),
+          QStringLiteral("host=db user=ana password=segredo dbname=hist")},
+         kSuccess,
+         "password=***"},
+        {{QStringLiteral("history"), QStringLiteral("--history"),
+          QStringLiteral("postgresql://ana%3Asegredo@db/hist")},
+         kSuccess,
+         "dois-pontos"},
         {{QStringLiteral("history"), QStringLiteral("--history"), QStringLiteral("ftp://db/hist")},
          kSuccess,
          "esquema \"ftp\" desconhecido"},
@@ -246,6 +258,31 @@ TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
                                          "COUNT(*) FROM history_writes"))
                   .toStdString(),
               "1|3");
+}
+
+// 127.0.0.2 stands for another computer: without TLS its server is not used, unless the URL
+// says so, and then `history` says once that the history travels unverified.
+TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLowersItAndThatIsSaid) {
+    QLX_START_POSTGRES(server);
+    const QString other = QStringLiteral("127.0.0.2");
+    const QString user = QLatin1String(ThrowawayPostgres::kUser);
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1"), QStringLiteral("--history"),
+                     server->urlAt(other)}),
+              kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("1 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("SSL"))) << err.toStdString();
+    // Nothing reached the server, not even the tables.
+    EXPECT_EQ(server->query(QStringLiteral("SELECT to_regclass('history_entries') IS NULL"))
+                  .toStdString(),
+              "t");
+
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--history"),
+                   server->urlAt(other, user, QStringLiteral("sslmode=disable"))}),
+              kSuccess);
+    EXPECT_EQ(err.count(QStringLiteral("sem criptografia verificada")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("0 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toStdString(),
+              "1");
 }
 
 }  // namespace

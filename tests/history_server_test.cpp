@@ -1,8 +1,10 @@
 // The shared history on a real PostgreSQL server: entries arrive once each, wait while the
-// server is down, and two benches' entries meet there.
+// server is down, two benches' entries meet there, and a bench needs no more than adding and
+// reading them.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -144,6 +146,71 @@ TEST(HistoryServerTest, ARefusedLoginIsNamedAndTheLocalHistoryKeepsWorking) {
     EXPECT_EQ(history.waitingEntries(), 2);
     QString problem;
     EXPECT_EQ(history.writes({}, &problem).size(), 1);
+}
+
+// The statements the README gives the benches' role its rights with, as written there.
+QString readmeBenchRights() {
+    QFile readme(QStringLiteral(QLX_README_PATH));
+    if (!readme.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString opening = QStringLiteral("psql -d historico <<'SQL'\n");
+    const qsizetype start = text.indexOf(opening);
+    const qsizetype end = text.indexOf(QStringLiteral("\nSQL\n"), start);
+    if (start < 0 || end < 0) {
+        return {};
+    }
+    return text.mid(start + opening.size(), end - start - opening.size());
+}
+
+// Set up as the README says: the history's owner makes the tables, the benches' role may only
+// add entries and read them. The tool works under those rights, and the entries stay.
+TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotChangeAny) {
+    QLX_START_POSTGRES(server);
+    const QString owner = QStringLiteral("historico_dono");
+    const QString database = QLatin1String(ThrowawayPostgres::kDatabase);
+    const QString bench = QLatin1String(ThrowawayPostgres::kUser);
+    const QString superuser = QStringLiteral("postgres");
+    ASSERT_TRUE(server->createRole(owner));
+    ASSERT_TRUE(
+        server->sqlAs(superuser, superuser,
+                      QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, owner)));
+    {
+        HistoryDatabase schema;
+        ASSERT_EQ(schema.openServer(*parseServerUrl(server->url(owner)).address), QString());
+    }
+    const QString rights = readmeBenchRights();
+    ASSERT_FALSE(rights.isEmpty()) << "no psql -d historico <<'SQL' block in the README";
+    QString output;
+    ASSERT_TRUE(server->sqlAs(superuser, database, rights, &output)) << output.toStdString();
+
+    QTemporaryDir folder;
+    {
+        History history(
+            {folder.filePath(QStringLiteral("historico.sqlite")), server->url(), kQuickRetry, {}});
+        ASSERT_TRUE(
+            history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"))).kept);
+        ASSERT_TRUE(
+            history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN2"))).kept);
+        ASSERT_TRUE(allSent(history)) << history.senderStatus().problem.toStdString();
+    }
+    ASSERT_TRUE(server->sqlAs(bench, database,
+                              QStringLiteral("SELECT COUNT(*) FROM history_entries"), &output));
+    EXPECT_EQ(output, QStringLiteral("4"));
+    for (const char* change :
+         {"DELETE FROM history_entries", "DELETE FROM history_writes",
+          "UPDATE history_writes SET station = 'outra'", "TRUNCATE history_entries",
+          "DROP TABLE history_entries", "UPDATE history_schema_version SET version = 1",
+          "CREATE TABLE history_extra (id INTEGER)"}) {
+        SCOPED_TRACE(change);
+        EXPECT_FALSE(server->sqlAs(bench, database, QString::fromUtf8(change), &output));
+        EXPECT_TRUE(output.contains(QStringLiteral("permission denied")) ||
+                    output.contains(QStringLiteral("must be owner")))
+            << output.toStdString();
+    }
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
+              QStringLiteral("4"));
 }
 
 }  // namespace

@@ -222,7 +222,9 @@ TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassw
         {"db.fabrica/historico", nullptr, 0, "", "", "o formato é"},
         {"postgresql://db/", nullptr, 0, "", "", "falta o nome do banco"},
         {"postgresql://db:99999/hist", nullptr, 0, "", "", "inválido"},
-        {"postgresql://db/hist?sslmode=disable", nullptr, 0, "", "", "parâmetros"},
+        {"postgresql://db/hist?application_name=x", nullptr, 0, "", "", "\"application_name\""},
+        {"postgresql://db/hist?sslmode=talvez", nullptr, 0, "", "", "sslmode"},
+        {"postgresql://db/hist?sslrootcert=ca.pem", nullptr, 0, "", "", "caminho completo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -240,6 +242,83 @@ TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassw
         EXPECT_EQ(parsed.address->user, QString::fromUtf8(c.user));
         EXPECT_EQ(parsed.address->database, QString::fromUtf8(c.database));
     }
+}
+
+// Whatever form a mistyped URL takes, its password is masked in the message; a user name that
+// holds a colon (an encoded password) is refused rather than sent to the server.
+TEST(HistoryLocationTest, ASecretInAnyFormOfUrlIsMaskedAndTheUrlRefused) {
+    const std::vector<const char*> urls{
+        "postgresql://bancada:S3cr3t@db/hist",
+        "postgresql//bancada:S3cr3t@db/hist",
+        "postgresql:/bancada:S3cr3t@db/hist",
+        "postgresql:bancada:S3cr3t@db/hist",
+        "bancada:S3cr3t@db/hist",
+        "mysql://bancada:S3cr3t@db/hist",
+        "postgresql://bancada%3AS3cr3t@db/hist",
+        "postgresql://bancada:p%40ss%2FS3cr3t@db/hist",
+        "postgresql://bancada:p@ss/S3cr3t@db/hist",
+        "postgresql://bancada:S3cr3t",
+        "postgresql://db/hist?password=S3cr3t",
+        "postgresql://db/hist?sslmode=require&PassWord=S3cr3t",
+        "postgresql://db/hist?pass%77ord=S3cr3t",
+        "postgresql://db/hist?sslpassword=S3cr3t",
+        "host=db user=bancada password=S3cr3t dbname=hist",
+        "host=db password = 'S3cr3t e mais' dbname=hist",
+    };
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        const ParsedServerUrl parsed = parseServerUrl(QString::fromUtf8(url));
+        EXPECT_FALSE(parsed.address.has_value());
+        EXPECT_FALSE(parsed.problem.contains(QStringLiteral("S3cr3t"), Qt::CaseInsensitive))
+            << parsed.problem.toStdString();
+        EXPECT_FALSE(parsed.problem.contains(QStringLiteral("mais")));
+        EXPECT_TRUE(parsed.problem.contains(QStringLiteral("***"))) << parsed.problem.toStdString();
+    }
+}
+
+// TLS as the URL asks, and with a verified certificate and name for another computer when it
+// says nothing; the certificate files may come from the settings file.
+TEST(HistoryLocationTest, AServerOnAnotherComputerNeedsVerifiedTlsUnlessTheUrlLowersIt) {
+    struct Case {
+        const char* url;
+        const char* mode;  // as the connection asks for it; "": libpq's default
+        bool unverified;
+    };
+    const std::vector<Case> cases{
+        {"postgresql://bancada@db.fabrica/hist", "verify-full", false},
+        {"postgresql://bancada@db.fabrica/hist?sslmode=require", "require", true},
+        {"postgresql://bancada@db.fabrica/hist?sslmode=prefer", "prefer", true},
+        {"postgresql://bancada@10.0.0.7/hist?sslmode=disable", "disable", true},
+        {"postgresql://bancada@localhost/hist", "", false},
+        {"postgresql://bancada@127.0.0.1/hist", "", false},
+        {"postgresql://bancada@[::1]/hist", "", false},
+        {"postgresql://bancada@127.0.0.1/hist?sslmode=disable", "disable", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const ParsedServerUrl parsed = parseServerUrl(QString::fromUtf8(c.url));
+        ASSERT_TRUE(parsed.address.has_value()) << parsed.problem.toStdString();
+        EXPECT_EQ(parsed.address->sslMode(), QString::fromUtf8(c.mode));
+        EXPECT_EQ(!parsed.address->unverifiedNotice().isEmpty(), c.unverified);
+    }
+
+    QTemporaryDir dir;
+    const QString settingsPath = dir.filePath(QStringLiteral("qlx4200-toolkit.conf"));
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("history/sslrootcert"), QStringLiteral("/etc/qlx/ca.pem"));
+        settings.setValue(QStringLiteral("history/sslcert"),
+                          QStringLiteral("/etc/qlx/bancada 1.crt"));
+        settings.setValue(QStringLiteral("history/sslkey"), QStringLiteral("/etc/qlx/bancada.key"));
+    }
+    // The URL's own file wins over the settings file's.
+    const ParsedServerUrl configured = parseServerUrl(configuredServerUrl(
+        {QStringLiteral("postgresql://bancada@db.fabrica/hist?sslrootcert=/srv/ca.pem"), QString(),
+         settingsPath}));
+    ASSERT_TRUE(configured.address.has_value()) << configured.problem.toStdString();
+    EXPECT_EQ(configured.address->tls.rootCertificate, QStringLiteral("/srv/ca.pem"));
+    EXPECT_EQ(configured.address->tls.certificate, QStringLiteral("/etc/qlx/bancada 1.crt"));
+    EXPECT_EQ(configured.address->tls.key, QStringLiteral("/etc/qlx/bancada.key"));
 }
 
 TEST(HistoryLocationTest, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheSettingsFile) {

@@ -1,21 +1,22 @@
 // A PostgreSQL server of the test's own: initdb and pg_ctl run as the postgres user on a data
-// folder and socket folder inside the test's temporary folder, on a free loopback port, with a
-// login role whose password only a libpq password file knows. Removed when the object goes.
+// folder and socket folder inside the test's temporary folder, on a free port of 127.0.0.1, .2
+// and .3 (the last two stand for another computer), with login roles whose password only a
+// libpq password file knows; with TLS when given the test's certificates. Removed when the
+// object goes.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
-#include <vector>
+
+#include "run_program.h"
+#include "test_certificates.h"
 
 namespace qlx {
 
@@ -33,8 +34,9 @@ class ThrowawayPostgres {
     ThrowawayPostgres(const ThrowawayPostgres&) = delete;
     ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
 
-    // Empty when the server runs; otherwise why it could not be started.
-    QString start() {
+    // Empty when the server runs; otherwise why it could not be started. With `tls`, the server
+    // speaks TLS with its certificate, and the client certificate's role logs in by it.
+    QString start(const TestCertificates* tls = nullptr) {
         bin_ = binFolder();
         if (bin_.isEmpty()) {
             return QStringLiteral("no PostgreSQL server under /usr/lib/postgresql");
@@ -58,6 +60,13 @@ class ThrowawayPostgres {
                  QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")})) {
             return QStringLiteral("initdb failed: ") + lastOutput_;
         }
+        QString why = allowOtherAddresses();
+        if (why.isEmpty() && tls != nullptr) {
+            why = useCertificates(*tls);
+        }
+        if (!why.isEmpty()) {
+            return why;
+        }
         if (!startServer()) {
             return QStringLiteral("pg_ctl start failed: ") + lastOutput_;
         }
@@ -74,8 +83,8 @@ class ThrowawayPostgres {
         if (!pass.open(QIODevice::WriteOnly)) {
             return QStringLiteral("no password file");
         }
-        pass.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
-                       .arg(QString::number(port_), QLatin1String(kUser), QLatin1String(kPassword))
+        pass.write(QStringLiteral("*:%1:*:*:%2\n")
+                       .arg(QString::number(port_), QLatin1String(kPassword))
                        .toUtf8());
         pass.close();
         pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -90,13 +99,44 @@ class ThrowawayPostgres {
     bool startServer() {
         return pgCtl({QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-l"),
                       dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
-                      QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                          .arg(QString::number(port_), socketDir())});
+                      QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1,127.0.0.2,"
+                                     "127.0.0.3 -c fsync=off%3")
+                          .arg(QString::number(port_), socketDir(), tlsSettings_)});
     }
 
     [[nodiscard]] QString url(const QString& user = QLatin1String(kUser)) const {
-        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
-            .arg(user, QString::number(port_), QLatin1String(kDatabase));
+        return urlAt(QStringLiteral("127.0.0.1"), user);
+    }
+    // The URL of the server as `host` reaches it; `query` (e.g. "sslmode=require") is added.
+    [[nodiscard]] QString urlAt(const QString& host, const QString& user = QLatin1String(kUser),
+                                const QString& query = {},
+                                const QString& database = QLatin1String(kDatabase)) const {
+        return QStringLiteral("postgresql://%1@%2:%3/%4%5")
+            .arg(user, host, QString::number(port_), database,
+                 query.isEmpty() ? QString() : QLatin1Char('?') + query);
+    }
+
+    // A login role with the password the password file knows; it owns nothing.
+    bool createRole(const QString& role) {
+        return superuserSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'")
+                                .arg(role, QLatin1String(kPassword)));
+    }
+    bool createDatabase(const QString& database, const QString& owner) {
+        return superuserSql(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, owner));
+    }
+    // Runs `sql` on `database` as `role` (the socket trusts it: only the role's rights count);
+    // true when it went through. `output` gets psql's output, the refusal included.
+    bool sqlAs(const QString& role, const QString& database, const QString& sql,
+               QString* output = nullptr) {
+        const bool ran = asPostgres(
+            bin_ + QStringLiteral("/psql"),
+            {QStringLiteral("-h"), socketDir(), QStringLiteral("-p"), QString::number(port_),
+             QStringLiteral("-U"), role, QStringLiteral("-d"), database, QStringLiteral("-v"),
+             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-tA"), QStringLiteral("-c"), sql});
+        if (output != nullptr) {
+            *output = lastOutput_.trimmed();
+        }
+        return ran;
     }
     [[nodiscard]] int port() const { return port_; }
 
@@ -112,9 +152,10 @@ class ThrowawayPostgres {
     }
 
     // Skips the test when the server cannot be started, or fails it with CI=true.
-    static std::unique_ptr<ThrowawayPostgres> startOrSkip(QString* why) {
+    static std::unique_ptr<ThrowawayPostgres> startOrSkip(QString* why,
+                                                          const TestCertificates* tls = nullptr) {
         auto server = std::make_unique<ThrowawayPostgres>();
-        *why = server->start();
+        *why = server->start(tls);
         if (!why->isEmpty()) {
             return nullptr;
         }
@@ -171,56 +212,75 @@ class ThrowawayPostgres {
                        arguments);
     }
 
-    // posix_spawn rather than QProcess: ThreadSanitizer sees its children, so the sender's
-    // thread can be checked while the server is started and stopped.
     bool run(const QString& program, const QStringList& arguments) {
-        const QString outputPath = dir_.filePath(QStringLiteral("command-output"));
-        std::vector<QByteArray> words{program.toLocal8Bit()};
-        for (const QString& argument : arguments) {
-            words.push_back(argument.toLocal8Bit());
+        return runProgram(program, arguments, dir_.path(), &lastOutput_);
+    }
+
+    // Connections from any loopback address (the source of one to 127.0.0.2 may be 127.0.0.1),
+    // and the client certificate's role by its certificate over TLS only; ahead of initdb's lines,
+    // since the first line that matches decides.
+    QString allowOtherAddresses() {
+        QFile hba(QDir(dataDir()).filePath(QStringLiteral("pg_hba.conf")));
+        if (!hba.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("no pg_hba.conf");
         }
-        std::vector<char*> argv;
-        for (QByteArray& word : words) {
-            argv.push_back(word.data());
+        const QByteArray initdbLines = hba.readAll();
+        hba.close();
+        const QByteArray lines = QStringLiteral(
+                                     "hostssl all %1 127.0.0.0/8 cert\n"
+                                     "host all all 127.0.0.0/8 scram-sha-256\n")
+                                     .arg(QLatin1String(TestCertificates::kClientRole))
+                                     .toUtf8();
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write(lines + initdbLines) < 0) {
+            return QStringLiteral("cannot write pg_hba.conf");
         }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const QByteArray output = outputPath.toLocal8Bit();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const QByteArray folder = dir_.path().toLocal8Bit();
-        pid_t child = 0;
-        // The child starts in the test's folder, which the postgres user can enter.
-        const QByteArray previous = QDir::currentPath().toLocal8Bit();
-        const bool changed = ::chdir(folder.constData()) == 0;
-        const int spawned =
-            posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
-        if (changed) {
-            (void)::chdir(previous.constData());
+        return {};
+    }
+
+    // The server's certificate and key, and the authority that signs client certificates,
+    // copied where the postgres user owns them.
+    QString useCertificates(const TestCertificates& tls) {
+        for (const QString& name : {QStringLiteral("server.crt"), QStringLiteral("server.key"),
+                                    QStringLiteral("ca.crt")}) {
+            const QString copy = QDir(dataDir()).filePath(name);
+            if (!QFile::copy(tls.path(name), copy) ||
+                !run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), copy})) {
+                return QStringLiteral("cannot copy ") + name;
+            }
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        const bool ended = spawned == 0 && ::waitpid(child, &status, 0) == child;
-        QFile file(outputPath);
-        lastOutput_ =
-            file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        tlsSettings_ = QStringLiteral(
+            " -c ssl=on -c ssl_cert_file=server.crt -c ssl_key_file=server.key "
+            "-c ssl_ca_file=ca.crt");
+        return {};
     }
 
     QTemporaryDir dir_;
     QString bin_;
     QString lastOutput_;
+    QString tlsSettings_;  // postgres options that turn TLS on; empty: none
     int port_ = 0;
     bool started_ = false;
 };
 
 // In a test body: a running server, or the test skipped (failed with CI=true).
-#define QLX_START_POSTGRES(server)                                                       \
-    QString whyNoServer;                                                                 \
-    const std::unique_ptr<ThrowawayPostgres> server =                                    \
-        ThrowawayPostgres::startOrSkip(&whyNoServer);                                    \
+#define QLX_START_POSTGRES(server)                    \
+    QString whyNoServer;                              \
+    const std::unique_ptr<ThrowawayPostgres> server = \
+        ThrowawayPostgres::startOrSkip(&whyNoServer); \
+    QLX_SKIP_WITHOUT(server)
+
+// The same with TLS: `certificates` are made first (openssl), and the server shows theirs.
+#define QLX_START_TLS_POSTGRES(server, certificates)                                        \
+    TestCertificates certificates;                                                          \
+    QString whyNoServer = certificates.make();                                              \
+    const std::unique_ptr<ThrowawayPostgres> server =                                       \
+        whyNoServer.isEmpty() ? ThrowawayPostgres::startOrSkip(&whyNoServer, &certificates) \
+                              : nullptr;                                                    \
+    QLX_SKIP_WITHOUT(server)
+
+#define QLX_SKIP_WITHOUT(server)                                                         \
     if (!server) {                                                                       \
         if (qEnvironmentVariable("CI") == QLatin1String("true")) {                       \
             FAIL() << "CI=true and no PostgreSQL server: " << whyNoServer.toStdString(); \

@@ -231,6 +231,51 @@ TEST_F(ShellTest, TheWindowSaysOnceThatTheHistoryWaitsForTheServer) {
     EXPECT_TRUE(notice->text().contains(QStringLiteral("1 entradas aguardam")));
 }
 
+// The configuration page names a mistyped URL without its password, and says once that the
+// history travels to another computer without verified encryption when the URL lowers it.
+TEST_F(ShellTest, TheWindowMasksAPasswordAndSaysWhenTheHistoryTravelsUnverified) {
+    struct Case {
+        const char* url;
+        const char* noticePart;
+    };
+    const std::vector<Case> cases{
+        {"postgresql//bancada:S3cr3t@db/historico", "bancada:***@db"},
+        {"host=db user=bancada password=S3cr3t", "password=***"},
+        {"postgresql://bancada@127.0.0.2:1/historico?sslmode=disable",
+         "sem criptografia verificada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        AppConfig configured = config();
+        configured.historyServerUrl = QString::fromUtf8(c.url);
+        app = std::make_unique<MyApp>(configured);
+        {
+            const QuietConsole quiet;
+            app->show();
+            processEventsUntil(
+                [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+        }
+        auto* page = shown<HomePage>();
+        ASSERT_NE(page, nullptr);
+        auto* notice = page->configPage()->findChild<QLabel*>(QStringLiteral("configNotice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->text().contains(QString::fromUtf8(c.noticePart)))
+            << notice->text().toStdString();
+        EXPECT_FALSE(notice->text().contains(QStringLiteral("S3cr3t")));
+        const bool unverified =
+            QString::fromUtf8(c.noticePart).contains(QStringLiteral("criptografia"));
+        EXPECT_EQ(notice->text().count(QStringLiteral("sem criptografia")), unverified ? 1 : 0);
+        // The history box tells the same as long as it shows the server's state.
+        HistoryDialog* dialog = page->showHistory();
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("historyStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text().contains(QStringLiteral("sem criptografia verificada")),
+                  unverified)
+            << status->text().toStdString();
+        dialog->close();
+    }
+}
+
 }  // namespace
 }  // namespace qlx::ui::shell_testing
 

@@ -188,6 +188,12 @@ QLX4200_HISTORY ou da chave history/url do arquivo qlx4200-toolkit.conf (formato
 de configuração do usuário (~/.config/qlx4200-toolkit/). A URL não leva senha: o PostgreSQL a
 lê do seu arquivo de senhas (~/.pgpass ou PGPASSFILE); uma URL com senha é recusada.
 
+Um servidor em outro computador só é usado por TLS, com o certificado e o nome do servidor
+conferidos (sslmode=verify-full) pelas autoridades do sistema ou pelo arquivo sslrootcert; a
+URL pode baixar isso (?sslmode=require, prefer ou disable), e a saída de erro diz então, uma
+vez, que o histórico vai sem criptografia verificada. sslrootcert, sslcert e sslkey (caminhos
+completos) vêm da URL ou das chaves history/sslrootcert, history/sslcert e history/sslkey.
+
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
   --json              um objeto JSON: entries (uma por campo) e waitingForServer

@@ -20,6 +20,9 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     if (!opened->serverProblem().isEmpty()) {
         terminal.problem(opened->serverProblem());
     }
+    if (!opened->unverifiedNotice().isEmpty()) {
+        terminal.problem(opened->unverifiedNotice());
+    }
     if (!opened->localProblem().isEmpty()) {
         terminal.problem(QStringLiteral("histórico: ") + opened->localProblem());
     }

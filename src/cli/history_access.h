@@ -8,8 +8,9 @@
 
 namespace qlx::cli {
 
-// The history as the environment and --history set it; a bad URL or an unusable local file is
-// said on standard error, and the history keeps what it can. Nothing when the environment keeps
+// The history as the environment and --history set it; a bad URL, an unusable local file or a
+// server reached without verified TLS is said on standard error, and the history keeps what it
+// can. Nothing when the environment keeps
 // no history.
 std::unique_ptr<history::History> openHistory(const Invocation& invocation,
                                               const Environment& environment, Terminal& terminal);

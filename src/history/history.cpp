@@ -13,6 +13,7 @@ History::History(HistoryOptions options) : options_(std::move(options)) {
         serverProblem_ = parsed.problem + QStringLiteral("; o histórico fica só neste computador");
         return;
     }
+    unverifiedNotice_ = parsed.address->unverifiedNotice();
     sender_ = std::make_unique<HistorySender>(options_.databasePath, *parsed.address,
                                               options_.retry, options_.onSenderStatus);
 }

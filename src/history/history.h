@@ -55,6 +55,9 @@ class History : public WriteRecorder {
     [[nodiscard]] const QString& localProblem() const { return localProblem_; }
     // Why the server is not used (a bad URL); empty when it is or none is set.
     [[nodiscard]] const QString& serverProblem() const { return serverProblem_; }
+    // To be said once when the URL lets the history travel to another computer without a
+    // verified certificate and host name; empty otherwise.
+    [[nodiscard]] const QString& unverifiedNotice() const { return unverifiedNotice_; }
     [[nodiscard]] bool sendsToServer() const { return sender_ != nullptr; }
     [[nodiscard]] SenderStatus senderStatus() const;
     [[nodiscard]] const QString& databasePath() const { return options_.databasePath; }
@@ -74,6 +77,7 @@ class History : public WriteRecorder {
     HistoryDatabase local_;
     QString localProblem_;
     QString serverProblem_;
+    QString unverifiedNotice_;
     std::unique_ptr<HistorySender> sender_;
 };
 

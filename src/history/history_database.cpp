@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "history_texts.h"
+#include "server_tls_options.h"
 
 namespace qlx::history {
 
@@ -185,8 +186,14 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
         db.setUserName(address.user);
     }
     // No password is set: libpq takes it from PGPASSFILE or ~/.pgpass.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=qlx4200-toolkit")
-                             .arg(kConnectTimeoutSeconds));
+    QString options = QStringLiteral("connect_timeout=%1;application_name=qlx4200-toolkit")
+                          .arg(kConnectTimeoutSeconds);
+    // TLS as the address asks: verified by default for another computer.
+    const QString tls = tlsConnectOptions(address);
+    if (!tls.isEmpty()) {
+        options += QLatin1Char(';') + tls;
+    }
+    db.setConnectOptions(options);
     if (!db.open()) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
             .arg(shownLocation_, lastError());

@@ -112,6 +112,10 @@ void HistoryDialog::reload() {
             status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
                       QStringLiteral("%1 entradas aguardam o servidor.").arg(waiting);
         }
+        if (!history_.unverifiedNotice().isEmpty()) {
+            status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
+                      QStringLiteral("O envio ao servidor é sem criptografia verificada.");
+        }
     }
     status_->setText(status);
     updateButtons();

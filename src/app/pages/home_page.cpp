@@ -251,10 +251,15 @@ void HomePage::watchHistory() {
                     configPage_->showNotice(notice);
                 }
             });
-    const QString trouble = !history.localProblem().isEmpty()
-                                ? QStringLiteral("As gravações não estão entrando no histórico: ") +
-                                      history.localProblem()
-                                : history.serverProblem();
+    QString trouble = !history.localProblem().isEmpty()
+                          ? QStringLiteral("As gravações não estão entrando no histórico: ") +
+                                history.localProblem()
+                          : history.serverProblem();
+    // Said once, with whatever else is wrong.
+    if (!history.unverifiedNotice().isEmpty()) {
+        trouble +=
+            (trouble.isEmpty() ? QString() : QStringLiteral(" ")) + history.unverifiedNotice();
+    }
     if (!trouble.isEmpty()) {
         configPage_->showNotice(trouble);
     }
