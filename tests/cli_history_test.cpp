@@ -256,12 +256,17 @@ namespace qlx::cli {
 namespace {
 
 // Runs the real program with the data and settings folders of `home`; returns its exit code.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
+// `unset` names further variables the program runs without.
+int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output,
+               const QStringList& unset = {}) {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("QLX4200_HISTORY"));
+    for (const QString& name : unset) {
+        environment.remove(name);
+    }
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
     cli.waitForFinished(30000);
@@ -339,6 +344,47 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
     }
+}
+
+// report with a server forwards what waits, as history does, and Qt's own warnings (the
+// platform's about XDG_RUNTIME_DIR, a database driver's) never reach the terminal: they are kept
+// in diagnostico.log in the data folder.
+TEST(CliReportTest, AReportForwardsWhatWaitsAndKeepsQtsWarningsOffTheTerminal) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir home;
+    QString output;
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+                          QStringLiteral("--offset"), QStringLiteral("5")},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(
+            runProgram(home,
+                       {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
+                        QStringLiteral("--pdf"), home.filePath(QStringLiteral("placa.pdf")),
+                        QStringLiteral("--history"), server->url()},
+                       &output, {QStringLiteral("XDG_RUNTIME_DIR")}),
+            kSuccess)
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("Qt")) ||
+                     output.contains(QStringLiteral("QSql")) ||
+                     output.contains(QStringLiteral("XDG_RUNTIME_DIR")) ||
+                     output.contains(QStringLiteral("not open")))
+            << output.toStdString();
+        EXPECT_EQ(
+            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toStdString(),
+            "1");
+    }
+    QFile log(home.filePath(QStringLiteral("data/qlx4200-toolkit/diagnostico.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        kept.contains(QStringLiteral("qlx4200-cli: Qt warning: QStandardPaths: XDG_RUNTIME_DIR")))
+        << kept.toStdString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("not open"))) << kept.toStdString();
 }
 
 }  // namespace
