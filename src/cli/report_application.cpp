@@ -9,11 +9,15 @@ std::unique_ptr<QGuiApplication> offscreenApplicationIfNone() {
     if (QCoreApplication::instance() != nullptr) {
         return nullptr;
     }
-    static int argc = 3;
+    // They outlive the application, which takes its own options out of them: set afresh for
+    // each one (the tests make several, one after the other).
     static std::array<char, 12> program{"qlx4200-cli"};
     static std::array<char, 10> platform{"-platform"};
     static std::array<char, 10> offscreen{"offscreen"};
-    static std::array<char*, 4> argv{program.data(), platform.data(), offscreen.data(), nullptr};
+    static std::array<char*, 4> argv{};
+    static int argc = 0;
+    argv = {program.data(), platform.data(), offscreen.data(), nullptr};
+    argc = 3;
     return std::make_unique<QGuiApplication>(argc, argv.data());
 }
 
