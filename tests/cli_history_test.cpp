@@ -346,6 +346,104 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
     }
 }
 
+// The text of a PDF through poppler's pdftotext; nothing, after a skip (a failure with CI=true),
+// without poppler-utils.
+#define QLX_PDF_TEXT(text, pdf)                                                       \
+    bool found##text = false;                                                         \
+    const QString text =                                                              \
+        runTool(QStringLiteral("pdftotext"),                                          \
+                {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &found##text); \
+    if (!found##text) {                                                               \
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {                    \
+            FAIL() << "CI=true and no pdftotext (poppler-utils)";                     \
+        }                                                                             \
+        GTEST_SKIP() << "no pdftotext (poppler-utils)";                               \
+    }
+
+// A board changed after its last write: the report shows what it holds now beside what the
+// write left, names each change and does not call the board verified; once the board holds
+// what was left again, it does. Without a board the report says it rests on the history alone.
+TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft) {
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("5")}), kSuccess)
+        << err.toStdString();
+    const BoardConfig left = board->config();
+    BoardConfig changed = left;
+    changed.offset = 7.0F;
+    changed.rangeMax = 400.0F;
+    board->setConfig(changed);
+    const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
+    const QStringList report{QStringLiteral("report"), QStringLiteral("--pdf"), pdf};
+    ASSERT_EQ(run(report), kSuccess) << err.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral(": alterado desde a última gravação registrada: Offset, Faixa máxima")))
+        << out.toStdString();
+    {
+        QLX_PDF_TEXT(text, pdf);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Campo\\s+Como encontrada\\s+Como "
+                                                      "deixada\\s+Lida agora"))
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s+7.0"),
+                                       QRegularExpression::MultilineOption)
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Faixa máxima\\s+100.0\\s+100.0\\s+400.0"),
+                                       QRegularExpression::MultilineOption)
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        for (const char* named :
+             {"Offset: alterado desde a última gravação registrada (deixado 5.0, lido agora 7.0)",
+              "Faixa máxima: alterado desde a última gravação registrada (deixado 100.0, lido "
+              "agora 400.0)"}) {
+            EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(named))) << named;
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("Entrada: alterado")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Aprovada"))) << text.toStdString();
+        EXPECT_TRUE(text.simplified().contains(
+            QStringLiteral("Não conferida: a placa não tem a configuração deixada pela última "
+                           "gravação registrada, 2 de 8 campos foram alterados desde então")))
+            << text.toStdString();
+    }
+
+    board->setConfig(left);
+    ASSERT_EQ(run(report), kSuccess) << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("alterado")));
+    {
+        QLX_PDF_TEXT(text, pdf);
+        EXPECT_FALSE(text.contains(QStringLiteral("alterado desde"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(
+            "A placa tem agora a configuração deixada pela última gravação registrada.")));
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("Aprovada: os 1 campos enviados foram conferidos lendo a placa")))
+            << text.toStdString();
+    }
+
+    ASSERT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf,
+                   QStringLiteral("--serial"), QStringLiteral("KV420012345678")}),
+              kSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("sem placa: relatório da placa KV420012345678")))
+        << out.toStdString();
+    QLX_PDF_TEXT(text, pdf);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Feito só com o histórico, em \\d{4}-\\d\\d-"
+                                                  "\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: a "
+                                                  "placa não foi lida"))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Lida agora")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Aprovada")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Não conferida: a placa não foi lida")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s*$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+}
+
 // report with a server forwards what waits, as history does, and Qt's own warnings (the
 // platform's about XDG_RUNTIME_DIR, a database driver's) never reach the terminal: they are kept
 // in diagnostico.log in the data folder.

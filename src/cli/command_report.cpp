@@ -1,4 +1,4 @@
-// Writes the one-page report of a connected board.
+// Writes the one-page report of a connected board, or of a board from the history alone.
 #include <QGuiApplication>
 
 #include "board_report.h"
@@ -21,26 +21,44 @@ int reportBoard(const CommandRun& run) {
                              target->reason());
         return kInvalidArguments;
     }
-    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
-    if (!ports || ports->isEmpty()) {
-        return kLinkFailure;
+    std::optional<report::BoardReport> content;
+    QString source;  // the port read, or that none was
+    if (run.invocation.has(QStringLiteral("serial"))) {
+        source = QStringLiteral("sem placa");
+        content = report::reportFromHistory(run.invocation.value(QStringLiteral("serial")),
+                                            run.history, QStringLiteral("qlx4200-cli"));
+    } else {
+        const std::optional<QStringList> ports =
+            chooseBoards(run.link, run.invocation, run.terminal);
+        if (!ports || ports->isEmpty()) {
+            return kLinkFailure;
+        }
+        source = ports->first();
+        ConfigRead read;
+        const QString problem = connectBoard(run.link, source, read, false);
+        if (!problem.isEmpty()) {
+            run.terminal.problem(problem);
+            return kLinkFailure;
+        }
+        run.link.closePort();
+        content = report::reportOfBoard(read, run.history, QStringLiteral("qlx4200-cli"));
     }
-    const QString port = ports->first();
-    const QString problem = connectBoard(run.link, port);
-    if (!problem.isEmpty()) {
-        run.terminal.problem(problem);
-        return kLinkFailure;
-    }
-    run.link.closePort();
-    const report::BoardReport content =
-        report::reportOfConnectedBoard(run.history, QStringLiteral("qlx4200-cli"));
     if (const std::optional<SaveFailure> failure =
-            saveWholeFile(path, report::reportPdf(content))) {
+            saveWholeFile(path, report::reportPdf(*content))) {
         run.terminal.problem(QStringLiteral("o relatório não foi gravado: ") + failure->reason());
         return kLinkFailure;
     }
     run.terminal.line(QStringLiteral("%1: relatório da placa %2 gravado em %3")
-                          .arg(port, content.board.serialNumber, path));
+                          .arg(source, content->board.serialNumber, path));
+    const QList<BoardField> changed = report::changedSinceLastWrite(*content);
+    if (!changed.isEmpty()) {
+        QStringList labels;
+        for (const BoardField field : changed) {
+            labels.append(fieldLabel(field));
+        }
+        run.terminal.line(QStringLiteral("%1: alterado desde a última gravação registrada: %2")
+                              .arg(source, labels.join(QStringLiteral(", "))));
+    }
     return kSuccess;
 }
 
