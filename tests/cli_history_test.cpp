@@ -12,9 +12,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "board_report.h"
 #include "cli_fixture.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "history.h"
+#include "history_texts.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
@@ -200,6 +203,11 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
          kSuccess,
          "esquema \"ftp\" desconhecido"},
         {{QStringLiteral("report")}, kInvalidArguments, "report precisa de --pdf"},
+        {{QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("r.pdf"),
+          QStringLiteral("--port"), QStringLiteral("simulada"), QStringLiteral("--serial"),
+          QStringLiteral("KV420012345678")},
+         kInvalidArguments,
+         "--port e --serial não podem ser usados juntos"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -207,6 +215,43 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
         EXPECT_FALSE(err.contains(QStringLiteral("segredo")));
     }
+}
+
+// The report compares by the text the board sent: a real differing in its last hexadecimal digit
+// has changed though both show "5.0"; a real's digits in another case, a name's NUL padding and
+// a rate's leading zero are the same value.
+TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
+    FieldValues values = state::boardConfiguration(deviceState());
+    values[BoardField::offset] = 5.0;
+    values[BoardField::name] = QStringLiteral("QLX Demo");
+    values[BoardField::updateRate] = integer{1};
+    report::BoardReport content;
+    history::StoredWrite last;
+    last.record.asLeft = history::configurationTexts(values);
+    content.lastWrite = last;
+    const struct {
+        BoardField field;
+        QString wireNow;
+        bool changed;
+    } cases[] = {
+        {BoardField::offset, QStringLiteral("40A00000"), false},
+        {BoardField::offset, QStringLiteral("40a00000"), false},
+        {BoardField::offset, QStringLiteral("40A00001"), true},
+        {BoardField::name, QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), false},
+        {BoardField::name, QStringLiteral("QLX Demo2"), true},
+        {BoardField::updateRate, QStringLiteral("01"), false},
+        {BoardField::updateRate, QStringLiteral("2"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wireNow.toStdString());
+        history::ConfigurationTexts now = last.record.asLeft;
+        now.at(fieldIndex(c.field)).wire = c.wireNow;
+        content.current = now;
+        EXPECT_EQ(report::changedSinceLastWrite(content),
+                  c.changed ? QList<BoardField>{c.field} : QList<BoardField>{});
+    }
+    content.current.reset();
+    EXPECT_TRUE(report::changedSinceLastWrite(content).isEmpty());
 }
 
 TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {

@@ -1,6 +1,7 @@
 // Gathers a board's report from a read of the board and the history.
 #include "board_report.h"
 
+#include "field_codecs.h"
 #include "history_rows.h"
 #include "history_texts.h"
 
@@ -70,6 +71,18 @@ WriteVerification verificationOf(const history::StoredWrite& write) {
             QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
 }
 
+// Whether two wire texts of `field` carry the same value: a real's 8 hexadecimal digits in either
+// case, a name with or without the NULs that pad it on the wire, a rate with or without its
+// leading zero.
+bool sameWireText(BoardField field, const QString& one, const QString& other) {
+    if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
+        return one.compare(other, Qt::CaseInsensitive) == 0;
+    }
+    const std::optional<FieldValue> first = exactFieldValue(field, one);
+    const std::optional<FieldValue> second = exactFieldValue(field, other);
+    return first && second ? *first == *second : one == other;
+}
+
 }  // namespace
 
 BoardReport reportOfBoard(const ConfigRead& read, history::History* history, const QString& tool) {
@@ -100,8 +113,8 @@ QList<BoardField> changedSinceLastWrite(const BoardReport& report) {
         return changed;
     }
     for (const BoardField field : kAllBoardFields) {
-        if (report.current->at(fieldIndex(field)).wire !=
-            report.lastWrite->record.asLeft.at(fieldIndex(field)).wire) {
+        if (!sameWireText(field, report.current->at(fieldIndex(field)).wire,
+                          report.lastWrite->record.asLeft.at(fieldIndex(field)).wire)) {
             changed.append(field);
         }
     }

@@ -44,8 +44,8 @@ BoardReport reportFromHistory(const QString& serialNumber, history::History* his
                               const QString& tool);
 
 // The fields whose configuration read now differs from the one the latest recorded write left,
-// compared by the text the board sent (a real's 8 hexadecimal digits), in reading order; none
-// without a board read or a write.
+// compared by the text the board sent (a real's 8 hexadecimal digits, not its shown value), in
+// reading order; none without a board read or a write.
 QList<BoardField> changedSinceLastWrite(const BoardReport& report);
 
 // The page as PDF, A4 (needs a QGuiApplication).
