@@ -230,17 +230,17 @@ TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
     last.record.asLeft = history::configurationTexts(values);
     content.lastWrite = last;
     const struct {
-        BoardField field;
         QString wireNow;
+        BoardField field;
         bool changed;
     } cases[] = {
-        {BoardField::offset, QStringLiteral("40A00000"), false},
-        {BoardField::offset, QStringLiteral("40a00000"), false},
-        {BoardField::offset, QStringLiteral("40A00001"), true},
-        {BoardField::name, QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), false},
-        {BoardField::name, QStringLiteral("QLX Demo2"), true},
-        {BoardField::updateRate, QStringLiteral("01"), false},
-        {BoardField::updateRate, QStringLiteral("2"), true},
+        {QStringLiteral("40A00000"), BoardField::offset, false},
+        {QStringLiteral("40a00000"), BoardField::offset, false},
+        {QStringLiteral("40A00001"), BoardField::offset, true},
+        {QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), BoardField::name, false},
+        {QStringLiteral("QLX Demo2"), BoardField::name, true},
+        {QStringLiteral("01"), BoardField::updateRate, false},
+        {QStringLiteral("2"), BoardField::updateRate, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wireNow.toStdString());
