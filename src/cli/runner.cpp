@@ -86,8 +86,9 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
     // The report's PDF writer needs a GUI application. It starts before the history opens and
-    // ends after the history's last pass: when an application ends, Qt SQL's connections made
-    // while it ran stop working, and the sender's pass and the count of waiting entries with them.
+    // ends after the history's last pass: once an application has ended, the process's open Qt
+    // SQL connections answer "database not open", and the sender's pass and the count of waiting
+    // entries fail with them.
     std::unique_ptr<QGuiApplication> application;
     if (invocation.command == Command::report) {
         application = offscreenApplicationIfNone();
