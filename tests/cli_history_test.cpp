@@ -12,9 +12,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "board_report.h"
 #include "cli_fixture.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "history.h"
+#include "history_texts.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
@@ -212,6 +215,11 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
          kSuccess,
          "esquema \"ftp\" desconhecido"},
         {{QStringLiteral("report")}, kInvalidArguments, "report precisa de --pdf"},
+        {{QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("r.pdf"),
+          QStringLiteral("--port"), QStringLiteral("simulada"), QStringLiteral("--serial"),
+          QStringLiteral("KV420012345678")},
+         kInvalidArguments,
+         "--port e --serial não podem ser usados juntos"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -219,6 +227,43 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
         EXPECT_FALSE(err.contains(QStringLiteral("segredo")));
     }
+}
+
+// The report compares by the text the board sent: a real differing in its last hexadecimal digit
+// has changed though both show "5.0"; a real's digits in another case, a name's NUL padding and
+// a rate's leading zero are the same value.
+TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
+    FieldValues values = state::boardConfiguration(deviceState());
+    values[BoardField::offset] = 5.0;
+    values[BoardField::name] = QStringLiteral("QLX Demo");
+    values[BoardField::updateRate] = integer{1};
+    report::BoardReport content;
+    history::StoredWrite last;
+    last.record.asLeft = history::configurationTexts(values);
+    content.lastWrite = last;
+    const struct {
+        QString wireNow;
+        BoardField field;
+        bool changed;
+    } cases[] = {
+        {QStringLiteral("40A00000"), BoardField::offset, false},
+        {QStringLiteral("40a00000"), BoardField::offset, false},
+        {QStringLiteral("40A00001"), BoardField::offset, true},
+        {QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), BoardField::name, false},
+        {QStringLiteral("QLX Demo2"), BoardField::name, true},
+        {QStringLiteral("01"), BoardField::updateRate, false},
+        {QStringLiteral("2"), BoardField::updateRate, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wireNow.toStdString());
+        history::ConfigurationTexts now = last.record.asLeft;
+        now.at(fieldIndex(c.field)).wire = c.wireNow;
+        content.current = now;
+        EXPECT_EQ(report::changedSinceLastWrite(content),
+                  c.changed ? QList<BoardField>{c.field} : QList<BoardField>{});
+    }
+    content.current.reset();
+    EXPECT_TRUE(report::changedSinceLastWrite(content).isEmpty());
 }
 
 TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
@@ -293,12 +338,17 @@ namespace qlx::cli {
 namespace {
 
 // Runs the real program with the data and settings folders of `home`; returns its exit code.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
+// `unset` names further variables the program runs without.
+int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output,
+               const QStringList& unset = {}) {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("QLX4200_HISTORY"));
+    for (const QString& name : unset) {
+        environment.remove(name);
+    }
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
     cli.waitForFinished(30000);
@@ -376,6 +426,145 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
     }
+}
+
+// The text of a PDF through poppler's pdftotext; nothing, after a skip (a failure with CI=true),
+// without poppler-utils.
+#define QLX_PDF_TEXT(text, pdf)                                                       \
+    bool found##text = false;                                                         \
+    const QString text =                                                              \
+        runTool(QStringLiteral("pdftotext"),                                          \
+                {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &found##text); \
+    if (!found##text) {                                                               \
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {                    \
+            FAIL() << "CI=true and no pdftotext (poppler-utils)";                     \
+        }                                                                             \
+        GTEST_SKIP() << "no pdftotext (poppler-utils)";                               \
+    }
+
+// A board changed after its last write: the report shows what it holds now beside what the
+// write left, names each change and does not call the board verified; once the board holds
+// what was left again, it does. Without a board the report says it rests on the history alone.
+TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft) {
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("5")}), kSuccess)
+        << err.toStdString();
+    const BoardConfig left = board->config();
+    BoardConfig changed = left;
+    changed.offset = 7.0F;
+    changed.rangeMax = 400.0F;
+    board->setConfig(changed);
+    const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
+    const QStringList report{QStringLiteral("report"), QStringLiteral("--pdf"), pdf};
+    ASSERT_EQ(run(report), kSuccess) << err.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral(": alterado desde a última gravação registrada: Offset, Faixa máxima")))
+        << out.toStdString();
+    {
+        QLX_PDF_TEXT(text, pdf);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Campo\\s+Como encontrada\\s+Como "
+                                                      "deixada\\s+Lida agora"))
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s+7.0"),
+                                       QRegularExpression::MultilineOption)
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Faixa máxima\\s+100.0\\s+100.0\\s+400.0"),
+                                       QRegularExpression::MultilineOption)
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+        for (const char* named :
+             {"Offset: alterado desde a última gravação registrada (deixado 5.0, lido agora 7.0)",
+              "Faixa máxima: alterado desde a última gravação registrada (deixado 100.0, lido "
+              "agora 400.0)"}) {
+            EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(named))) << named;
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("Entrada: alterado")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Aprovada"))) << text.toStdString();
+        EXPECT_TRUE(text.simplified().contains(
+            QStringLiteral("Não conferida: a placa não tem a configuração deixada pela última "
+                           "gravação registrada, 2 de 8 campos foram alterados desde então")))
+            << text.toStdString();
+    }
+
+    board->setConfig(left);
+    ASSERT_EQ(run(report), kSuccess) << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("alterado")));
+    {
+        QLX_PDF_TEXT(text, pdf);
+        EXPECT_FALSE(text.contains(QStringLiteral("alterado desde"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(
+            "A placa tem agora a configuração deixada pela última gravação registrada.")));
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("Aprovada: os 1 campos enviados foram conferidos lendo a placa")))
+            << text.toStdString();
+    }
+
+    ASSERT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf,
+                   QStringLiteral("--serial"), QStringLiteral("KV420012345678")}),
+              kSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("sem placa: relatório da placa KV420012345678")))
+        << out.toStdString();
+    QLX_PDF_TEXT(text, pdf);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Feito só com o histórico, em \\d{4}-\\d\\d-"
+                                                  "\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: a "
+                                                  "placa não foi lida"))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Lida agora")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Aprovada")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Não conferida: a placa não foi lida")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s*$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+}
+
+// report with a server forwards what waits, as history does, and Qt's own warnings (the
+// platform's about XDG_RUNTIME_DIR, a database driver's) never reach the terminal: they are kept
+// in diagnostico.log in the data folder.
+TEST(CliReportTest, AReportForwardsWhatWaitsAndKeepsQtsWarningsOffTheTerminal) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir home;
+    QString output;
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+                          QStringLiteral("--offset"), QStringLiteral("5")},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(
+            runProgram(home,
+                       {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
+                        QStringLiteral("--pdf"), home.filePath(QStringLiteral("placa.pdf")),
+                        QStringLiteral("--history"), server->url()},
+                       &output, {QStringLiteral("XDG_RUNTIME_DIR")}),
+            kSuccess)
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("Qt")) ||
+                     output.contains(QStringLiteral("QSql")) ||
+                     output.contains(QStringLiteral("XDG_RUNTIME_DIR")) ||
+                     output.contains(QStringLiteral("not open")))
+            << output.toStdString();
+        EXPECT_EQ(
+            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toStdString(),
+            "1");
+    }
+    QFile log(home.filePath(QStringLiteral("data/qlx4200-toolkit/diagnostico.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        kept.contains(QStringLiteral("qlx4200-cli: Qt warning: QStandardPaths: XDG_RUNTIME_DIR")))
+        << kept.toStdString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("not open"))) << kept.toStdString();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <thread>
 #include <vector>
 
 #include "diagnostic_log.h"
+#include "qt_message_log.h"
 
 namespace qlx {
 namespace {
@@ -70,6 +72,37 @@ TEST(DiagnosticLog, AFolderThatCannotBeMadeCostsOnlyTheLog) {
     log.append(QStringLiteral("linha"));
     log.append(QStringLiteral("outra"));
     EXPECT_FALSE(QFile::exists(log.path()));
+}
+
+// Qt's own warnings go to the log while the scope lives, never to the handler before it (the
+// terminal's); afterwards they go back to it.
+QStringList& handedOn() {  // what the handler before the scope received
+    static QStringList messages;
+    return messages;
+}
+void recordHandedOn(QtMsgType /*type*/, const QMessageLogContext& /*context*/,
+                    const QString& message) {
+    handedOn().append(message);
+}
+
+TEST(DiagnosticLog, QtsOwnMessagesGoToTheLogAndNotToTheTerminal) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DiagnosticLog log(folder.path());
+    handedOn().clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordHandedOn);
+    {
+        const QtMessagesToLog scope(log, QStringLiteral("qlx4200-cli"));
+        qWarning("QSqlQuery::exec: database not open");
+        qWarning("nome\x1b]0;outro\x07");
+    }
+    qWarning("depois");
+    qInstallMessageHandler(before);
+
+    EXPECT_EQ(bytesOf(log.path()),
+              QByteArray("qlx4200-cli: Qt warning: QSqlQuery::exec: database not open\n"
+                         "qlx4200-cli: Qt warning: nome\\x1b]0;outro\\x07\n"));
+    EXPECT_EQ(handedOn(), QStringList{QStringLiteral("depois")});
 }
 
 }  // namespace

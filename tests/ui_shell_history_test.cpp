@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -165,6 +166,53 @@ TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo)
         << notice->text().toStdString();
 }
 
+// A board changed after the save the history keeps: "Relatório…" reads it again, shows what it
+// holds beside what the save left, names each change and does not call it verified.
+TEST_F(HistoryShellTest, TheReportShowsWhatTheBoardHoldsNowAndWhatChangedSinceTheLastSave) {
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    FieldValues values = state::boardConfiguration(deviceState());
+    values[BoardField::offset] = 5.0;
+    save(page, values);
+    BoardConfig changed = board->config();
+    changed.offset = 7.0F;
+    changed.rangeMax = 400.0F;
+    board->setConfig(changed);
+
+    page->setStateMenu(1);
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("reportButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(pendingReports.size(), 1U);
+    const QString pdf = dataFolder.filePath(QStringLiteral("placa.pdf"));
+    pendingReports.front()(pdf);
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("deviceNotice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(processEventsUntil([notice] { return !notice->text().isEmpty(); }));
+    ASSERT_TRUE(notice->text().startsWith(QStringLiteral("Relatório gravado em")))
+        << notice->text().toStdString();
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForStarted() || !pdftotext.waitForFinished(30000)) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << "CI=true and no pdftotext (poppler-utils)";
+        }
+        GTEST_SKIP() << "no pdftotext (poppler-utils)";
+    }
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Como deixada Lida agora"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Offset 0.0 5.0 7.0"))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Faixa máxima: alterado desde a última gravação registrada "
+                                     "(deixado 100.0, lido agora 400.0)")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Aprovada"))) << text.toStdString();
+    // The page's own values and edits are left as they were.
+    EXPECT_EQ(deviceState().offsetPLACA, 5.0);
+}
+
 }  // namespace
 }  // namespace qlx::ui::shell_testing
 
@@ -182,11 +230,13 @@ TEST_F(ShellTest, TheReportButtonSavesAPdfWhereChosen) {
     button->click();
     ASSERT_EQ(pendingReports.size(), 1U);
     pendingReports.front()(dataFolder.filePath(QStringLiteral("placa")));
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("deviceNotice"));
+    ASSERT_NE(notice, nullptr);
+    // Written once the board has been read afresh.
+    ASSERT_TRUE(processEventsUntil([notice] { return !notice->text().isEmpty(); }));
     QFile pdf(dataFolder.filePath(QStringLiteral("placa.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
-    auto* notice = page->findChild<QLabel*>(QStringLiteral("deviceNotice"));
-    ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Relatório gravado em")));
 }
 

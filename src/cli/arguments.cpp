@@ -26,7 +26,8 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
         {"serial", true}, {"since", true}, {"json", false}, {"csv", false}, {"history", true}};
-    static const QList<CommandOption> report{{"pdf", true}, {"port", true}, {"history", true}};
+    static const QList<CommandOption> report{
+        {"pdf", true}, {"port", true}, {"serial", true}, {"history", true}};
     static const QList<CommandOption> none;
     switch (command) {
         case Command::list:
@@ -93,6 +94,10 @@ QString wholeLineError(const Invocation& invocation) {
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
         return QStringLiteral("--port e --all não podem ser usados juntos");
+    }
+    if (invocation.command == Command::report && invocation.has(QStringLiteral("port")) &&
+        invocation.has(QStringLiteral("serial"))) {
+        return QStringLiteral("--port e --serial não podem ser usados juntos");
     }
     if (invocation.has(QStringLiteral("json")) && invocation.has(QStringLiteral("csv"))) {
         return QStringLiteral("--json e --csv não podem ser usados juntos");

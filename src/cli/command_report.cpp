@@ -1,7 +1,5 @@
-// Writes the one-page report of a connected board.
+// Writes the one-page report of a connected board, or of a board from the history alone.
 #include <QGuiApplication>
-#include <array>
-#include <memory>
 
 #include "board_report.h"
 #include "board_session.h"
@@ -11,26 +9,9 @@
 
 namespace qlx::cli {
 
-namespace {
-
-// The PDF writer needs a GUI application; this command alone starts one, on the offscreen
-// platform, so the program needs no display and stays QtCore otherwise.
-std::unique_ptr<QGuiApplication> offscreenApplication() {
-    static int argc = 3;
-    static std::array<char, 12> program{"qlx4200-cli"};
-    static std::array<char, 10> platform{"-platform"};
-    static std::array<char, 10> offscreen{"offscreen"};
-    static std::array<char*, 4> argv{program.data(), platform.data(), offscreen.data(), nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv.data());
-}
-
-}  // namespace
-
 int reportBoard(const CommandRun& run) {
-    std::unique_ptr<QGuiApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        application = offscreenApplication();
-    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    // runCli started the application, before the history opened.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         run.terminal.problem(QStringLiteral("report precisa de uma aplicação gráfica"));
         return kLinkFailure;
     }
@@ -40,26 +21,44 @@ int reportBoard(const CommandRun& run) {
                              target->reason());
         return kInvalidArguments;
     }
-    const std::optional<QStringList> ports = chooseBoards(run.link, run.invocation, run.terminal);
-    if (!ports || ports->isEmpty()) {
-        return kLinkFailure;
+    std::optional<report::BoardReport> content;
+    QString source;  // the port read, or that none was
+    if (run.invocation.has(QStringLiteral("serial"))) {
+        source = QStringLiteral("sem placa");
+        content = report::reportFromHistory(run.invocation.value(QStringLiteral("serial")),
+                                            run.history, QStringLiteral("qlx4200-cli"));
+    } else {
+        const std::optional<QStringList> ports =
+            chooseBoards(run.link, run.invocation, run.terminal);
+        if (!ports || ports->isEmpty()) {
+            return kLinkFailure;
+        }
+        source = ports->first();
+        ConfigRead read;
+        const QString problem = connectBoard(run.link, source, read, false);
+        if (!problem.isEmpty()) {
+            run.terminal.problem(problem);
+            return kLinkFailure;
+        }
+        run.link.closePort();
+        content = report::reportOfBoard(read, run.history, QStringLiteral("qlx4200-cli"));
     }
-    const QString port = ports->first();
-    const QString problem = connectBoard(run.link, port);
-    if (!problem.isEmpty()) {
-        run.terminal.problem(problem);
-        return kLinkFailure;
-    }
-    run.link.closePort();
-    const report::BoardReport content =
-        report::reportOfConnectedBoard(run.history, QStringLiteral("qlx4200-cli"));
     if (const std::optional<SaveFailure> failure =
-            saveWholeFile(path, report::reportPdf(content))) {
+            saveWholeFile(path, report::reportPdf(*content))) {
         run.terminal.problem(QStringLiteral("o relatório não foi gravado: ") + failure->reason());
         return kLinkFailure;
     }
     run.terminal.line(QStringLiteral("%1: relatório da placa %2 gravado em %3")
-                          .arg(port, content.board.serialNumber, path));
+                          .arg(source, content->board.serialNumber, path));
+    const QList<BoardField> changed = report::changedSinceLastWrite(*content);
+    if (!changed.isEmpty()) {
+        QStringList labels;
+        for (const BoardField field : changed) {
+            labels.append(fieldLabel(field));
+        }
+        run.terminal.line(QStringLiteral("%1: alterado desde a última gravação registrada: %2")
+                              .arg(source, labels.join(QStringLiteral(", "))));
+    }
     return kSuccess;
 }
 

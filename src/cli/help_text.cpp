@@ -201,14 +201,18 @@ completos) vêm da URL ou das chaves history/sslrootcert, history/sslcert e hist
   --history URL       o servidor PostgreSQL compartilhado
 )text";
 
-const char* const kReport = R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P] [--history URL]
+const char* const kReport = R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P | --serial S] [--history URL]
 
 Lê a configuração da placa e grava em ARQUIVO um relatório de uma página (PDF): ferramenta e
 versão, estação, data, identificação da placa, configuração encontrada e deixada na última
-gravação, resultado da verificação e as últimas gravações da placa no histórico.
+gravação, a configuração lida agora, cada campo alterado desde a última gravação registrada,
+resultado da verificação e as últimas gravações da placa no histórico. A placa só é dada como
+conferida quando tem agora a configuração que a última gravação deixou; a saída padrão diz os
+campos alterados.
 
   --pdf ARQUIVO   onde gravar o relatório
   --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
+  --serial S      sem ler placa alguma: o relatório da placa S feito só com o histórico
   --history URL   o servidor PostgreSQL compartilhado
 )text";
 

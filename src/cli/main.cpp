@@ -1,4 +1,5 @@
 // Entry point of qlx4200-cli, the QLX-4200 Toolkit's command-line program.
+#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,9 @@
 
 #include "checked_save.h"
 #include "console.h"
+#include "diagnostic_log.h"
 #include "history_location.h"
+#include "qt_message_log.h"
 #include "runner.h"
 
 namespace {
@@ -82,6 +85,12 @@ QStringList argumentList(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const qlx::ConsoleSinkScope diagnostics(writeToStandardError);
+    // Qt's own messages (a database driver's warnings, the platform's notes) are for support, not
+    // for the terminal, whose standard error carries the program's problems and, without -q,
+    // the link's lines: they go to diagnostico.log in the data folder, the desktop tool's, beside
+    // the history. Nothing is made there until Qt says something.
+    qlx::DiagnosticLog qtLog(QFileInfo(qlx::history::defaultDatabasePath()).absolutePath());
+    const qlx::QtMessagesToLog qtMessages(qtLog, QStringLiteral("qlx4200-cli"));
     QTextStream out(stdout, QIODevice::WriteOnly);
     QTextStream err(stderr, QIODevice::WriteOnly);
     qlx::cli::Terminal terminal(out, err);

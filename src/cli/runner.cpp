@@ -12,6 +12,7 @@
 #include "exit_codes.h"
 #include "help_text.h"
 #include "history_access.h"
+#include "report_application.h"
 
 namespace qlx::cli {
 
@@ -84,6 +85,14 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
+    // The report's PDF writer needs a GUI application. It starts before the history opens and
+    // ends after the history's last pass: once an application has ended, the process's open Qt
+    // SQL connections answer "database not open", and the sender's pass and the count of waiting
+    // entries fail with them.
+    std::unique_ptr<QGuiApplication> application;
+    if (invocation.command == Command::report) {
+        application = offscreenApplicationIfNone();
+    }
     // Only the commands that write or show the history open it.
     std::unique_ptr<history::History> history;
     if (invocation.command == Command::write || invocation.command == Command::history ||

@@ -1,12 +1,17 @@
-// Gathers a board's report from the device state and the history.
+// Gathers a board's report from a read of the board and the history.
 #include "board_report.h"
 
-#include "device_config_state.h"
+#include "field_codecs.h"
+#include "history_rows.h"
 #include "history_texts.h"
 
 namespace qlx::report {
 
-BoardReport reportOfConnectedBoard(history::History* history, const QString& tool) {
+namespace {
+
+// A report's stamp and the board's latest writes, without what a board read gives.
+BoardReport reportOfSerialNumber(const QString& serialNumber, history::History* history,
+                                 const QString& tool) {
     BoardReport report;
     history::WriteRecord stamp;
     history::stampWrite(stamp, tool);
@@ -15,19 +20,13 @@ BoardReport reportOfConnectedBoard(history::History* history, const QString& too
     report.station = stamp.station;
     report.user = stamp.user;
     report.generated = stamp.time;
-    const DeviceState& state = deviceState();
-    const IdentityTexts identity = state::boardIdentity(state);
-    report.board = {identity.at(fieldIndex(IdentityField::serialNumber)),
-                    identity.at(fieldIndex(IdentityField::hardwareVersion)),
-                    identity.at(fieldIndex(IdentityField::firmwareVersion))};
-    report.boardName = state.nomeAmigavelPLACA.value();
-    report.current = history::configurationTexts(state::boardConfiguration(state));
+    report.board.serialNumber = serialNumber;
     if (history == nullptr) {
         report.historyProblem = QStringLiteral("sem histórico");
         return report;
     }
     history::HistoryFilter filter;
-    filter.serialNumber = report.board.serialNumber;
+    filter.serialNumber = serialNumber;
     filter.limit = kRecentWrites;
     report.recentWrites = history->writes(filter, &report.historyProblem);
     if (!report.recentWrites.isEmpty()) {
@@ -36,7 +35,13 @@ BoardReport reportOfConnectedBoard(history::History* history, const QString& too
     return report;
 }
 
-QString verificationText(const history::StoredWrite& write) {
+// A write's verification: the verdict, and what it rests on.
+struct WriteVerification {
+    QString verdict;
+    QString detail;
+};
+
+WriteVerification verificationOf(const history::StoredWrite& write) {
     qsizetype verified = 0;
     qsizetype unreadAcknowledged = 0;
     qsizetype missing = 0;  // reads back other than sent, or neither acknowledged nor read back
@@ -51,18 +56,96 @@ QString verificationText(const history::StoredWrite& write) {
     }
     const qsizetype total = write.record.fields.size();
     if (missing > 0) {
-        return QStringLiteral("Reprovada: %1 de %2 campos não estão na placa como enviados")
-            .arg(QString::number(missing), QString::number(total));
+        return {QStringLiteral("Reprovada"),
+                QStringLiteral("%1 de %2 campos não estão na placa como enviados")
+                    .arg(QString::number(missing), QString::number(total))};
     }
     if (unreadAcknowledged > 0) {
-        return QStringLiteral(
-                   "Não conferida: %1 de %2 campos confirmados pela placa sem leitura de volta, "
-                   "%3 conferidos lendo a placa")
-            .arg(QString::number(unreadAcknowledged), QString::number(total),
-                 QString::number(verified));
+        return {QStringLiteral("Não conferida"),
+                QStringLiteral("%1 de %2 campos confirmados pela placa sem leitura de volta, "
+                               "%3 conferidos lendo a placa")
+                    .arg(QString::number(unreadAcknowledged), QString::number(total),
+                         QString::number(verified))};
     }
-    return QStringLiteral("Aprovada: os %1 campos enviados foram conferidos lendo a placa")
-        .arg(total);
+    return {QStringLiteral("Aprovada"),
+            QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
+}
+
+// Whether two wire texts of `field` carry the same value: a real's 8 hexadecimal digits in either
+// case, a name with or without the NULs that pad it on the wire, a rate with or without its
+// leading zero.
+bool sameWireText(BoardField field, const QString& one, const QString& other) {
+    if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
+        return one.compare(other, Qt::CaseInsensitive) == 0;
+    }
+    const std::optional<FieldValue> first = exactFieldValue(field, one);
+    const std::optional<FieldValue> second = exactFieldValue(field, other);
+    return first && second ? *first == *second : one == other;
+}
+
+}  // namespace
+
+BoardReport reportOfBoard(const ConfigRead& read, history::History* history, const QString& tool) {
+    const QString serialNumber = read.identity.at(fieldIndex(IdentityField::serialNumber));
+    BoardReport report = reportOfSerialNumber(serialNumber, history, tool);
+    report.board = {serialNumber, read.identity.at(fieldIndex(IdentityField::hardwareVersion)),
+                    read.identity.at(fieldIndex(IdentityField::firmwareVersion))};
+    // As the board holds them: a real by the single its 8 digits carry, not rounded.
+    report.current = history::configurationTexts(read.held);
+    report.boardName = report.current->at(fieldIndex(BoardField::name)).shown;
+    return report;
+}
+
+BoardReport reportFromHistory(const QString& serialNumber, history::History* history,
+                              const QString& tool) {
+    BoardReport report = reportOfSerialNumber(serialNumber, history, tool);
+    if (report.lastWrite) {
+        const history::WriteRecord& last = report.lastWrite->record;
+        report.board = last.board;
+        report.boardName = last.asLeft.at(fieldIndex(BoardField::name)).shown;
+    }
+    return report;
+}
+
+QList<BoardField> changedSinceLastWrite(const BoardReport& report) {
+    QList<BoardField> changed;
+    if (!report.current || !report.lastWrite) {
+        return changed;
+    }
+    for (const BoardField field : kAllBoardFields) {
+        if (!sameWireText(field, report.current->at(fieldIndex(field)).wire,
+                          report.lastWrite->record.asLeft.at(fieldIndex(field)).wire)) {
+            changed.append(field);
+        }
+    }
+    return changed;
+}
+
+QString verificationText(const history::StoredWrite& write) {
+    const WriteVerification verification = verificationOf(write);
+    return verification.verdict + QStringLiteral(": ") + verification.detail;
+}
+
+QString boardVerificationText(const BoardReport& report) {
+    if (!report.lastWrite) {
+        return QStringLiteral("nenhuma gravação a verificar");
+    }
+    const history::StoredWrite& last = *report.lastWrite;
+    const QString recorded =
+        QStringLiteral("na gravação registrada (%1), %2")
+            .arg(history::shownTime(last.record.time), verificationOf(last).detail);
+    if (!report.current) {
+        return QStringLiteral("Não conferida: a placa não foi lida; ") + recorded;
+    }
+    const qsizetype changed = changedSinceLastWrite(report).size();
+    if (changed > 0) {
+        return QStringLiteral(
+                   "Não conferida: a placa não tem a configuração deixada pela última gravação "
+                   "registrada, %1 de %2 campos foram alterados desde então; ")
+                   .arg(QString::number(changed), QString::number(kBoardFieldCount)) +
+               recorded;
+    }
+    return verificationText(last);
 }
 
 QString pdfPathFor(const QString& chosenPath) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "config_read.h"
 #include "history.h"
 #include "write_record.h"
 
@@ -21,7 +22,9 @@ struct BoardReport {
     QDateTime generated;  // UTC
     history::BoardIdentity board;
     QString boardName;
-    history::ConfigurationTexts current;  // as read when the report was made
+    // What the board holds, read when the report was made; nothing when the report was made from
+    // the history alone, without a board.
+    std::optional<history::ConfigurationTexts> current;
     // The board's latest write in the history, whose as-found and as-left configurations and
     // verification the page shows; nothing when the history has none.
     std::optional<history::StoredWrite> lastWrite;
@@ -32,15 +35,28 @@ struct BoardReport {
 // How many of the board's writes the page lists at most.
 inline constexpr int kRecentWrites = 8;
 
-// The report of the board in the device state, with its writes from `history` (none: no
+// The report of the board `read` has just read, with its writes from `history` (none: no
 // history), made by `tool`.
-BoardReport reportOfConnectedBoard(history::History* history, const QString& tool);
+BoardReport reportOfBoard(const ConfigRead& read, history::History* history, const QString& tool);
+
+// The report of the board with `serialNumber` from its writes in `history` alone, no board read.
+BoardReport reportFromHistory(const QString& serialNumber, history::History* history,
+                              const QString& tool);
+
+// The fields whose configuration read now differs from the one the latest recorded write left,
+// compared by the text the board sent (a real's 8 hexadecimal digits, not its shown value), in
+// reading order; none without a board read or a write.
+QList<BoardField> changedSinceLastWrite(const BoardReport& report);
 
 // The page as PDF, A4 (needs a QGuiApplication).
 QByteArray reportPdf(const BoardReport& report);
 
 // The verification of a write in one line.
 QString verificationText(const history::StoredWrite& write);
+
+// What the report says of the board's verification: the latest write's own only when the board
+// read now holds what that write left.
+QString boardVerificationText(const BoardReport& report);
 
 // Appends ".pdf" unless the path ends with it.
 QString pdfPathFor(const QString& chosenPath);

@@ -88,6 +88,61 @@ class PageWriter {
 
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
+// A value that changed, as shown, and by its wire text too where the shown texts are alike.
+QString changeText(const history::ValueTexts& left, const history::ValueTexts& now) {
+    if (left.shown == now.shown) {
+        return QStringLiteral("deixado %1 (%2), lido agora %3 (%4)")
+            .arg(orDash(left.shown), left.wire, orDash(now.shown), now.wire);
+    }
+    return QStringLiteral("deixado %1, lido agora %2").arg(orDash(left.shown), orDash(now.shown));
+}
+
+// The latest write's configurations as found and as left, beside the one read now, each change
+// since named, and the verification.
+void configurationOfLastWrite(PageWriter& page, const BoardReport& report) {
+    const history::WriteRecord& last = report.lastWrite->record;
+    page.line(QStringLiteral("Configuração na última gravação (%1, %2 em %3)")
+                  .arg(history::shownTime(last.time), last.user, last.station),
+              11, true);
+    const QList<double> columns =
+        report.current ? QList<double>{0.25, 0.25, 0.25, 0.25} : QList<double>{0.28, 0.36, 0.36};
+    QStringList heading{QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
+                        QStringLiteral("Como deixada")};
+    if (report.current) {
+        heading.append(QStringLiteral("Lida agora"));
+    }
+    page.row(heading, columns, true);
+    for (const BoardField field : kAllBoardFields) {
+        QStringList cells{fieldLabel(field), last.asFound.at(fieldIndex(field)).shown,
+                          last.asLeft.at(fieldIndex(field)).shown};
+        if (report.current) {
+            cells.append(report.current->at(fieldIndex(field)).shown);
+        }
+        page.row(cells, columns);
+    }
+    if (report.current) {
+        page.space();
+        const QList<BoardField> changed = changedSinceLastWrite(report);
+        if (changed.isEmpty()) {
+            page.line(QStringLiteral(
+                "A placa tem agora a configuração deixada pela última gravação registrada."));
+        }
+        for (const BoardField field : changed) {
+            page.paragraph(
+                QStringLiteral("%1: alterado desde a última gravação registrada (%2)")
+                    .arg(fieldLabel(field), changeText(last.asLeft.at(fieldIndex(field)),
+                                                       report.current->at(fieldIndex(field)))));
+        }
+    }
+    page.space();
+    page.line(QStringLiteral("Verificação da última gravação"), 10, true);
+    page.paragraph(boardVerificationText(report));
+    if (!last.profileName.isEmpty()) {
+        page.line(
+            QStringLiteral("Perfil: %1 (SHA-256 %2)").arg(last.profileName, last.profileSha256));
+    }
+}
+
 }  // namespace
 
 QByteArray reportPdf(const BoardReport& report) {
@@ -113,6 +168,11 @@ QByteArray reportPdf(const BoardReport& report) {
         page.line(QStringLiteral("Estação: %1    Usuário: %2")
                       .arg(orDash(report.station), orDash(report.user)));
         page.line(QStringLiteral("Data: %1").arg(history::shownTime(report.generated)));
+        if (!report.current) {
+            page.line(QStringLiteral("Feito só com o histórico, em %1: a placa não foi lida")
+                          .arg(history::shownTime(report.generated)),
+                      9.5, true);
+        }
         page.rule();
 
         page.line(QStringLiteral("Identificação"), 11, true);
@@ -122,40 +182,25 @@ QByteArray reportPdf(const BoardReport& report) {
                 .arg(orDash(report.board.hardwareVersion), orDash(report.board.firmwareVersion)));
         page.rule();
 
-        const QList<double> configColumns{0.28, 0.36, 0.36};
         if (report.lastWrite) {
-            const history::WriteRecord& last = report.lastWrite->record;
-            page.line(QStringLiteral("Configuração na última gravação (%1, %2 em %3)")
-                          .arg(history::shownTime(last.time), last.user, last.station),
-                      11, true);
-            page.row({QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
-                      QStringLiteral("Como deixada")},
-                     configColumns, true);
-            for (const BoardField field : kAllBoardFields) {
-                page.row({fieldLabel(field), last.asFound.at(fieldIndex(field)).shown,
-                          last.asLeft.at(fieldIndex(field)).shown},
-                         configColumns);
-            }
-            page.space();
-            page.line(QStringLiteral("Verificação da última gravação"), 10, true);
-            page.paragraph(verificationText(*report.lastWrite));
-            if (!last.profileName.isEmpty()) {
-                page.line(QStringLiteral("Perfil: %1 (SHA-256 %2)")
-                              .arg(last.profileName, last.profileSha256));
-            }
-        } else {
+            configurationOfLastWrite(page, report);
+        } else if (report.current) {
             page.line(QStringLiteral("Configuração (lida agora; nenhuma gravação desta placa no "
                                      "histórico)"),
                       11, true);
+            const QList<double> configColumns{0.28, 0.36, 0.36};
             page.row({QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
                       QStringLiteral("Como deixada")},
                      configColumns, true);
             for (const BoardField field : kAllBoardFields) {
-                const QString& shown = report.current.at(fieldIndex(field)).shown;
+                const QString& shown = report.current->at(fieldIndex(field)).shown;
                 page.row({fieldLabel(field), shown, shown}, configColumns);
             }
             page.space();
             page.line(QStringLiteral("Verificação: nenhuma gravação a verificar"), 10, true);
+        } else {
+            page.line(QStringLiteral("Configuração: nenhuma gravação desta placa no histórico"), 11,
+                      true);
         }
         page.rule();
 

@@ -14,6 +14,7 @@
 #include "board_report.h"
 #include "chart.h"
 #include "checked_save.h"
+#include "config_transfer.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
@@ -290,13 +291,25 @@ void HomePage::saveReport() {
         if (chosen.isEmpty() || !self) {
             return;
         }
-        const QString path = report::pdfPathFor(chosen);
-        const report::BoardReport content = report::reportOfConnectedBoard(
-            &self->services_->history->history(), QStringLiteral("qlx4200-toolkit"));
-        const std::optional<SaveFailure> failure = saveWholeFile(path, report::reportPdf(content));
-        self->devicePage_->showNotice(failure ? QStringLiteral("O relatório não foi gravado: ") +
-                                                    failure->reason()
-                                              : QStringLiteral("Relatório gravado em ") + path);
+        // The report shows what the board holds now, so it reads the board afresh (after any
+        // save under way); the device state keeps its own values and the edits.
+        self->services_->link->request(
+            self,
+            [](LinkJob& job) { return decodeConfigRead(wire::readConfigReplies(job.link())); },
+            [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
+                history::History* history = &self->services_->history->history();
+                const QString tool = QStringLiteral("qlx4200-toolkit");
+                // A board that no longer answers: what the history alone says of it.
+                const report::BoardReport content =
+                    read.answered
+                        ? report::reportOfBoard(read, history, tool)
+                        : report::reportFromHistory(deviceState().numeroSerialPLACA, history, tool);
+                const std::optional<SaveFailure> failure =
+                    saveWholeFile(path, report::reportPdf(content));
+                self->devicePage_->showNotice(
+                    failure ? QStringLiteral("O relatório não foi gravado: ") + failure->reason()
+                            : QStringLiteral("Relatório gravado em ") + path);
+            });
     });
 }
 

@@ -23,6 +23,7 @@
 #include "navigator.h"
 #include "page_flow.h"
 #include "qlx_version.h"
+#include "qt_message_log.h"
 #include "recording_guard.h"
 #include "serial_management.h"
 #include "theme.h"
@@ -104,6 +105,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Started from the desktop menu nobody sees standard output: the lines are also kept in a
+    // bounded file beside the recording journals, for support. Qt's own messages go there alone,
+    // from the application's start, never to the terminal. Declared before the application and
+    // the window, so it outlives the link's thread and its last lines.
+    qlx::DiagnosticLog diagnosticLog(qlx::ui::RecordingGuard::defaultJournalFolder());
+    const qlx::QtMessagesToLog qtMessages(diagnosticLog, QStringLiteral("qlx4200-toolkit"));
+    const qlx::ConsoleSinkScope keepLines([&diagnosticLog](const QString& line) {
+        qlx::writeToStandardOutput(line);
+        diagnosticLog.append(line);
+    });
+
     QApplication app(argc, argv);
     parser.process(app);
     qlx::ui::MyApp::configure(app);
@@ -134,15 +146,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-
-    // Started from the desktop menu nobody sees standard output: the lines are also kept in a
-    // bounded file beside the recording journals, for support. Declared before the window, so
-    // it outlives the link's thread and its last lines.
-    qlx::DiagnosticLog diagnosticLog(qlx::ui::RecordingGuard::defaultJournalFolder());
-    const qlx::ConsoleSinkScope keepLines([&diagnosticLog](const QString& line) {
-        qlx::writeToStandardOutput(line);
-        diagnosticLog.append(line);
-    });
 
     qlx::ui::AppConfig config;
     config.diagnosticLogPath = diagnosticLog.path();
