@@ -88,7 +88,8 @@ Comandos:
 
 Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
-               (uma placa nova a cada execução)
+               (uma placa nova a cada execução); suas gravações ficam só no histórico de
+               demonstração, historico-demonstracao.sqlite
   -q, --quiet  sem as linhas de diagnóstico da conexão serial na saída de erro
   --timeout S  o comando termina com o código 1 se não acabar em S segundos (p. ex. 60 ou 2,5)
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
@@ -187,6 +188,10 @@ entradas esperam. O servidor vem, nesta ordem, de --history URL, da variável de
 QLX4200_HISTORY ou da chave history/url do arquivo qlx4200-toolkit.conf (formato INI) na pasta
 de configuração do usuário (~/.config/qlx4200-toolkit/). A URL não leva senha: o PostgreSQL a
 lê do seu arquivo de senhas (~/.pgpass ou PGPASSFILE); uma URL com senha é recusada.
+
+Com --sim, as gravações da placa simulada ficam no histórico de demonstração,
+historico-demonstracao.sqlite ao lado de historico.sqlite, e nunca vão para o servidor, mesmo
+configurado; --sim history e --sim report leem esse histórico, e cada linha diz "(simulada)".
 
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
