@@ -26,6 +26,7 @@ BoardReport reportOfConnectedBoard(history::History* history, const QString& too
         report.historyProblem = QStringLiteral("sem histórico");
         return report;
     }
+    report.simulated = history->simulatedBoard();
     history::HistoryFilter filter;
     filter.serialNumber = report.board.serialNumber;
     filter.limit = kRecentWrites;
