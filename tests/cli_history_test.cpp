@@ -311,7 +311,7 @@ TEST_F(CliHistoryTest, SimulatedWritesStayInTheDemonstrationHistoryAndReachNoSer
     EXPECT_FALSE(real.at(0).toObject().value(QStringLiteral("simulated")).toBool());
     const QJsonArray simulated = entries({sim});
     ASSERT_EQ(simulated.size(), 3);
-    for (const QJsonValue& entry : simulated) {
+    for (const auto& entry : simulated) {
         EXPECT_TRUE(entry.toObject().value(QStringLiteral("simulated")).toBool());
         EXPECT_FALSE(entry.toObject().value(QStringLiteral("waitingForServer")).toBool());
     }
