@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "board_report.h"
@@ -330,6 +332,80 @@ TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLower
               "1");
 }
 
+// --sim writes go to the demonstration history beside historico.sqlite, which no server
+// receives from whichever source its URL comes; --sim history shows them as "simulada".
+TEST_F(CliHistoryTest, SimulatedWritesStayInTheDemonstrationHistoryAndReachNoServer) {
+    QLX_START_POSTGRES(server);
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1"), QStringLiteral("--history"),
+                     server->url()}),
+              kSuccess)
+        << err.toStdString();
+    ASSERT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
+              QStringLiteral("1"));
+
+    const QString sim = QStringLiteral("--sim");
+    const QString notice =
+        QStringLiteral("placa simulada: suas gravações ficam só neste computador");
+    const auto fromSettings = [this, &server] {
+        QSettings settings(history.settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("history/url"), server->url());
+    };
+    // Each sets its own offset, so each run writes to the board.
+    const struct {
+        const char* source;
+        const char* offset;
+        std::function<QStringList()> arrange;
+    } sources[] = {
+        {"--history", "2",
+         [&] {
+             return QStringList{QStringLiteral("--history"), server->url()};
+         }},
+        {"QLX4200_HISTORY", "3",
+         [&] {
+             history.environmentUrl = server->url();
+             return QStringList{};
+         }},
+        {"settings file", "4",
+         [&] {
+             history.environmentUrl.clear();
+             fromSettings();
+             return QStringList{};
+         }},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.source);
+        ASSERT_EQ(
+            write(QStringList{sim, QStringLiteral("--offset"), QString::fromLatin1(source.offset)} +
+                  source.arrange()),
+            kSuccess)
+            << err.toStdString();
+        EXPECT_EQ(err.count(notice), 1) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("esperam o servidor"))) << err.toStdString();
+    }
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
+              QStringLiteral("1"))
+        << "no simulated write was forwarded";
+    EXPECT_TRUE(QFile::exists(benchA.filePath(QStringLiteral("historico-demonstracao.sqlite"))));
+
+    // The real history holds the real board's write only; the demonstration history the rest.
+    const QJsonArray real = entries();
+    ASSERT_EQ(real.size(), 1);
+    EXPECT_FALSE(real.at(0).toObject().value(QStringLiteral("simulated")).toBool());
+    const QJsonArray simulated = entries({sim});
+    ASSERT_EQ(simulated.size(), 3);
+    for (const auto& entry : simulated) {
+        EXPECT_TRUE(entry.toObject().value(QStringLiteral("simulated")).toBool());
+        EXPECT_FALSE(entry.toObject().value(QStringLiteral("waitingForServer")).toBool());
+    }
+    ASSERT_EQ(run({sim, QStringLiteral("history")}), kSuccess);
+    ASSERT_EQ(outLines().size(), 3);
+    EXPECT_TRUE(outLines().at(0).contains(QStringLiteral("  KV420012345678 (simulada)  ")))
+        << outLines().at(0).toStdString();
+    EXPECT_EQ(err.count(notice), 1) << err.toStdString();
+    ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
+    EXPECT_FALSE(out.contains(QStringLiteral("simulada"))) << out.toStdString();
+}
+
 }  // namespace
 }  // namespace qlx::cli
 
@@ -375,6 +451,10 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
                          &output),
               kSuccess)
         << output.toStdString();
+    // The simulated board's write is in the demonstration history, not in the real one.
+    const QDir data(home.filePath(QStringLiteral("data/qlx4200-toolkit")));
+    EXPECT_TRUE(data.exists(QStringLiteral("historico-demonstracao.sqlite")));
+    EXPECT_FALSE(data.exists(QStringLiteral("historico.sqlite")));
     const QString pdf = home.filePath(QStringLiteral("placa.pdf"));
     ASSERT_EQ(runProgram(home,
                          {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
@@ -399,6 +479,7 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
     const QString text = runTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &found);
     EXPECT_TRUE(text.contains(QStringLiteral("KV420012345678")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Placa simulada"))) << text.toStdString();
     const struct {
         const char* label;
         const char* asFound;

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include "history.h"
 #include "history_database.h"
 #include "history_location.h"
+#include "history_rows.h"
 #include "history_texts.h"
 #include "read_back_data.h"
 #include "write_capture.h"
@@ -202,6 +204,59 @@ TEST_F(HistoryStoreTest, AWriteGoesAheadWhenTheFolderCannotHoldTheDatabase) {
     History history({dir.filePath(QStringLiteral("ocupado/historico.sqlite")), QString(), {}, {}});
     EXPECT_FALSE(history.localProblem().isEmpty());
     EXPECT_FALSE(history.record(sampleWrite(QStringLiteral("SN1"), {})).kept);
+}
+
+// A simulated board's history is the demonstration file beside the real one: whatever server is
+// configured (sound or not) it starts no sender and says so once, and every view of its writes
+// says "simulada", while the real history's say nothing of the kind.
+TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMarkedSimulada) {
+    const QString demonstration = dir.filePath(QStringLiteral("historico-demonstracao.sqlite"));
+    EXPECT_EQ(demonstrationDatabasePath(path), demonstration);
+    for (const QString& url : {QString(), QStringLiteral("postgresql://bancada@127.0.0.1:1/hist"),
+                               QStringLiteral("postgresql://ana:segredo@db/hist")}) {
+        SCOPED_TRACE(url.toStdString());
+        History simulated({path, url, std::chrono::milliseconds(50), {}, true});
+        EXPECT_TRUE(simulated.simulatedBoard());
+        EXPECT_EQ(simulated.databasePath(), demonstration);
+        EXPECT_FALSE(simulated.sendsToServer());
+        if (url.isEmpty()) {
+            EXPECT_EQ(simulated.serverProblem(), QString());
+        } else {
+            EXPECT_TRUE(simulated.serverProblem().startsWith(QStringLiteral("placa simulada")))
+                << simulated.serverProblem().toStdString();
+            EXPECT_TRUE(simulated.serverProblem().contains(
+                QStringLiteral("historico-demonstracao.sqlite")));
+            EXPECT_FALSE(simulated.serverProblem().contains(QStringLiteral("segredo")));
+        }
+        const RecordResult kept = simulated.record(sampleWrite(QStringLiteral("SN1"), {}));
+        ASSERT_TRUE(kept.kept) << kept.problem.toStdString();
+        ASSERT_TRUE(simulated.write(kept.writeUuid, nullptr).has_value());
+        EXPECT_TRUE(simulated.write(kept.writeUuid, nullptr)->simulated);
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "the real history is not touched";
+
+    History simulated({path, QString(), {}, {}, true});
+    const QList<StoredWrite> writes = simulated.writes({}, nullptr);
+    ASSERT_EQ(writes.size(), 3);
+    EXPECT_TRUE(writes.first().simulated);
+    EXPECT_FALSE(writes.first().waiting);
+    EXPECT_TRUE(historyLines(writes).first().contains(QStringLiteral("  SN1 (simulada)  ")))
+        << historyLines(writes).first().toStdString();
+    EXPECT_TRUE(historyJson(writes).first().toObject().value(QStringLiteral("simulated")).toBool());
+    const QList<QByteArray> csv = historyCsv(writes).split('\n');
+    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada")) << csv.at(0).toStdString();
+    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim")) << csv.at(1).toStdString();
+
+    History real({path, QString(), {}, {}});
+    EXPECT_FALSE(real.simulatedBoard());
+    EXPECT_TRUE(real.writes({}, nullptr).isEmpty());
+    ASSERT_TRUE(real.record(sampleWrite(QStringLiteral("SN1"), {})).kept);
+    const QList<StoredWrite> realWrites = real.writes({}, nullptr);
+    ASSERT_EQ(realWrites.size(), 1);
+    EXPECT_FALSE(historyLines(realWrites).first().contains(QStringLiteral("simulada")));
+    EXPECT_FALSE(
+        historyJson(realWrites).first().toObject().value(QStringLiteral("simulated")).toBool());
+    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não"));
 }
 
 TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassword) {

@@ -45,8 +45,9 @@ class BenchTest : public ShellTest {
         return kept;
     }
 
-    void startInBenchMode() {
-        app = std::make_unique<MyApp>(config());
+    void startInBenchMode() { startInBenchMode(config()); }
+    void startInBenchMode(const AppConfig& appConfig) {
+        app = std::make_unique<MyApp>(appConfig);
         app->pageFlow().startBench(profile(), false);
         const QuietConsole quiet;
         app->show();
@@ -94,6 +95,17 @@ TEST_F(BenchTest, AConnectedBoardGetsTheProfileAndIsVerified) {
     for (const history::FieldWrite& field : write.fields) {
         EXPECT_TRUE(field.verified) << fieldIndex(field.field);
     }
+}
+
+// The band names a simulated board (--demo with --bench) as one, as its history does.
+TEST_F(BenchTest, ASimulatedBoardIsNamedSimuladaInTheBand) {
+    AppConfig demo = config();
+    demo.simulatedBoard = true;
+    startInBenchMode(demo);
+    ASSERT_NE(band(), nullptr);
+    EXPECT_EQ(band()->resultText(),
+              QStringLiteral("KV420012345678 (simulada): configurada e verificada"));
+    EXPECT_TRUE(keptWrites().isEmpty()) << "the real history is not touched";
 }
 
 TEST_F(BenchTest, ABoardHoldingTheProfileIsOnlyVerified) {

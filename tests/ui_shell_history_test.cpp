@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "board_config_page.h"
+#include "board_report.h"
 #include "config_profile.h"
 #include "device_config_state.h"
 #include "history_dialog.h"
@@ -324,6 +325,63 @@ TEST_F(ShellTest, TheWindowMasksAPasswordAndSaysWhenTheHistoryTravelsUnverified)
             << status->text().toStdString();
         dialog->close();
     }
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+// --demo: a simulated board's save goes to the demonstration history beside historico.sqlite,
+// the configured server gets nothing (the window says so once, and nothing waits for it), and
+// the history box and the report say "simulada".
+TEST_F(ShellTest, ASimulatedBoardsSaveStaysInTheDemonstrationHistoryMarkedSimulada) {
+    AppConfig demo = config();
+    demo.simulatedBoard = true;
+    demo.historyServerUrl = QStringLiteral("postgresql://bancada@127.0.0.1:1/historico");
+    app = std::make_unique<MyApp>(demo);
+    {
+        const QuietConsole quiet;
+        app->show();
+        processEventsUntil(
+            [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+    }
+    auto* page = shown<HomePage>();
+    ASSERT_NE(page, nullptr);
+    MenuParteIndicacao* configuration = page->configPage();
+    configuration->setSendDelay(std::chrono::milliseconds(0));
+    auto* notice = configuration->findChild<QLabel*>(QStringLiteral("configNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(
+        notice->text().startsWith(QStringLiteral("placa simulada: suas gravações ficam "
+                                                 "só neste computador")))
+        << notice->text().toStdString();
+    FieldValues changed = state::boardConfiguration(deviceState());
+    changed[BoardField::offset] = 6.0;
+    {
+        const QuietConsole quiet;
+        ASSERT_TRUE(configuration->applyAndSave(ConfigProfile{changed, {}, {}}, true));
+        ASSERT_TRUE(
+            processEventsUntil([configuration] { return !configuration->envioEmAndamento(); }));
+    }
+    EXPECT_EQ(deviceState().offsetPLACA, 6.0);
+    EXPECT_FALSE(QFile::exists(historyPath())) << "the real history is not touched";
+    history::History demonstration({historyPath(), QString(), {}, {}, true});
+    ASSERT_EQ(
+        demonstration.databasePath(),
+        QFileInfo(historyPath()).dir().filePath(QStringLiteral("historico-demonstracao.sqlite")));
+    ASSERT_EQ(demonstration.writes({}, nullptr).size(), 1);
+    EXPECT_TRUE(report::reportOfConnectedBoard(&demonstration, QStringLiteral("qlx4200-toolkit"))
+                    .simulated);
+
+    HistoryDialog* dialog = page->showHistory();
+    EXPECT_EQ(dialog->windowTitle(),
+              QStringLiteral("Histórico da placa KV420012345678 (simulada)"));
+    ASSERT_EQ(dialog->table()->rowCount(), 1);
+    const QString status = dialog->findChild<QLabel*>(QStringLiteral("historyStatus"))->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Placa simulada"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("aguardam o servidor"))) << status.toStdString();
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ struct LinkSetup {
 
 // Where the history of writes is kept.
 struct HistorySetup {
-    QString databasePath;    // the local file; empty: no history (tests that do not look at it)
+    // The local file; --sim uses the demonstration history beside it. Empty: no history (tests
+    // that do not look at it).
+    QString databasePath;
     QString environmentUrl;  // QLX4200_HISTORY
     QString settingsPath;    // qlx4200-toolkit.conf
     // How long the sender waits before it tries an unreachable server again.

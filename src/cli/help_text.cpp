@@ -88,7 +88,8 @@ Comandos:
 
 Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
-               (uma placa nova a cada execução)
+               (uma placa nova a cada execução); suas gravações ficam só no histórico de
+               demonstração, historico-demonstracao.sqlite
   -q, --quiet  sem as linhas de diagnóstico da conexão serial na saída de erro
   --timeout S  o comando termina com o código 1 se não acabar em S segundos (p. ex. 60 ou 2,5)
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
@@ -193,6 +194,10 @@ conferidos (sslmode=verify-full) pelas autoridades do sistema ou pelo arquivo ss
 URL pode baixar isso (?sslmode=require, prefer ou disable), e a saída de erro diz então, uma
 vez, que o histórico vai sem criptografia verificada. sslrootcert, sslcert e sslkey (caminhos
 completos) vêm da URL ou das chaves history/sslrootcert, history/sslcert e history/sslkey.
+
+Com --sim, as gravações da placa simulada ficam no histórico de demonstração,
+historico-demonstracao.sqlite ao lado de historico.sqlite, e nunca vão para o servidor, mesmo
+configurado; --sim history e --sim report leem esse histórico, e cada linha diz "(simulada)".
 
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante

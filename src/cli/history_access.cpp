@@ -15,8 +15,13 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     }
     const QString url = history::configuredServerUrl(
         {invocation.value(QStringLiteral("history")), setup.environmentUrl, setup.settingsPath});
+    // --sim keeps the simulated board's writes in the demonstration history, never on a server.
     auto opened = std::make_unique<history::History>(
-        history::HistoryOptions{setup.databasePath, url, setup.retry, {}});
+        history::HistoryOptions{.databasePath = setup.databasePath,
+                                .serverUrl = url,
+                                .retry = setup.retry,
+                                .onSenderStatus = {},
+                                .simulatedBoard = invocation.sim});
     if (!opened->serverProblem().isEmpty()) {
         terminal.problem(opened->serverProblem());
     }

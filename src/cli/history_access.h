@@ -8,10 +8,10 @@
 
 namespace qlx::cli {
 
-// The history as the environment and --history set it; a bad URL, an unusable local file or a
-// server reached without verified TLS is said on standard error, and the history keeps what it
-// can. Nothing when the environment keeps
-// no history.
+// The history as the environment and --history set it (with --sim, the demonstration history,
+// which no server receives); a bad URL, a server a simulated board's history does not use, a
+// server reached without verified TLS or an unusable local file is said on standard error, and
+// the history keeps what it can. Nothing when the environment keeps no history.
 std::unique_ptr<history::History> openHistory(const Invocation& invocation,
                                               const Environment& environment, Terminal& terminal);
 

@@ -1,11 +1,25 @@
 // Keeps the history of writes locally and hands it to the sender.
 #include "history.h"
 
+#include "history_location.h"
+
 namespace qlx::history {
 
 History::History(HistoryOptions options) : options_(std::move(options)) {
+    if (options_.simulatedBoard) {
+        options_.databasePath = demonstrationDatabasePath(options_.databasePath);
+    }
     ensureOpen();
     if (options_.serverUrl.isEmpty()) {
+        return;
+    }
+    if (options_.simulatedBoard) {
+        // A simulated board's writes must never reach the benches' shared audit trail.
+        serverProblem_ = QStringLiteral(
+                             "placa simulada: suas gravações ficam só neste computador, no "
+                             "histórico de demonstração %1, e não vão para o servidor do "
+                             "histórico")
+                             .arg(QLatin1String(kDemonstrationDatabaseFileName));
         return;
     }
     const ParsedServerUrl parsed = parseServerUrl(options_.serverUrl);
@@ -60,10 +74,9 @@ QList<StoredWrite> History::writes(const HistoryFilter& filter, QString* problem
         return {};
     }
     QList<StoredWrite> found = local_.writes(filter, problem);
-    if (!sender_) {
-        for (StoredWrite& write : found) {
-            write.waiting = false;  // there is no server to wait for
-        }
+    for (StoredWrite& write : found) {
+        write.waiting = write.waiting && sender_ != nullptr;  // without a server nothing waits
+        write.simulated = options_.simulatedBoard;
     }
     return found;
 }
@@ -75,7 +88,11 @@ std::optional<StoredWrite> History::write(const QString& uuid, QString* problem)
         }
         return std::nullopt;
     }
-    return local_.write(uuid, problem);
+    std::optional<StoredWrite> found = local_.write(uuid, problem);
+    if (found) {
+        found->simulated = options_.simulatedBoard;
+    }
+    return found;
 }
 
 void History::finishSending() {

@@ -21,6 +21,9 @@ struct HistoryOptions {
     std::chrono::milliseconds retry{std::chrono::seconds(30)};
     // Runs on the sender's thread after each of its passes.
     std::function<void(const SenderStatus&)> onSenderStatus;
+    // The writes are a simulated board's (--sim, --demo): they go to the demonstration history
+    // beside databasePath, never to a server, and every write read back is marked simulated.
+    bool simulatedBoard = false;
 };
 
 // What became of one write's entry in the history.
@@ -53,14 +56,18 @@ class History : public WriteRecorder {
 
     // Why the local database cannot be used; empty when it can.
     [[nodiscard]] const QString& localProblem() const { return localProblem_; }
-    // Why the server is not used (a bad URL); empty when it is or none is set.
+    // Why a configured server is not used (a bad URL, a simulated board's history); empty when
+    // it is or none is set.
     [[nodiscard]] const QString& serverProblem() const { return serverProblem_; }
     // To be said once when the URL lets the history travel to another computer without a
     // verified certificate and host name; empty otherwise.
     [[nodiscard]] const QString& unverifiedNotice() const { return unverifiedNotice_; }
     [[nodiscard]] bool sendsToServer() const { return sender_ != nullptr; }
     [[nodiscard]] SenderStatus senderStatus() const;
+    // The file in use: the demonstration history's for a simulated board.
     [[nodiscard]] const QString& databasePath() const { return options_.databasePath; }
+    // The demonstration history, of a simulated board: local only, its writes marked simulated.
+    [[nodiscard]] bool simulatedBoard() const { return options_.simulatedBoard; }
 
     // Entries waiting for the server; -1 when not known.
     [[nodiscard]] qint64 waitingEntries();

@@ -24,6 +24,8 @@ struct StoredWrite {
     QStringList entryUuids;  // one per field, in the order of record.fields
     WriteRecord record;
     bool waiting = false;  // local only: not yet on the server
+    // Read from the demonstration history: a simulated board's write, shown as "simulada".
+    bool simulated = false;
 };
 
 // Which writes a query returns, newest first.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -246,6 +247,10 @@ QString defaultDatabasePath() {
     // Both programs keep one history: the desktop tool's data folder, whichever program asks.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("qlx4200-toolkit/") + QLatin1String(kDatabaseFileName));
+}
+
+QString demonstrationDatabasePath(const QString& databasePath) {
+    return QFileInfo(databasePath).dir().filePath(QLatin1String(kDemonstrationDatabaseFileName));
 }
 
 }  // namespace qlx::history

@@ -64,8 +64,12 @@ QString configuredServerUrl(const HistorySources& sources);
 QString defaultSettingsPath();
 // historico.sqlite in the application data folder.
 QString defaultDatabasePath();
+// The demonstration history beside the history file `databasePath`: where a simulated board's
+// writes go, so they never mix with the real boards' (--sim, --demo).
+QString demonstrationDatabasePath(const QString& databasePath);
 
 inline constexpr const char* kHistoryEnvironmentVariable = "QLX4200_HISTORY";
 inline constexpr const char* kDatabaseFileName = "historico.sqlite";
+inline constexpr const char* kDemonstrationDatabaseFileName = "historico-demonstracao.sqlite";
 
 }  // namespace qlx::history

@@ -22,6 +22,11 @@ QString shownTime(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
 }
 
+QString shownBoard(const StoredWrite& write) {
+    const QString& serial = write.record.board.serialNumber;
+    return write.simulated ? serial + QStringLiteral(" (simulada)") : serial;
+}
+
 QString verdictText(const FieldWrite& write) {
     if (write.verified) {
         return QStringLiteral("conferido na placa");
@@ -41,7 +46,7 @@ QStringList historyLines(const QList<StoredWrite>& writes) {
             r.profileName.isEmpty() ? QString() : QStringLiteral(" (perfil %1)").arg(r.profileName);
         for (const FieldWrite& field : r.fields) {
             lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11%12")
-                         .arg(shownTime(r.time), r.board.serialNumber, r.station, r.user, r.tool,
+                         .arg(shownTime(r.time), shownBoard(write), r.station, r.user, r.tool,
                               r.toolVersion, fieldName(field.field), field.before.shown,
                               field.sent.shown)
                          .arg(verdictText(field), profile,
@@ -71,7 +76,8 @@ QByteArray historyCsv(const QList<StoredWrite>& writes) {
                     QStringLiteral("Conferido"),
                     QStringLiteral("Perfil"),
                     QStringLiteral("SHA-256 do perfil"),
-                    QStringLiteral("Entrada")}};
+                    QStringLiteral("Entrada"),
+                    QStringLiteral("Placa simulada")}};
     const auto yesNo = [](bool value) {
         return value ? QStringLiteral("sim") : QStringLiteral("não");
     };
@@ -98,7 +104,8 @@ QByteArray historyCsv(const QList<StoredWrite>& writes) {
                             yesNo(f.verified),
                             r.profileName,
                             r.profileSha256,
-                            write.entryUuids.value(i)};
+                            write.entryUuids.value(i),
+                            yesNo(write.simulated)};
             for (QString& cell : row) {
                 cell = inertCell(cell);  // a board's name or a host name could start with "="
             }
@@ -134,6 +141,7 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
                 {QStringLiteral("profileName"), r.profileName},
                 {QStringLiteral("profileSha256"), r.profileSha256},
                 {QStringLiteral("waitingForServer"), write.waiting},
+                {QStringLiteral("simulated"), write.simulated},
             });
         }
     }

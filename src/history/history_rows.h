@@ -18,6 +18,9 @@ QString verdictText(const FieldWrite& write);
 QString fieldName(BoardField field);
 // The time as the rows show it: "2026-03-02 09:30:15 UTC".
 QString shownTime(const QDateTime& time);
+// The board as the rows name it: its serial number, "KV420012345678 (simulada)" for a write
+// from the demonstration history.
+QString shownBoard(const StoredWrite& write);
 
 // One line per field, newest write first.
 QStringList historyLines(const QList<StoredWrite>& writes);

@@ -25,6 +25,7 @@ BoardReport reportOfSerialNumber(const QString& serialNumber, history::History* 
         report.historyProblem = QStringLiteral("sem histórico");
         return report;
     }
+    report.simulated = history->simulatedBoard();
     history::HistoryFilter filter;
     filter.serialNumber = serialNumber;
     filter.limit = kRecentWrites;

@@ -30,6 +30,8 @@ struct BoardReport {
     std::optional<history::StoredWrite> lastWrite;
     QList<history::StoredWrite> recentWrites;  // newest first
     QString historyProblem;                    // why the history could not be read
+    // A simulated board's, with its writes from the demonstration history: says "simulada".
+    bool simulated = false;
 };
 
 // How many of the board's writes the page lists at most.

@@ -163,6 +163,11 @@ QByteArray reportPdf(const BoardReport& report) {
         page.line(QStringLiteral("Relatório da placa QLX-4200"), 16, true);
         page.line(QStringLiteral("Número de série: %1").arg(orDash(report.board.serialNumber)), 12,
                   true);
+        if (report.simulated) {
+            page.line(QStringLiteral("Placa simulada: gravações do histórico de demonstração, "
+                                     "fora do histórico real"),
+                      12, true);
+        }
         page.space();
         page.line(QStringLiteral("Ferramenta: %1 %2").arg(report.tool, report.toolVersion));
         page.line(QStringLiteral("Estação: %1    Usuário: %2")

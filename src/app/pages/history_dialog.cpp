@@ -30,7 +30,9 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
       serialNumber_(std::move(serialNumber)),
       chooseCsvPath_(std::move(chooseCsvPath)) {
     setObjectName(QStringLiteral("historyDialog"));
-    setWindowTitle(QStringLiteral("Histórico da placa %1").arg(serialNumber_));
+    setWindowTitle(QStringLiteral("Histórico da placa %1%2")
+                       .arg(serialNumber_,
+                            history_.simulatedBoard() ? QStringLiteral(" (simulada)") : QString()));
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("historyTable"));
@@ -106,6 +108,12 @@ void HistoryDialog::reload() {
         !problem.isEmpty()  ? QStringLiteral("O histórico não pode ser lido: ") + problem
         : writes_.isEmpty() ? QStringLiteral("Nenhuma gravação desta placa no histórico.")
                             : QString();
+    if (history_.simulatedBoard()) {
+        status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
+                  QStringLiteral(
+                      "Placa simulada: estas gravações estão só no histórico de demonstração, "
+                      "fora do histórico real.");
+    }
     if (history_.sendsToServer()) {
         const qint64 waiting = history_.waitingEntries();
         if (waiting > 0) {

@@ -25,11 +25,12 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->diagnosticLogPath = config.diagnosticLogPath;
     services->recordingGuard = recordingGuardFor(config);
     services->history = std::make_shared<HistoryService>(history::HistoryOptions{
-        config.historyDatabasePath.isEmpty() ? history::defaultDatabasePath()
-                                             : config.historyDatabasePath,
-        config.historyServerUrl,
-        std::chrono::seconds(30),
-        {}});
+        .databasePath = config.historyDatabasePath.isEmpty() ? history::defaultDatabasePath()
+                                                             : config.historyDatabasePath,
+        .serverUrl = config.historyServerUrl,
+        .retry = std::chrono::seconds(30),
+        .onSenderStatus = {},
+        .simulatedBoard = config.simulatedBoard});
     services->chooseReportPath =
         config.chooseReportPath ? config.chooseReportPath : SavePathChooser(pdfDialogPathChooser);
     return services;

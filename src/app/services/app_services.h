@@ -51,6 +51,9 @@ struct AppConfig {
     // the shared server's URL (empty: local only).
     QString historyDatabasePath;
     QString historyServerUrl;
+    // The board is simulated (--demo): its writes go to the demonstration history beside that
+    // file, never to the server, and are shown as "simulada".
+    bool simulatedBoard = false;
     SavePathChooser chooseReportPath;  // empty: the save-file dialog for a PDF
 };
 

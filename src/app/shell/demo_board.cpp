@@ -49,6 +49,7 @@ void useDemoBoard(AppConfig& config) {
     auto board = std::make_shared<SimulatedBoard>();
     config.backend = makeSimulatedPortBackend(board);
     config.beforeTick = [board] { board->advanceSeconds(1.0); };
+    config.simulatedBoard = true;  // its writes stay out of the benches' real history
     unplugOnSignal(board);
 }
 

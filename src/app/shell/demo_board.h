@@ -5,8 +5,8 @@
 
 namespace qlx::ui {
 
-// Wires `config` to a simulated board: its backend, and a clock that moves the simulated
-// measurement on with every poll.
+// Wires `config` to a simulated board: its backend, a clock that moves the simulated
+// measurement on with every poll, and the demonstration history for its writes.
 void useDemoBoard(AppConfig& config);
 
 }  // namespace qlx::ui

@@ -1,9 +1,7 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -49,7 +47,8 @@ QString helpText() {
         "  -v, --version  mostra a versão do programa\n"
         "  --demo         usa uma placa simulada em vez de uma porta USB; a barra do\n"
         "                 aplicativo mostra \"Demonstração\"; suas gravações vão para\n"
-        "                 historico-demonstracao.sqlite, fora do histórico real\n"
+        "                 historico-demonstracao.sqlite, fora do histórico real, nunca\n"
+        "                 para o servidor, e aparecem como \"simulada\"\n"
         "  --history URL  o servidor PostgreSQL compartilhado do histórico,\n"
         "                 postgresql://usuário@servidor:porta/banco (sem senha: ela vem de\n"
         "                 ~/.pgpass ou PGPASSFILE); sem esta opção, vale QLX4200_HISTORY\n"
@@ -155,10 +154,6 @@ int main(int argc, char** argv) {
     int demoPage = 0;
     if (parser.isSet(demo)) {
         app.setProperty(qlx::ui::kDemoModeProperty, true);
-        // A simulated board's writes stay out of the bench's real history.
-        config.historyDatabasePath = QFileInfo(qlx::history::defaultDatabasePath())
-                                         .dir()
-                                         .filePath(QStringLiteral("historico-demonstracao.sqlite"));
         qlx::ui::useDemoBoard(config);
         // For screenshots: QLX_DEMO_DARK=1 stands for a dark system theme; QLX_DEMO_PAGE 0 to 2
         // opens that tab, 3 the warranty page over the home page.

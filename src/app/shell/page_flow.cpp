@@ -10,6 +10,7 @@
 #include "connection_page.h"
 #include "device_config_state.h"
 #include "global_variables.h"
+#include "history_service.h"
 #include "home_page.h"
 #include "info_and_warranty_page.h"
 #include "initialization_screen.h"
@@ -19,6 +20,17 @@
 #include "timer_function.h"
 
 namespace qlx::ui {
+
+namespace {
+
+// The board as the band names it: a simulated board's, whose writes go to the demonstration
+// history, as "KV420012345678 (simulada)".
+QString bandBoardName(const QString& serialNumber, const AppServices& services) {
+    const bool simulated = services.history && services.history->history().simulatedBoard();
+    return simulated ? serialNumber + QStringLiteral(" (simulada)") : serialNumber;
+}
+
+}  // namespace
 
 PageFlow::PageFlow(Navigator& navigator) : QObject(&navigator), navigator_(navigator) {}
 
@@ -158,7 +170,9 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
     if (benchBand_ != nullptr) {
         benchBand_->showResult(
             QStringLiteral("%1: configurando…")
-                .arg(board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed()),
+                .arg(bandBoardName(
+                    board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed(),
+                    *services)),
             BenchBand::Shade::waiting, bench_->boardsDone(), bench_->boardsVerified());
     }
     bench_->configure(services, board);
@@ -166,10 +180,10 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
 
 void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& services) {
     if (benchBand_ != nullptr) {
-        const QString verdict =
-            result.verified()
-                ? QStringLiteral("%1: configurada e verificada").arg(result.serialNumber)
-                : QStringLiteral("%1: falhou: %2").arg(result.serialNumber, result.failure);
+        const QString board = bandBoardName(result.serialNumber, *services);
+        const QString verdict = result.verified()
+                                    ? QStringLiteral("%1: configurada e verificada").arg(board)
+                                    : QStringLiteral("%1: falhou: %2").arg(board, result.failure);
         benchBand_->showResult(
             result.historyWarning.isEmpty() ? verdict
                                             : verdict + QLatin1Char('\n') + result.historyWarning,
