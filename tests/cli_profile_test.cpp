@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "exit_codes.h"
+#include "profile_sources.h"
 
 namespace qlx::cli {
 namespace {
@@ -155,6 +156,22 @@ TEST_F(ProfileTest, ABadProfileSendsNothing) {
     file.close();
     EXPECT_EQ(run({"write", "--profile", path}), kInvalidArguments);
     EXPECT_TRUE(err.contains(QStringLiteral("uma lista de 2 perfis"))) << err.toStdString();
+}
+
+// Neither a pipe (which would block past --timeout) nor a device (read without end) stops the
+// program: each is refused at once, as the desktop tool refuses it.
+TEST_F(ProfileTest, AFileThatIsNoProfileToReadIsRefusedAndNothingSent) {
+    const QByteArray document = QJsonDocument(readJson("/dev/ttyACM0")).toJson();
+    for (const RefusedProfileSource& source : refusedProfileSources(QDir(dir.path()), document)) {
+        SCOPED_TRACE(source.what);
+        boardB->clearReceivedFrames();
+        EXPECT_EQ(run({"write", "--profile", source.path, "--port", "/dev/ttyACM1"}),
+                  kInvalidArguments);
+        EXPECT_TRUE(err.contains(source.path + QStringLiteral(": ") + source.problem))
+            << err.toStdString();
+        EXPECT_TRUE(err.endsWith(QStringLiteral("perfil recusado; nada foi enviado\n")));
+        EXPECT_TRUE(boardB->receivedFrames().isEmpty());
+    }
 }
 
 TEST_F(ProfileTest, OtherVersionsAreAppliedWithAWarning) {

@@ -2,12 +2,16 @@
 // what a board holds, and the verdict of a verified write.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "config_profile.h"
 #include "config_write.h"
 #include "field_codecs.h"
 #include "global_variables.h"
+#include "json_repeated_keys.h"
+#include "profile_sources.h"
 #include "read_back_data.h"
 
 namespace qlx {
@@ -99,7 +103,19 @@ TEST(ConfigProfileTest, BadProfilesAreRefusedWholeWithEveryProblemNamed) {
     QJsonObject letterOnly = profileJson(thermocoupleJ(), information());
     letterOnly.remove(QStringLiteral("input"));
     letterOnly.insert(QStringLiteral("inputLetter"), QStringLiteral("Z"));
+    // What a person reading the file sees first is 2.5; QJsonDocument keeps the last.
+    QJsonObject offsetTwice = profileJson(thermocoupleJ(), information());
+    offsetTwice.insert(QStringLiteral("offset"), 2.5);
+    const QByteArray offsetTwiceText =
+        withOffsetTwice(documentOf(offsetTwice)).replace("7.5", "999");
     const BadCase cases[] = {
+        {"a key named twice",
+         offsetTwiceText,
+         {"chave repetida \"offset\" (linha 24, coluna 5): cada chave vale uma vez só"}},
+        {"a key named twice, once escaped",
+         R"({"format": "qlx4200-profile", "format": "qlx4200-\u0070rofile", "\u0066ormat": 1})",
+         {"chave repetida \"format\" (linha 1, coluna 31)",
+          "chave repetida \"format\" (linha 1, coluna 65)"}},
         {"not JSON",
          "{\n  \"format\": \"qlx4200-profile\",\n  \"version\": 1,,\n}",
          {"não é JSON válido (linha 3, coluna 17)"}},
@@ -174,6 +190,65 @@ TEST(ConfigProfileTest, BadProfilesAreRefusedWholeWithEveryProblemNamed) {
                 << reading.problems.at(i).toStdString();
         }
     }
+}
+
+TEST(ConfigProfileTest, RepeatedKeysAreFoundInEveryObjectAndOnlyThere) {
+    struct KeysCase {
+        const char* json;
+        QStringList repeated;
+    };
+    const KeysCase cases[] = {
+        {R"({"a": 1, "b": 2, "a": 3, "a": 4})", {"a", "a"}},
+        {R"({"a": "b", "b": "a", "c": ["a", "a"]})", {}},
+        {R"([{"a": 1}, {"a": 2}])", {}},
+        {R"({"a": {"x": 1, "x": 2}, "x": 3})", {"x"}},
+        {R"({"a": [1, {"a": 2}, {"b": {}}], "b": 0, "a": 3})", {"a"}},
+        {R"({"\"a\\": 1, "\u0022a\u005c": 2, "é": 3, "\u00e9": 4})", {"\"a\\", "é"}},
+        {R"({"a,b": {"c": "}"}, "c": 1, "a,b": 2})", {"a,b"}},
+    };
+    for (const KeysCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        ASSERT_FALSE(QJsonDocument::fromJson(c.json).isNull());
+        QStringList found;
+        for (const RepeatedJsonKey& key : repeatedJsonKeys(c.json)) {
+            found.append(key.key);
+        }
+        EXPECT_EQ(found, c.repeated);
+    }
+}
+
+// Whatever a path names, the reader neither blocks nor reads past the limit; what it accepts
+// carries the hash of every byte of the file.
+TEST(ConfigProfileTest, OnlyARegularFileWithinTheLimitIsReadAndAllOfItIsHashed) {
+    const QTemporaryDir folder;
+    const QByteArray document = documentOf(profileJson(thermocoupleJ(), information()));
+    for (const RefusedProfileSource& source :
+         refusedProfileSources(QDir(folder.path()), document)) {
+        SCOPED_TRACE(source.what);
+        const ProfileReading reading = readProfileFile(source.path);
+        EXPECT_FALSE(reading.profile);
+        ASSERT_EQ(reading.problems.size(), 1) << reading.problems.join('\n').toStdString();
+        EXPECT_TRUE(reading.problems.first().contains(source.problem))
+            << reading.problems.first().toStdString();
+    }
+
+    const QString atLimit = folder.filePath(QStringLiteral("no-limite.json"));
+    ASSERT_TRUE(writeProfileFile(atLimit, document, kLargestProfileBytes));
+    const ProfileReading reading = readProfileFile(atLimit);
+    ASSERT_TRUE(reading.profile) << reading.problems.join('\n').toStdString();
+    EXPECT_EQ(reading.profile->values[BoardField::offset], FieldValue{1.25});
+    EXPECT_EQ(reading.profile->origin.fileName, QStringLiteral("no-limite.json"));
+    QFile file(atLimit);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(reading.profile->origin.sha256,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+
+    const QString pastLimit = folder.filePath(QStringLiteral("um-byte-a-mais.json"));
+    ASSERT_TRUE(writeProfileFile(pastLimit, document, kLargestProfileBytes + 1));
+    EXPECT_EQ(
+        readProfileFile(pastLimit).problems,
+        QStringList{QStringLiteral("arquivo grande demais (1048577 bytes; no máximo 1048576)")});
 }
 
 TEST(ConfigProfileTest, OtherVersionsAreOnlyWarnedAbout) {

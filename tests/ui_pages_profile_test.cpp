@@ -1,7 +1,9 @@
 // The configuration page's profile buttons against a simulated board: a profile opened goes
 // through the checks of typed values and is saved like them; the board's values saved as one.
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <chrono>
 
 #include "board_config_page.h"
+#include "profile_sources.h"
 #include "ui_pages_fixture.h"
 
 namespace qlx::ui {
@@ -107,6 +110,37 @@ TEST_F(ProfileButtonsTest, ABadProfileLoadsNothing) {
     EXPECT_EQ(fieldText("offsetField"), QStringLiteral("0.0"));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Configurado"));
     EXPECT_FALSE(page_->findChild<QPushButton*>(QStringLiteral("benchModeButton"))->isEnabled());
+}
+
+// A pipe would freeze the window and its polling, a link to a device end the program: each is
+// refused at once, as the command line refuses it, and the profile opened before stays.
+TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
+    saveEdited([](QJsonObject& json) { json.insert(QStringLiteral("offset"), 2.25); });
+    QFile saved(path_);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray document = saved.readAll();
+    click("openProfileButton");
+    ASSERT_EQ(fieldText("offsetField"), QStringLiteral("2.25"));
+    for (const RefusedProfileSource& source : refusedProfileSources(QDir(dir_.path()), document)) {
+        SCOPED_TRACE(source.what);
+        path_ = source.path;
+        click("openProfileButton");
+        EXPECT_TRUE(text("profileText")
+                        .startsWith(QStringLiteral("Perfil %1 recusado, nada foi carregado: ")
+                                        .arg(QFileInfo(source.path).fileName()) +
+                                    source.problem))
+            << text("profileText").toStdString();
+    }
+    EXPECT_EQ(fieldText("offsetField"), QStringLiteral("2.25"));
+    std::optional<ConfigProfile> asked;
+    QObject::connect(page_.get(), &MenuParteIndicacao::benchModeRequested,
+                     [&asked](const ConfigProfile& profile, bool) { asked = profile; });
+    click("benchModeButton");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->origin.fileName, QStringLiteral("perfil.json"));
+    EXPECT_EQ(asked->origin.sha256,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex()));
 }
 
 TEST_F(ProfileButtonsTest, BenchModeIsAskedForWithTheOpenedProfile) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "board_config_page.h"
 #include "config_profile.h"
 #include "history.h"
+#include "profile_sources.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -231,6 +233,38 @@ TEST_F(BenchTest, OutsideBenchModeAFactoryFreshBoardKeepsTheFailurePage) {
     start();
     EXPECT_NE(shown<PaginaDeFalhaNaConexao>(), nullptr);
     EXPECT_TRUE(writes().isEmpty());
+}
+
+// The real program started with --bench: what the command line and "Abrir perfil…" refuse,
+// it refuses before the window opens, neither blocking on a pipe nor taking a part of a file.
+TEST_F(BenchTest, TheBenchOptionRefusesWhatNoProfileReaderReads) {
+    const QByteArray document = QJsonDocument(profileJson(profile().values, {})).toJson();
+    for (const RefusedProfileSource& source :
+         refusedProfileSources(QDir(dataFolder.path()), document)) {
+        SCOPED_TRACE(source.what);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QLX_TOOLKIT_PROGRAM),
+                      {QStringLiteral("--bench"), source.path});
+        if (!program.waitForFinished(30'000)) {
+            program.kill();
+            program.waitForFinished();
+            ADD_FAILURE() << "still running: the window opened or the read blocks";
+            continue;
+        }
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(
+            QStringLiteral("qlx4200-toolkit: %1: %2").arg(source.path, source.problem)))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith(
+            QStringLiteral("qlx4200-toolkit: perfil recusado; nada foi enviado\n")));
+    }
 }
 
 }  // namespace

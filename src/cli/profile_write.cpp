@@ -1,8 +1,6 @@
 // Applies a profile file to the chosen boards and verifies it by reading back.
 #include "profile_write.h"
 
-#include <QFile>
-
 #include "config_fields.h"
 #include "config_profile.h"
 #include "exit_codes.h"
@@ -13,24 +11,9 @@ namespace qlx::cli {
 namespace {
 
 std::optional<ConfigProfile> loadProfile(const CommandRun& run, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        run.terminal.problem(
-            QStringLiteral("não foi possível ler o perfil %1: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    if (file.size() > kLargestProfileBytes) {
-        run.terminal.problem(QStringLiteral("%1: grande demais para um perfil (%2 bytes)")
-                                 .arg(path, QString::number(file.size())));
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    ProfileReading reading = readProfile(bytes);
+    const ProfileReading reading = readProfileFile(path);
     for (const QString& problem : reading.problems) {
         run.terminal.problem(path + QStringLiteral(": ") + problem);
-    }
-    if (reading.profile) {
-        reading.profile->origin = profileOrigin(path, bytes);
     }
     return reading.profile;
 }

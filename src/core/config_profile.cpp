@@ -13,8 +13,10 @@
 #include <string>
 
 #include "board_limits.h"
+#include "bounded_file_read.h"
 #include "field_validation.h"
 #include "global_variables.h"
+#include "json_repeated_keys.h"
 #include "sensor_ranges.h"
 #include "shown_values.h"
 #include "value_codecs.h"
@@ -486,6 +488,16 @@ ProfileReading readProfile(const QByteArray& bytes) {
                                     .arg(placeOf(bytes, error.offset), error.errorString()));
         return reading;
     }
+    // A key named twice reads as its last value while a person reading the file may see the
+    // first: nothing else is judged until the file says one thing.
+    const QList<RepeatedJsonKey> repeated = repeatedJsonKeys(bytes);
+    for (const RepeatedJsonKey& key : repeated) {
+        reading.problems.append(QStringLiteral("chave repetida %1 (%2): cada chave vale uma vez só")
+                                    .arg(quoted(key.key), placeOf(bytes, key.offset)));
+    }
+    if (!repeated.isEmpty()) {
+        return reading;
+    }
     if (document.isArray()) {
         reading.problems.append(
             QStringLiteral("o arquivo tem uma lista de %1 perfis (read --all --json); um perfil é "
@@ -494,6 +506,18 @@ ProfileReading readProfile(const QByteArray& bytes) {
         return reading;
     }
     return readObject(document.object());
+}
+
+ProfileReading readProfileFile(const QString& path) {
+    const BoundedFileRead file = readBoundedFile(path, kLargestProfileBytes);
+    if (!file.problem.isEmpty()) {
+        return {std::nullopt, {file.problem}};
+    }
+    ProfileReading reading = readProfile(file.bytes);
+    if (reading.profile) {
+        reading.profile->origin = profileOrigin(path, file.bytes);
+    }
+    return reading;
 }
 
 QStringList profileWarnings(const ConfigProfile& profile, const IdentityTexts& board) {

@@ -62,7 +62,15 @@ struct ProfileReading {
 // and version, known keys only, each of its type, existing sensor and output names agreeing with
 // their letters, and values inside the limits of the chosen sensor. Nothing is accepted when
 // anything is wrong.
+// A key named twice in one object is refused too.
 ProfileReading readProfile(const QByteArray& bytes);
+
+// Reads the profile file at `path`: the one reader of profile files for every program, so each
+// refuses the same files with the same words and records the same origin. Only a regular file
+// (symbolic links followed) of at most kLargestProfileBytes is read, without waiting on a pipe or
+// a device, then checked by readProfile. The problems do not name the file; the origin names it,
+// with the SHA-256 of all its bytes.
+ProfileReading readProfileFile(const QString& path);
 
 // Warnings for a profile read from a board of other hardware or firmware versions than `board`
 // (the identity the connected board reported, unpadded or not).

@@ -1,7 +1,6 @@
 // The configuration tab's profile buttons: a board's values saved as a profile file, a profile
 // opened into the edited values, and bench mode asked for with the opened profile.
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -127,21 +126,11 @@ void MenuParteIndicacao::saveProfile(const QString& path) {
 }
 
 void MenuParteIndicacao::openProfile(const QString& path) {
-    QFile file(path);
-    QStringList problems;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems.append(file.errorString());
-    } else if (file.size() > kLargestProfileBytes) {
-        problems.append(QStringLiteral("grande demais para um perfil"));
-    } else {
-        const QByteArray bytes = file.readAll();
-        const ProfileReading reading = readProfile(bytes);
-        problems = reading.problems;
-        if (reading.profile) {
-            openedProfile_ = reading.profile;
-            openedProfile_->origin = profileOrigin(path, bytes);
-            openedProfileName_ = openedProfile_->origin.fileName;
-        }
+    const ProfileReading reading = readProfileFile(path);
+    const QStringList& problems = reading.problems;
+    if (reading.profile) {
+        openedProfile_ = reading.profile;
+        openedProfileName_ = openedProfile_->origin.fileName;
     }
     if (!problems.isEmpty()) {
         showProfileText(QStringLiteral("Perfil %1 recusado, nada foi carregado: %2")

@@ -1,7 +1,6 @@
 // Entry point of the QLX-4200 Toolkit.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -123,19 +122,9 @@ int main(int argc, char** argv) {
     std::optional<qlx::ConfigProfile> benchProfile;
     if (parser.isSet(bench)) {
         const QString path = parser.value(bench);
-        QFile file(path);
-        QStringList problems;
-        if (!file.open(QIODevice::ReadOnly)) {
-            problems.append(file.errorString());
-        } else {
-            const QByteArray bytes = file.read(qlx::kLargestProfileBytes);
-            const qlx::ProfileReading reading = qlx::readProfile(bytes);
-            problems = reading.problems;
-            benchProfile = reading.profile;
-            if (benchProfile) {
-                benchProfile->origin = qlx::profileOrigin(path, bytes);
-            }
-        }
+        const qlx::ProfileReading reading = qlx::readProfileFile(path);
+        const QStringList& problems = reading.problems;
+        benchProfile = reading.profile;
         for (const QString& problem : problems) {
             std::fprintf(stderr, "qlx4200-toolkit: %s: %s\n", qPrintable(path),
                          problem.toUtf8().constData());
