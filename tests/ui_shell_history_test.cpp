@@ -372,7 +372,8 @@ TEST_F(ShellTest, ASimulatedBoardsSaveStaysInTheDemonstrationHistoryMarkedSimula
         demonstration.databasePath(),
         QFileInfo(historyPath()).dir().filePath(QStringLiteral("historico-demonstracao.sqlite")));
     ASSERT_EQ(demonstration.writes({}, nullptr).size(), 1);
-    EXPECT_TRUE(report::reportOfConnectedBoard(&demonstration, QStringLiteral("qlx4200-toolkit"))
+    EXPECT_TRUE(report::reportFromHistory(QStringLiteral("KV420012345678"), &demonstration,
+                                          QStringLiteral("qlx4200-toolkit"))
                     .simulated);
 
     HistoryDialog* dialog = page->showHistory();
