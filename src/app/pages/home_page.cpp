@@ -2,6 +2,7 @@
 #include "home_page.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -251,10 +252,13 @@ void HomePage::watchHistory() {
                     configPage_->showNotice(notice);
                 }
             });
-    const QString trouble = !history.localProblem().isEmpty()
-                                ? QStringLiteral("As gravações não estão entrando no histórico: ") +
-                                      history.localProblem()
-                                : history.serverProblem();
+    const QString trouble =
+        !history.localProblem().isEmpty()
+            ? QStringLiteral(
+                  "As gravações não estão entrando no histórico agora (%1); ficam "
+                  "guardadas em %2 e serão incluídas na próxima abertura")
+                  .arg(history.localProblem(), QDir::toNativeSeparators(history.pendingPath()))
+            : history.serverProblem();
     if (!trouble.isEmpty()) {
         configPage_->showNotice(trouble);
     }
