@@ -136,7 +136,7 @@ TEST_F(CliHistoryTest, AProfilesWriteIsKeptWithItsFileNameAndSha256) {
               writes.first().record.asFound.at(fieldIndex(BoardField::name)));
 }
 
-TEST_F(CliHistoryTest, AWriteGoesAheadAndSaysSoWhenTheHistoryCannotKeepIt) {
+TEST_F(CliHistoryTest, AWriteTheHistoryCannotTakeGoesAheadWaitsBesideItAndGoesInLater) {
     QFile file(history.databasePath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, '\x7f'));
@@ -144,7 +144,28 @@ TEST_F(CliHistoryTest, AWriteGoesAheadAndSaysSoWhenTheHistoryCannotKeepIt) {
     ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("4")}), kSuccess);
     EXPECT_TRUE(writesTo(*board).join(QLatin1Char(' ')).contains(QStringLiteral("40800000")));
     EXPECT_TRUE(err.contains(QStringLiteral("corrompido"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("NÃO está no histórico")));
+    EXPECT_TRUE(err.contains(QStringLiteral("não entrou no histórico agora")));
+    EXPECT_TRUE(err.contains(history.databasePath + QStringLiteral(".pendentes")));
+
+    // The damaged file put aside, the next run takes the waiting write in before its own.
+    ASSERT_TRUE(
+        QFile::rename(history.databasePath, history.databasePath + QStringLiteral(".ruim")));
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("5")}), kSuccess);
+    const QJsonArray all = entries();
+    ASSERT_EQ(all.size(), 2) << out.toStdString();
+    EXPECT_EQ(all.at(0)
+                  .toObject()
+                  .value(QStringLiteral("sent"))
+                  .toObject()
+                  .value(QStringLiteral("shown")),
+              QStringLiteral("5.0"));
+    EXPECT_EQ(all.at(1)
+                  .toObject()
+                  .value(QStringLiteral("sent"))
+                  .toObject()
+                  .value(QStringLiteral("shown")),
+              QStringLiteral("4.0"));
+    EXPECT_FALSE(QFileInfo::exists(history.databasePath + QStringLiteral(".pendentes")));
 }
 
 // The limit reached in the middle of a write stops it between two commands, as Ctrl+C does:

@@ -34,6 +34,10 @@ TEST(DiagnosticLog, RotatesIntoOneOlderFileSoAtMostTwoAreKept) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(log.path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
+    // The log may be the first to make the application's data folder: the user's alone.
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(folder.filePath(QStringLiteral("dados"))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700);
 
     // A line longer than the bound still goes in whole, into a file of its own.
     const QString longLine(50, QLatin1Char('x'));

@@ -125,6 +125,35 @@ TEST(HistoryServerTest, AWriteTheServerAlreadyHasIsNotStoredTwice) {
               QStringLiteral("2"));
 }
 
+TEST(HistoryServerTest, AWriteThatWaitedBesideADamagedFileReachesTheServerAfterTheRepair) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    {
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    History history({path, server->url(), kQuickRetry, {}});
+    const RecordResult waiting =
+        history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1")));
+    ASSERT_FALSE(waiting.kept);
+    ASSERT_FALSE(waiting.pendingPath.isEmpty()) << waiting.problem.toStdString();
+
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".danificado")));
+    ASSERT_TRUE(
+        history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN2"))).kept);
+    ASSERT_TRUE(allSent(history));
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT string_agg(serial_number, ',' ORDER BY id) FROM "
+                                         "history_writes"))
+                  .toStdString(),
+              "SN1,SN2");
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_writes WHERE uuid = '%1'")
+                                .arg(waiting.writeUuid)),
+              QStringLiteral("1"));
+}
+
 TEST(HistoryServerTest, ARefusedLoginIsNamedAndTheLocalHistoryKeepsWorking) {
     QLX_START_POSTGRES(server);
     QTemporaryDir bench;

@@ -160,7 +160,9 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
         const RecordResult result = history.record(sampleWrite(QStringLiteral("SN1"), {}));
         EXPECT_FALSE(result.kept);
         EXPECT_FALSE(result.problem.isEmpty());
-        EXPECT_TRUE(notKeptWarning(result).contains(QStringLiteral("NÃO está no histórico")));
+        // The write waits beside the file, which stays as it was.
+        EXPECT_EQ(result.pendingPath, file + QStringLiteral(".pendentes"));
+        EXPECT_TRUE(notKeptWarning(result).contains(QStringLiteral("não entrou no histórico")));
         EXPECT_EQ(digestOf(file), before);
     }
 }
@@ -475,7 +477,7 @@ class KeptWrites : public WriteRecorder {
   public:
     RecordResult record(const WriteRecord& write) override {
         writes.append(write);
-        return {true, {}, QStringLiteral("uuid")};
+        return {true, {}, QStringLiteral("uuid"), {}};
     }
     QList<WriteRecord> writes;
 };

@@ -163,7 +163,9 @@ TEST_F(HistoryShellTest, ASaveTheHistoryCannotKeepStillReachesTheBoardAndSaysSo)
     save(page, changed);
     EXPECT_EQ(deviceState().offsetPLACA, 4.0);
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("NÃO está no histórico")))
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("não entrou no histórico agora")))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(historyPath() + QStringLiteral(".pendentes")))
         << notice->text().toStdString();
 }
 

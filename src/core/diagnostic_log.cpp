@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "private_files.h"
+
 namespace qlx {
 
 DiagnosticLog::DiagnosticLog(QString folder, qint64 maxBytes)
@@ -32,14 +34,15 @@ void DiagnosticLog::append(const QString& line) {
 
 bool DiagnosticLog::openLocked() {
     const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    // The application's data folder, whichever program makes it first: the user's alone.
+    if (!makePrivateFolder(folder)) {
         failed_ = true;
         return false;
     }
     file_.setFileName(path_);
     // Board names and ports may be in the lines: readable by the user alone.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        !file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append, kPrivateFile) ||
+        !file_.setPermissions(kPrivateFile)) {
         file_.close();
         failed_ = true;
         return false;

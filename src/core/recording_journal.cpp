@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console.h"
+#include "private_files.h"
 
 #if defined(Q_OS_WIN)
 #include <io.h>
@@ -41,58 +42,9 @@ const QString kLockSuffix = QStringLiteral(".lock");
 // syncs, not one each. Samples come at least a second apart, so each still gets its own.
 constexpr std::chrono::milliseconds kSyncPause{10};
 
-bool syncToDisk(QFile& file) {
-#if defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#elif defined(Q_OS_LINUX)
-    return ::fdatasync(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-// A new file's name must reach the disk too, or a power cut could lose the whole journal.
-void syncFolder(const QString& folder) {
-#if !defined(Q_OS_WIN)
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-// Journals hold what the user recorded: only the user may read them.
-constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions kPrivateFolder = kPrivateFile | QFile::ExeOwner;
-
 // A lock file that tells nothing about its owner (a power cut can leave it empty) counts as
 // abandoned once it is this old: a program taking it writes its owner at once.
 constexpr qint64 kAbandonedLockAgeMs = 30'000;
-
-// Makes `folder` (and what is missing above it) with only the user allowed in; a folder that
-// was already there loses what others could do in it.
-bool makePrivateFolder(const QString& folder) {
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        QDir().mkpath(QFileInfo(dir.absolutePath()).absolutePath());
-        if (!QDir().mkdir(dir.absolutePath(), kPrivateFolder) && !dir.exists()) {
-            return false;
-        }
-    }
-    const QFileInfo info(dir.absolutePath());
-    if (!info.isDir()) {
-        return false;
-    }
-    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    if ((info.permissions() & kOthers) != 0) {
-        QFile::setPermissions(dir.absolutePath(), kPrivateFolder);
-    }
-    return true;
-}
 
 #if defined(Q_OS_WIN)
 bool processRunning(qint64 pid) {

@@ -1,7 +1,11 @@
 // Keeps the history of writes locally and hands it to the sender.
 #include "history.h"
 
+#include <QUuid>
+
 #include "history_location.h"
+#include "local_failure.h"
+#include "pending_writes.h"
 
 namespace qlx::history {
 
@@ -34,33 +38,77 @@ History::History(HistoryOptions options) : options_(std::move(options)) {
 
 History::~History() = default;
 
+namespace {
+
+StoredWrite newStoredWrite(const WriteRecord& record) {
+    const auto newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    StoredWrite write;
+    write.uuid = newUuid();
+    for (qsizetype i = 0; i < record.fields.size(); ++i) {
+        write.entryUuids << newUuid();
+    }
+    write.record = record;
+    return write;
+}
+
+}  // namespace
+
 bool History::ensureOpen() {
     if (local_.isOpen()) {
         return true;
     }
-    localProblem_ = local_.openLocal(options_.databasePath);
-    return localProblem_.isEmpty();
+    localProblem_ = local_.openLocal(options_.databasePath, options_.busyTimeout);
+    if (!localProblem_.isEmpty()) {
+        return false;
+    }
+    // The writes that waited go in first, in the order they came, before any newer one.
+    const QString pending = PendingWrites(options_.databasePath).takeInto(local_);
+    if (!pending.isEmpty()) {
+        localProblem_ = localFailureReason(options_.databasePath, pending);
+        local_.close();  // tried again at the next open
+        return false;
+    }
+    if (sender_) {
+        sender_->wake();
+    }
+    return true;
 }
 
 RecordResult History::record(const WriteRecord& write) {
-    RecordResult result;
+    const StoredWrite stored = newStoredWrite(write);
     if (!ensureOpen()) {
-        result.problem = localProblem_;
-        return result;
+        return keepPending(stored, localProblem_);
     }
-    result.problem = local_.record(write, &result.writeUuid);
-    result.kept = result.problem.isEmpty();
-    if (!result.kept) {
-        result.writeUuid.clear();
+    const QString problem = local_.store(stored);
+    if (!problem.isEmpty()) {
         // A file that went bad meanwhile is opened afresh on the next write.
         local_.close();
-        return result;
+        return keepPending(stored, localFailureReason(options_.databasePath, problem));
     }
+    RecordResult result;
+    result.kept = true;
+    result.writeUuid = stored.uuid;
     if (sender_) {
         sender_->wake();
     }
     return result;
 }
+
+RecordResult History::keepPending(const StoredWrite& write, const QString& problem) {
+    RecordResult result;
+    result.problem = problem;
+    PendingWrites pending(options_.databasePath);
+    const QString notKept = pending.append(write);
+    if (!notKept.isEmpty()) {
+        result.problem += QStringLiteral("; ") + notKept;
+        return result;
+    }
+    result.writeUuid = write.uuid;
+    result.pendingPath = pending.path();
+    return result;
+}
+
+QString History::pendingPath() const { return PendingWrites(options_.databasePath).path(); }
 
 SenderStatus History::senderStatus() const { return sender_ ? sender_->status() : SenderStatus{}; }
 

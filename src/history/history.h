@@ -24,6 +24,8 @@ struct HistoryOptions {
     // The writes are a simulated board's (--sim, --demo): they go to the demonstration history
     // beside databasePath, never to a server, and every write read back is marked simulated.
     bool simulatedBoard = false;
+    // How long a write waits for another program writing the local file.
+    std::chrono::milliseconds busyTimeout = kLocalBusyTimeout;
 };
 
 // What became of one write's entry in the history.
@@ -31,6 +33,9 @@ struct RecordResult {
     bool kept = false;
     QString problem;  // Portuguese; why the write is not in the history
     QString writeUuid;
+    // Where the write waits when the database could not take it now; empty when it is in the
+    // history, or could not be kept at all.
+    QString pendingPath;
 };
 
 // What records a write: the one entry point of the history.
@@ -50,8 +55,10 @@ class History : public WriteRecorder {
     History(const History&) = delete;
     History& operator=(const History&) = delete;
 
-    // Commits the write locally in one transaction, then lets the sender know. A local database
-    // that cannot be opened is tried again on each write.
+    // Commits the write locally in one transaction, then lets the sender know. A write the
+    // local database cannot take (busy, damaged, of a newer schema) waits in the side journal
+    // beside it (PendingWrites); each open of the database takes the journal in first, so a
+    // database that cannot be opened is tried again on each write.
     RecordResult record(const WriteRecord& write) override;
 
     // Why the local database cannot be used; empty when it can.
@@ -68,6 +75,8 @@ class History : public WriteRecorder {
     [[nodiscard]] const QString& databasePath() const { return options_.databasePath; }
     // The demonstration history, of a simulated board: local only, its writes marked simulated.
     [[nodiscard]] bool simulatedBoard() const { return options_.simulatedBoard; }
+    // The side journal where writes wait while the local database cannot take them.
+    [[nodiscard]] QString pendingPath() const;
 
     // Entries waiting for the server; -1 when not known.
     [[nodiscard]] qint64 waitingEntries();
@@ -79,6 +88,7 @@ class History : public WriteRecorder {
 
   private:
     bool ensureOpen();
+    RecordResult keepPending(const StoredWrite& write, const QString& problem);
 
     HistoryOptions options_;
     HistoryDatabase local_;

@@ -10,6 +10,8 @@
 #include <QUuid>
 
 #include "history_texts.h"
+#include "local_failure.h"
+#include "private_files.h"
 #include "server_tls_options.h"
 
 namespace qlx::history {
@@ -100,6 +102,13 @@ QStringList schemaStatements(bool server, int version) {
     };
 }
 
+// An older version left the database and its -wal and -shm files readable by everyone.
+void tightenLocalFiles(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        tightenPrivateFile(path + suffix);
+    }
+}
+
 }  // namespace
 
 HistoryDatabase::HistoryDatabase() : connectionName_(QStringLiteral("history-") + newUuid()) {}
@@ -121,11 +130,11 @@ QString HistoryDatabase::lastError() const {
     return errorText(QSqlDatabase::database(connectionName_, false).lastError());
 }
 
-QString HistoryDatabase::openLocal(const QString& path) {
+QString HistoryDatabase::openLocal(const QString& path, std::chrono::milliseconds busyTimeout) {
     close();
     server_ = false;
     shownLocation_ = QDir::toNativeSeparators(path);
-    QString problem = connectLocal(path);
+    QString problem = connectLocal(path, busyTimeout);
     if (!problem.isEmpty()) {
         close();
         return problem;
@@ -134,31 +143,46 @@ QString HistoryDatabase::openLocal(const QString& path) {
     return {};
 }
 
-QString HistoryDatabase::connectLocal(const QString& path) {
+QString HistoryDatabase::connectLocal(const QString& path, std::chrono::milliseconds busyTimeout) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         return QStringLiteral("o driver SQLite do Qt (libqt6sql6-sqlite) não está instalado");
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return QStringLiteral("não foi possível criar a pasta de %1").arg(shownLocation_);
+    // The history is the user's alone: its folder 0700 and its files 0600, made so before SQLite
+    // opens them (it gives the -wal and -shm files the database's permissions).
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!makePrivateFolder(folder)) {
+        return QStringLiteral("não foi possível criar a pasta de %1 (%2)")
+            .arg(shownLocation_,
+                 fileFailureReason(folder, QStringLiteral("a pasta não pôde ser criada")));
     }
+    QString notMade;
+    if (!makePrivateFile(path, &notMade)) {
+        return QStringLiteral("o histórico %1 não pôde ser criado: %2")
+            .arg(shownLocation_, fileFailureReason(path, notMade));
+    }
+    tightenLocalFiles(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(QString::number(busyTimeout.count())));
     if (!db.open()) {
-        return QStringLiteral("o histórico %1 não abre: %2").arg(shownLocation_, lastError());
+        return QStringLiteral("o histórico %1 não abre: %2")
+            .arg(shownLocation_, localFailureReason(path, db.lastError()));
     }
     QString problem = runAll(db, {QStringLiteral("PRAGMA foreign_keys=ON")});
     if (!problem.isEmpty()) {
-        return problem;
+        return localFailureReason(path, problem);
     }
     // Checked before anything is written, so a file that is not ours is left untouched.
     QString schema = prepareSchema();
     if (!schema.isEmpty()) {
-        return schema;
+        return localFailureReason(path, schema);
     }
     // One fsync per commit on the write-ahead log; the sender reads while a write commits.
-    return runAll(
+    problem = runAll(
         db, {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")});
+    tightenLocalFiles(path);
+    return problem.isEmpty() ? QString() : localFailureReason(path, problem);
 }
 
 QString HistoryDatabase::openServer(const ServerAddress& address) {
@@ -228,8 +252,11 @@ QString HistoryDatabase::prepareSchema() {
                 : tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                              "AND name NOT LIKE 'sqlite_%'"));
     if (!listed) {
-        return fail(QStringLiteral("o arquivo %1 está corrompido ou não é um banco de dados (%2)")
-                        .arg(shownLocation_, errorText(tables.lastError())));
+        // A local file's failure is told by connectLocal, which tells a damaged file from a busy
+        // one.
+        return fail(server_ ? QStringLiteral("o histórico %1 não pode ser lido (%2)")
+                                  .arg(shownLocation_, errorText(tables.lastError()))
+                            : errorText(tables.lastError()));
     }
     QStringList names;
     while (tables.next()) {

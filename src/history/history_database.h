@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 #include "history_location.h"
@@ -15,6 +16,8 @@ namespace qlx::history {
 
 // The schema this build writes; an older one is migrated, a newer one refused.
 inline constexpr int kSchemaVersion = 2;
+// How long a local write waits for another program that is writing the same file.
+inline constexpr std::chrono::milliseconds kLocalBusyTimeout{5000};
 // How long a connection to the server may take before it is given up.
 inline constexpr int kConnectTimeoutSeconds = 5;
 
@@ -43,9 +46,10 @@ class HistoryDatabase {
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
-    // Opens the file (creating it and its folder) and checks or makes its schema. Empty when
-    // usable; otherwise why not, in Portuguese.
-    QString openLocal(const QString& path);
+    // Opens the file (creating it and its folder, both private to the user) and checks or makes
+    // its schema. Empty when usable; otherwise why not, in Portuguese.
+    QString openLocal(const QString& path,
+                      std::chrono::milliseconds busyTimeout = kLocalBusyTimeout);
     // Connects with libpq's connect_timeout and no password of ours, then checks or makes the
     // schema under a lock, so benches starting together make it once.
     QString openServer(const ServerAddress& address);
@@ -69,7 +73,7 @@ class HistoryDatabase {
     [[nodiscard]] QString lastError() const;
 
   private:
-    QString connectLocal(const QString& path);
+    QString connectLocal(const QString& path, std::chrono::milliseconds busyTimeout);
     QString connectServer(const ServerAddress& address);
     QString prepareSchema();
     QString createSchema();

@@ -1,6 +1,8 @@
 // Turns a verified write into one history entry.
 #include "write_capture.h"
 
+#include <QDir>
+
 #include "field_codecs.h"
 #include "history_texts.h"
 
@@ -78,6 +80,13 @@ RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
 }
 
 QString notKeptWarning(const RecordResult& result) {
+    if (!result.pendingPath.isEmpty()) {
+        return QStringLiteral(
+                   "ATENÇÃO: esta gravação foi feita na placa mas não entrou no "
+                   "histórico agora (%1); guardada em %2 e será incluída na próxima "
+                   "abertura do histórico")
+            .arg(result.problem, QDir::toNativeSeparators(result.pendingPath));
+    }
     return QStringLiteral(
                "ATENÇÃO: esta gravação foi feita na placa mas NÃO está no histórico (%1)")
         .arg(result.problem);

@@ -27,7 +27,8 @@ WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts
 RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
                          const ConfigWriteOutcome& outcome, const IdentityTexts& identity);
 
-// The line that says loudly that a write is not in the history.
+// The line that says loudly that a write is not in the history: where it waits to be taken in,
+// or that it is not kept at all.
 QString notKeptWarning(const RecordResult& result);
 
 }  // namespace qlx::history

@@ -2,6 +2,7 @@
 #include "home_page.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -252,10 +253,13 @@ void HomePage::watchHistory() {
                     configPage_->showNotice(notice);
                 }
             });
-    QString trouble = !history.localProblem().isEmpty()
-                          ? QStringLiteral("As gravações não estão entrando no histórico: ") +
-                                history.localProblem()
-                          : history.serverProblem();
+    QString trouble =
+        !history.localProblem().isEmpty()
+            ? QStringLiteral(
+                  "As gravações não estão entrando no histórico agora (%1); ficam "
+                  "guardadas em %2 e serão incluídas na próxima abertura")
+                  .arg(history.localProblem(), QDir::toNativeSeparators(history.pendingPath()))
+            : history.serverProblem();
     // Said once, with whatever else is wrong.
     if (!history.unverifiedNotice().isEmpty()) {
         trouble +=
