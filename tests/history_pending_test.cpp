@@ -108,7 +108,7 @@ class UmaskScope {
 
 class HistoryPendingTest : public ::testing::Test {
   protected:
-    HistoryOptions options() const { return {path, QString(), {}, {}, kTestBusyTimeout}; }
+    HistoryOptions options() const { return {path, QString(), {}, {}, false, kTestBusyTimeout}; }
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("historico.sqlite"));
@@ -148,12 +148,12 @@ TEST_F(HistoryPendingTest, AWriteTheFileCannotTakeNowWaitsBesideItAndGoesInAtThe
         const QString file = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".sqlite"));
         const QString pending = file + QStringLiteral(".pendentes");
         {
-            History before({file, QString(), {}, {}, kTestBusyTimeout});
+            History before({file, QString(), {}, {}, false, kTestBusyTimeout});
             const RecordResult first = before.record(offsetWrite(QStringLiteral("SN0"), 0));
             ASSERT_TRUE(first.kept) << first.problem.toStdString();
         }
         c.spoil(file);
-        History history({file, QString(), {}, {}, kTestBusyTimeout});
+        History history({file, QString(), {}, {}, false, kTestBusyTimeout});
         QStringList waiting;
         for (int minute = 1; minute <= 2; ++minute) {
             const RecordResult result = history.record(offsetWrite(QStringLiteral("SN1"), minute));
@@ -212,7 +212,7 @@ TEST_F(HistoryPendingTest, TakingTheJournalInStoresEachWriteOnceAndLeavesATornLi
         file.write("QLXP1 4567 {\"uui");  // torn again, at the very end
     }
 
-    History history({path, QString(), {}, {}, kTestBusyTimeout});
+    History history({path, QString(), {}, {}, false, kTestBusyTimeout});
     EXPECT_EQ(history.localProblem(), QString());
     EXPECT_FALSE(pending.waiting());
     QString problem;
@@ -228,7 +228,7 @@ TEST_F(HistoryPendingTest, TakingTheJournalInStoresEachWriteOnceAndLeavesATornLi
 
     // Taken in again (a crash before the journal went away): still once each.
     ASSERT_EQ(pending.append(b), QString());
-    History again({path, QString(), {}, {}, kTestBusyTimeout});
+    History again({path, QString(), {}, {}, false, kTestBusyTimeout});
     EXPECT_EQ(again.writes({}, &problem).size(), 2);
 }
 
@@ -252,6 +252,7 @@ TEST_F(HistoryPendingTest, AFullOrReadOnlyDiskIsNamedAsSuchAndNeverAsADamagedFil
                              QString(),
                              {},
                              {},
+                             false,
                              kTestBusyTimeout});
             const RecordResult result = history.record(offsetWrite(QStringLiteral("SN1"), 0));
             const QString warning = notKeptWarning(result);
@@ -279,7 +280,7 @@ TEST_F(HistoryPendingTest, TheDataFolderAndTheHistoryFilesAreTheUsersAlone) {
     const QString folder = dir.filePath(QStringLiteral("dados"));
     const QString file = folder + QStringLiteral("/historico.sqlite");
     {
-        History history({file, QString(), {}, {}, kTestBusyTimeout});
+        History history({file, QString(), {}, {}, false, kTestBusyTimeout});
         ASSERT_TRUE(history.record(offsetWrite(QStringLiteral("SN1"), 0)).kept);
         EXPECT_EQ(modeOf(folder), 0700);
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -295,7 +296,7 @@ TEST_F(HistoryPendingTest, TheDataFolderAndTheHistoryFilesAreTheUsersAlone) {
     OtherConnection other(file);  // keeps -wal and -shm there
     other.run(QStringLiteral("SELECT COUNT(*) FROM history_writes"));
     ASSERT_EQ(modeOf(folder), 0755);
-    History history({file, QString(), {}, {}, kTestBusyTimeout});
+    History history({file, QString(), {}, {}, false, kTestBusyTimeout});
     EXPECT_EQ(history.localProblem(), QString());
     EXPECT_EQ(modeOf(folder), 0700);
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
