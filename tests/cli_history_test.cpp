@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "cli_fixture.h"
+#include "csv_name_cells.h"
 #include "exit_codes.h"
 #include "history.h"
 #include "throwaway_postgres.h"
@@ -93,6 +94,25 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
     EXPECT_EQ(outLines().size(), 4);
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+// history --csv writes the cells' own characters: a board's name with a CR or a tab is quoted,
+// as the saved files have it, and a name a spreadsheet would run is text.
+TEST_F(CliHistoryTest, HistoryCsvQuotesANameAndKeepsItsCharacters) {
+    for (const NameCell& c : kNameCells) {
+        SCOPED_TRACE(c.what);
+        BoardConfig config;
+        config.name = c.name;
+        board->setConfig(config);
+        ASSERT_EQ(write({QStringLiteral("--name"), QStringLiteral("Forno")}), kSuccess)
+            << err.toStdString();
+        ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
+        // The newest write's row, next to the header: the name as found, then its wire text.
+        ASSERT_GE(outLines().size(), 2);
+        EXPECT_TRUE(outLines().at(1).contains(QStringLiteral(",Nome,") + QString::fromUtf8(c.cell) +
+                                              QLatin1Char(',')))
+            << outLines().at(1).toStdString();
+    }
 }
 
 // write --profile: each field sent is named with the profile's file and SHA-256, verified by
@@ -187,6 +207,18 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     };
     const std::vector<Case> cases{
         {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("17/12/2026")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("-2026-01-01")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD, não \"-2026-01-01\""},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("+2026-01-01")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("2026-02-30")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("26-01-01")},
          kInvalidArguments,
          "--since precisa de uma data no formato AAAA-MM-DD"},
         {{QStringLiteral("history"), QStringLiteral("--json"), QStringLiteral("--csv")},
