@@ -52,11 +52,10 @@ QString displayText(const QString& text, LineBreaks breaks) {
             text.at(i + 1) == u'\n') {
             continue;  // the line feed after it stands for both
         }
-        if (breaks == LineBreaks::kept && code == u'\n') {
-            shown += character;
-        } else if (isBidiControl(character)) {
+        const bool keptBreak = breaks == LineBreaks::kept && code == u'\n';
+        if (isBidiControl(character)) {
             shown += kReplacement;
-        } else if (isControl(code) || isSeparator(code)) {
+        } else if (!keptBreak && (isControl(code) || isSeparator(code))) {
             shown += QLatin1Char(' ');
         } else {
             shown += character;
