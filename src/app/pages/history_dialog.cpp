@@ -12,6 +12,7 @@
 #include "as_found_profile.h"
 #include "checked_save.h"
 #include "csv_export.h"
+#include "display_text.h"
 #include "history_rows.h"
 #include "history_texts.h"
 
@@ -30,7 +31,7 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
       serialNumber_(std::move(serialNumber)),
       chooseCsvPath_(std::move(chooseCsvPath)) {
     setObjectName(QStringLiteral("historyDialog"));
-    setWindowTitle(QStringLiteral("Histórico da placa %1").arg(serialNumber_));
+    setWindowTitle(QStringLiteral("Histórico da placa %1").arg(displayText(serialNumber_)));
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("historyTable"));
@@ -46,6 +47,7 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
     layout->addWidget(table_, 1);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("historyStatus"));
+    status_->setTextFormat(Qt::PlainText);  // the database's own words, a file's name
     status_->setWordWrap(true);
     layout->addWidget(status_);
 
@@ -95,7 +97,8 @@ void HistoryDialog::reload() {
                                     r.user,
                                     r.tool + QLatin1Char(' ') + r.toolVersion};
             for (int column = 0; column < cells.size(); ++column) {
-                auto* item = new QTableWidgetItem(cells.at(column));
+                // One line per cell, whatever a board's name or a host name holds.
+                auto* item = new QTableWidgetItem(displayText(cells.at(column)));
                 item->setData(kWriteRole, static_cast<int>(w));
                 table_->setItem(row, column, item);
             }
@@ -113,7 +116,7 @@ void HistoryDialog::reload() {
                       QStringLiteral("%1 entradas aguardam o servidor.").arg(waiting);
         }
     }
-    status_->setText(status);
+    status_->setText(displayText(status));
     updateButtons();
 }
 
@@ -142,9 +145,9 @@ void HistoryDialog::exportCsv() {
         }
         const QString path = csvPathFor(chosen);
         const std::optional<SaveFailure> failure = saveWholeFile(path, csv);
-        self->status_->setText(failure
-                                   ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
-                                   : QStringLiteral("Histórico exportado para ") + path);
+        self->status_->setText(
+            displayText(failure ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
+                                : QStringLiteral("Histórico exportado para ") + path));
     });
 }
 
