@@ -199,6 +199,30 @@ TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
     EXPECT_FALSE(minimum.value(QStringLiteral("acknowledged")).toBool());
 }
 
+// A profile's file name is the user's text: a right-to-left override in it is shown as U+FFFD on
+// the terminal, so the line reads in its own order, and JSON keeps it exactly in an escape.
+TEST_F(CliHistoryTest, ABidiControlInAProfilesNameIsNeutralisedOnTheTerminal) {
+    ASSERT_EQ(run({QStringLiteral("read"), QStringLiteral("--json")}), kSuccess);
+    QJsonObject profile = QJsonDocument::fromJson(out.toUtf8()).object();
+    profile.insert(QStringLiteral("rangeMax"), 80.0);
+    const QString name = QStringLiteral("estufa\u202Enosj.json");
+    QFile file(benchA.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profile).toJson());
+    file.close();
+    ASSERT_EQ(write({QStringLiteral("--profile"), file.fileName()}), kSuccess) << err.toStdString();
+
+    ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
+    EXPECT_TRUE(out.contains(QStringLiteral("(perfil estufa\uFFFDnosj.json)")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QChar(0x202E)));
+
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--json")}), kSuccess);
+    EXPECT_FALSE(out.contains(QChar(0x202E)));
+    EXPECT_TRUE(out.contains(QStringLiteral("estufa\\u202enosj.json"))) << out.toStdString();
+    EXPECT_EQ(entries().at(0).toObject().value(QStringLiteral("profileName")).toString(), name);
+}
+
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     struct Case {
         QStringList arguments;

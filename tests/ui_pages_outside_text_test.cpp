@@ -1,14 +1,19 @@
-// Text from a board, a file or a user in the labels that show it: plain text, never markup, with
-// no bidirectional control left to reorder it and no line break to split a one-line label.
+// Text from a board, a file or a user in the labels that show it and in the report: plain text,
+// never markup, with no bidirectional control left to reorder it and no line break to split a
+// one-line label or a cell.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <functional>
 #include <memory>
 
 #include "bench_band.h"
+#include "board_report.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "elided_label.h"
@@ -156,6 +161,49 @@ TEST(OutsideTextLabelTest, EveryLabelOfTheDeviceTabAndTheAppBarIsPlainText) {
     for (const QLabel* label : labels) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
+}
+
+// The report draws the board's name on one line in the identification and in each cell of the
+// configuration table: a CR LF there would push the rest of the page out of its rows.
+TEST(OutsideTextReportTest, ANameWithALineBreakAndAnOverrideStaysOnItsLines) {
+    const QString name = QStringLiteral("Forno\r\nleste\u202E9");
+    report::BoardReport board;
+    board.tool = QStringLiteral("qlx4200-toolkit");
+    board.generated = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+    board.board = {QStringLiteral("KV420012345678"), QStringLiteral("01.00"),
+                   QStringLiteral("01.03")};
+    board.boardName = name;
+    board.current.at(fieldIndex(BoardField::name)) = {name, name};
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("placa.pdf"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(report::reportPdf(board));
+    file.close();
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForStarted()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << "CI=true and no pdftotext (poppler-utils)";
+        }
+        GTEST_SKIP() << "no pdftotext (poppler-utils)";
+    }
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString shown = QStringLiteral("Forno[ ]+leste\uFFFD9");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Nome: %1$").arg(shown),
+                                   QRegularExpression::MultilineOption)
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Nome[ ]+%1[ ]+%1$").arg(shown),
+                                   QRegularExpression::MultilineOption)
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x202E)));
 }
 
 }  // namespace
