@@ -67,8 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"controlCharactersEchoed",
                 {"erase\x1b]0;x\x07\u009b\n"},
                 "comando desconhecido \"erase\\x1b]0;x\\x07\\x9b\\x0a\""},
-        BadLine{
-            "controlCharactersInAValue", {"write", "--rate", "\x1b[2J"}, "--rate \"\\x1b[2J\""}),
+        BadLine{"controlCharactersInAValue", {"write", "--rate", "\x1b[2J"}, "--rate \"\\x1b[2J\""},
+        // A right-to-left override would show the rest of the line reversed.
+        BadLine{"bidiControlInAValue",
+                {"watch", "--count", "1\u202E0 \u2066x\u2069"},
+                "não \"1\uFFFD0 \uFFFDx\uFFFD\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, EveryInvalidValueIsNamedBeforeAnythingIsSent) {

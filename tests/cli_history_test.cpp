@@ -17,6 +17,7 @@
 #include "board_report.h"
 #include "cli_fixture.h"
 #include "device_config_state.h"
+#include "csv_name_cells.h"
 #include "exit_codes.h"
 #include "history.h"
 #include "history_texts.h"
@@ -98,6 +99,25 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
     EXPECT_EQ(outLines().size(), 4);
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+// history --csv writes the cells' own characters: a board's name with a CR or a tab is quoted,
+// as the saved files have it, and a name a spreadsheet would run is text.
+TEST_F(CliHistoryTest, HistoryCsvQuotesANameAndKeepsItsCharacters) {
+    for (const NameCell& c : kNameCells) {
+        SCOPED_TRACE(c.what);
+        BoardConfig config;
+        config.name = c.name;
+        board->setConfig(config);
+        ASSERT_EQ(write({QStringLiteral("--name"), QStringLiteral("Forno")}), kSuccess)
+            << err.toStdString();
+        ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
+        // The newest write's row, next to the header: the name as found, then its wire text.
+        ASSERT_GE(outLines().size(), 2);
+        EXPECT_TRUE(outLines().at(1).contains(QStringLiteral(",Nome,") + QString::fromUtf8(c.cell) +
+                                              QLatin1Char(',')))
+            << outLines().at(1).toStdString();
+    }
 }
 
 // write --profile: each field sent is named with the profile's file and SHA-256, verified by
@@ -205,6 +225,30 @@ TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
     EXPECT_FALSE(minimum.value(QStringLiteral("acknowledged")).toBool());
 }
 
+// A profile's file name is the user's text: a right-to-left override in it is shown as U+FFFD on
+// the terminal, so the line reads in its own order, and JSON keeps it exactly in an escape.
+TEST_F(CliHistoryTest, ABidiControlInAProfilesNameIsNeutralisedOnTheTerminal) {
+    ASSERT_EQ(run({QStringLiteral("read"), QStringLiteral("--json")}), kSuccess);
+    QJsonObject profile = QJsonDocument::fromJson(out.toUtf8()).object();
+    profile.insert(QStringLiteral("rangeMax"), 80.0);
+    const QString name = QStringLiteral("estufa\u202Enosj.json");
+    QFile file(benchA.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profile).toJson());
+    file.close();
+    ASSERT_EQ(write({QStringLiteral("--profile"), file.fileName()}), kSuccess) << err.toStdString();
+
+    ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
+    EXPECT_TRUE(out.contains(QStringLiteral("(perfil estufa\uFFFDnosj.json)")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QChar(0x202E)));
+
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--json")}), kSuccess);
+    EXPECT_FALSE(out.contains(QChar(0x202E)));
+    EXPECT_TRUE(out.contains(QStringLiteral("estufa\\u202enosj.json"))) << out.toStdString();
+    EXPECT_EQ(entries().at(0).toObject().value(QStringLiteral("profileName")).toString(), name);
+}
+
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     struct Case {
         QStringList arguments;
@@ -213,6 +257,18 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     };
     const std::vector<Case> cases{
         {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("17/12/2026")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("-2026-01-01")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD, não \"-2026-01-01\""},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("+2026-01-01")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("2026-02-30")},
+         kInvalidArguments,
+         "--since precisa de uma data no formato AAAA-MM-DD"},
+        {{QStringLiteral("history"), QStringLiteral("--since"), QStringLiteral("26-01-01")},
          kInvalidArguments,
          "--since precisa de uma data no formato AAAA-MM-DD"},
         {{QStringLiteral("history"), QStringLiteral("--json"), QStringLiteral("--csv")},

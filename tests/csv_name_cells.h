@@ -12,14 +12,15 @@ struct NameCell {
 };
 
 // A spreadsheet runs a cell that starts with "=", "+", "-", "@", a tab or a CR as a formula: such
-// names get a "'" before them. Numbers, plain names and the header do not.
+// names get a "'" before them. Numbers, plain names and the header do not. A cell with a comma, a
+// quote, a CR, a LF or a tab is quoted, its characters kept.
 inline const NameCell kNameCells[] = {
     {"DDE formula", "=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
     {"sum", "=1+2", "'=1+2"},
     {"plus", "+1+2", "'+1+2"},
     {"minus", "-2+3", "'-2+3"},
     {"at", "@A1+1", "'@A1+1"},
-    {"tab", "\t=1+2", "'\t=1+2"},
+    {"tab, quoted", "\t=1+2", "\"'\t=1+2\""},
     {"carriage return, quoted", "\r=1+2", "\"'\r=1+2\""},
     {"formula with a comma, quoted", "=SUM(1,2)", "\"'=SUM(1,2)\""},
     {"formula with quotes, quoted", "=\"a\"&\"b\"", "\"'=\"\"a\"\"&\"\"b\"\"\""},
@@ -32,6 +33,8 @@ inline const NameCell kNameCells[] = {
     {"plain name", "QLX Demo", "QLX Demo"},
     {"formula sign inside", "Forno =1", "Forno =1"},
     {"leading blank", " =1+2", " =1+2"},
+    {"tab inside, quoted", "Forno\tleste", "\"Forno\tleste\""},
+    {"carriage return inside, quoted", "Forno\rleste", "\"Forno\rleste\""},
     {"comma and quotes", "Forno, \"leste\"", "\"Forno, \"\"leste\"\"\""},
     {"accented", "Caldeira \xC7", "Caldeira \xC3\x87"},
 };

@@ -14,6 +14,7 @@
 #include "config_profile.h"
 #include "history.h"
 #include "profile_sources.h"
+#include "label_markup.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -132,6 +133,26 @@ TEST_F(BenchTest, ABoardThatKeepsAnOldValueIsShownInRed) {
         QStringLiteral("KV420012345678: falhou: Taxa de atualização mantém o valor anterior"));
     EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text(),
               QStringLiteral("Placas: 1\nverificadas: 0"));
+}
+
+// A serial number is the board's own text: shown as it is, never as markup that would show an
+// image or hide the verdict after it.
+TEST_F(BenchTest, ASerialNumberThatLooksLikeMarkupIsShownAsItIs) {
+    for (const QByteArray& serial : {QByteArray("<img src=q>123"), QByteArray("<b></b>ABC<!--")}) {
+        SCOPED_TRACE(serial.toStdString());
+        BoardConfig held = board->config();
+        held.serialNumber = serial;
+        board->setConfig(held);
+        board->setFault('G', Fault::keepsOldValue);
+        startInBenchMode();
+        QLabel* result = band()->findChild<QLabel*>(QStringLiteral("benchResult"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->text(),
+                  QString::fromLatin1(serial) +
+                      QStringLiteral(": falhou: Taxa de atualização mantém o valor anterior"));
+        EXPECT_FALSE(showsMarkup(result));
+        app.reset();
+    }
 }
 
 TEST_F(BenchTest, AFactoryFreshBoardGetsEveryFieldAndIsConnected) {

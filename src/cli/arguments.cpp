@@ -2,6 +2,7 @@
 #include "arguments.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <optional>
 
 namespace qlx::cli {
@@ -85,6 +86,15 @@ bool isPositiveCount(const QString& text) {
     return ok && count >= 1 && !text.startsWith(QLatin1Char('+'));
 }
 
+// A day as AAAA-MM-DD, four digits of year, that the calendar has. QDate alone also reads a
+// negative year ("-2026-01-01"), a day before any write.
+bool isDayText(const QString& text) {
+    static const QRegularExpression dayForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
+    return dayForm.match(text).hasMatch() &&
+           QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
 // Checks that need the whole line: exclusive options and the count's form.
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
@@ -103,8 +113,7 @@ QString wholeLineError(const Invocation& invocation) {
         return QStringLiteral("--json e --csv não podem ser usados juntos");
     }
     if (invocation.has(QStringLiteral("since")) &&
-        !QDate::fromString(invocation.value(QStringLiteral("since")), QStringLiteral("yyyy-MM-dd"))
-             .isValid()) {
+        !isDayText(invocation.value(QStringLiteral("since")))) {
         return QStringLiteral("--since precisa de uma data no formato AAAA-MM-DD, não \"%1\"")
             .arg(invocation.value(QStringLiteral("since")));
     }

@@ -32,10 +32,9 @@ int showHistory(const CommandRun& run) {
                                  {QStringLiteral("waitingForServer"),
                                   waiting >= 0 ? QJsonValue(waiting) : QJsonValue()}}));
     } else if (run.invocation.has(QStringLiteral("csv"))) {
-        // Line feeds on a terminal; the desktop tool's export keeps CR LF.
-        QString csv = QString::fromUtf8(history::historyCsv(writes));
-        csv.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        run.terminal.text(csv + QLatin1Char('\n'));
+        // Line feeds between rows on a terminal (the desktop tool's export keeps CR LF), and the
+        // cells' own bytes: a CR or a tab in a board's name is quoted, not escaped.
+        run.terminal.data(history::historyCsv(writes, CsvLineEnd::lf) + '\n');
     } else {
         for (const QString& line : history::historyLines(writes)) {
             run.terminal.line(line);

@@ -7,6 +7,7 @@
 
 #include "config_profile.h"
 #include "device_config_state.h"
+#include "display_text.h"
 #include "global_variables.h"
 #include "help_text.h"
 #include "shown_values.h"
@@ -154,13 +155,15 @@ QString jsonText(const QJsonValue& value) {
     const QJsonDocument document =
         value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
-    // Qt escapes U+0000 to U+001F but writes DEL and the C1 controls as they are, which JSON
-    // allows and a terminal may obey. They occur only inside strings, where JSON's escape of four
-    // hexadecimal digits means the same.
+    // Qt escapes U+0000 to U+001F but writes DEL, the C1 controls and the bidirectional controls
+    // as they are, which JSON allows and a terminal may obey (or reorder the line by). They occur
+    // only inside strings, where JSON's escape of four hexadecimal digits means the same, so the
+    // data stays exact.
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar character : text) {
-        if (character.category() == QChar::Other_Control && character.unicode() >= 0x7F) {
+        if ((character.category() == QChar::Other_Control && character.unicode() >= 0x7F) ||
+            isBidiControl(character)) {
             escaped += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
         } else {
             escaped += character;

@@ -33,7 +33,8 @@ QJsonObject configurationJson(const QString& port, const FieldValues& held);
 // panel shows them.
 QString sampleLine(const QTime& time, const QString& indication, const QString& retransmission);
 
-// Indented JSON text ending in a line break, every control character inside a string escaped.
+// Indented JSON text ending in a line break, every control character and bidirectional control
+// inside a string escaped.
 QString jsonText(const QJsonValue& value);
 
 }  // namespace qlx::cli

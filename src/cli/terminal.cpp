@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console.h"
+#include "display_text.h"
 
 namespace qlx::cli {
 
@@ -53,7 +54,7 @@ QString Terminal::shownLine(const QString& text) const {
             shown.replace(argument, cutEcho(argument));
         }
     }
-    return escapeControlCharacters(shown);
+    return escapeControlCharacters(withBidiControlsReplaced(shown));
 }
 
 void Terminal::line(const QString& text) {
@@ -62,7 +63,7 @@ void Terminal::line(const QString& text) {
 }
 
 void Terminal::text(const QString& text) {
-    out_ << escapeControlCharacters(text, u"\n");
+    out_ << escapeControlCharacters(withBidiControlsReplaced(text), u"\n");
     out_.flush();
 }
 

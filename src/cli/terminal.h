@@ -9,8 +9,9 @@ namespace qlx::cli {
 
 // Where the program's results and its own messages go. Every line is flushed at once, so output
 // interleaves with the link's diagnostic lines in the order things happened. Control characters
-// (from a board's name or from the command line) are written as \xHH, and an echo of a command
-// line argument longer than kLongestEcho characters is cut.
+// (from a board's name or from the command line) are written as \xHH, bidirectional controls as
+// U+FFFD (they would reorder the rest of the line), and an echo of a command line argument longer
+// than kLongestEcho characters is cut.
 class Terminal {
   public:
     static constexpr qsizetype kLongestEcho = 200;
@@ -23,8 +24,8 @@ class Terminal {
 
     // A result line on standard output.
     void line(const QString& text);
-    // Text on standard output as it is but for control characters other than line breaks (help,
-    // JSON; JSON text has its own escapes and keeps them).
+    // Text on standard output as it is but for control characters other than line breaks and
+    // bidirectional controls (help, JSON; JSON text has its own escapes and keeps them).
     void text(const QString& text);
     // A file's own bytes on standard output, exactly (`--csv -`: CR LF and all).
     void data(const QByteArray& bytes);

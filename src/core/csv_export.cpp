@@ -26,7 +26,8 @@ bool isPlainNumber(QStringView text) {
 
 bool needsQuotes(const QString& field) {
     return field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
-           field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'));
+           field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')) ||
+           field.contains(QLatin1Char('\t'));
 }
 
 QString csvField(const QString& field) {
@@ -45,13 +46,14 @@ QStringList csvHeaderRow() {
             QStringLiteral("Retransmissao")};
 }
 
-QByteArray csvText(const CsvTable& table) {
+QByteArray csvText(const CsvTable& table, CsvLineEnd lineEnd) {
     QStringList lines;
     lines.reserve(table.size());
     for (const QStringList& row : table) {
         lines.append(csvRow(row));
     }
-    return lines.join(QStringLiteral("\r\n")).toUtf8();
+    return lines.join(lineEnd == CsvLineEnd::crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"))
+        .toUtf8();
 }
 
 QString inertCell(const QString& text) {

@@ -13,10 +13,13 @@ using CsvTable = QList<QStringList>;
 // "Placa", "Tempo", "Indicacao", "Retransmissao".
 QStringList csvHeaderRow();
 
-// UTF-8 without BOM, CR LF between rows and none after the last; fields with a comma, a double
-// quote, CR or LF are quoted with inner quotes doubled. The name cell of each row goes through
-// inertCell first.
-QByteArray csvText(const CsvTable& table);
+// What ends a row: CR LF in files, a line feed on a terminal.
+enum class CsvLineEnd { crlf, lf };
+
+// UTF-8 without BOM, `lineEnd` between rows and none after the last; fields with a comma, a
+// double quote, CR, LF or a tab are quoted with inner quotes doubled, their characters kept as
+// they are. The name cell of each row goes through inertCell first.
+QByteArray csvText(const CsvTable& table, CsvLineEnd lineEnd = CsvLineEnd::crlf);
 
 // One row as it appears in that text, without a line end. Every CSV writer (the saved file, the
 // recording journal, watch --csv) goes through here.

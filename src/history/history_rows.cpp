@@ -3,8 +3,6 @@
 
 #include <QJsonObject>
 
-#include "csv_export.h"
-
 namespace qlx::history {
 
 namespace {
@@ -56,7 +54,7 @@ QStringList historyLines(const QList<StoredWrite>& writes) {
     return lines;
 }
 
-QByteArray historyCsv(const QList<StoredWrite>& writes) {
+QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd) {
     CsvTable table{{QStringLiteral("Hora (UTC)"),
                     QStringLiteral("Número de série"),
                     QStringLiteral("Versão de hardware"),
@@ -112,7 +110,7 @@ QByteArray historyCsv(const QList<StoredWrite>& writes) {
             table.append(row);
         }
     }
-    return csvText(table);
+    return csvText(table, lineEnd);
 }
 
 QJsonArray historyJson(const QList<StoredWrite>& writes) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "csv_export.h"
 #include "history_database.h"
 
 namespace qlx::history {
@@ -24,9 +25,9 @@ QString shownBoard(const StoredWrite& write);
 
 // One line per field, newest write first.
 QStringList historyLines(const QList<StoredWrite>& writes);
-// A header row and one row per field (UTF-8, CR LF, cells that a spreadsheet would run made
-// inert).
-QByteArray historyCsv(const QList<StoredWrite>& writes);
+// A header row and one row per field (UTF-8, rows ended by `lineEnd`, cells that a spreadsheet
+// would run made inert, a cell with a comma, quote, CR, LF or tab quoted and kept as it is).
+QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd = CsvLineEnd::crlf);
 // One object per field.
 QJsonArray historyJson(const QList<StoredWrite>& writes);
 

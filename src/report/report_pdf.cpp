@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 
 #include "board_report.h"
+#include "display_text.h"
 #include "history_rows.h"
 
 namespace qlx::report {
@@ -17,7 +18,9 @@ namespace {
 constexpr int kResolution = 300;  // dots per inch
 constexpr double kMarginMm = 15.0;
 
-// Writes lines and tables down the page, one below the other.
+// Writes lines and tables down the page, one below the other. Every text goes through
+// displayText first, so a line or a cell stays on its one line and in its order whatever a
+// board's name holds.
 class PageWriter {
   public:
     PageWriter(QPainter& painter, QRect area) : painter_(painter), area_(area), y_(area.top()) {}
@@ -36,17 +39,18 @@ class PageWriter {
         const QFontMetrics metrics(painter_.font(), painter_.device());
         const QRect box(area_.left(), y_, area_.width(), metrics.height());
         painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(text, Qt::ElideRight, area_.width()));
+                          metrics.elidedText(displayText(text), Qt::ElideRight, area_.width()));
         y_ += metrics.height();
     }
 
     // Text wrapped over as many lines as it needs.
     void paragraph(const QString& text, double points = 9.5) {
         setFont(points, false);
+        const QString shown = displayText(text, LineBreaks::kept);
         const QRect box =
             painter_.boundingRect(QRect(area_.left(), y_, area_.width(), area_.height()),
-                                  Qt::AlignLeft | Qt::TextWordWrap, text);
-        painter_.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, text);
+                                  Qt::AlignLeft | Qt::TextWordWrap, shown);
+        painter_.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, shown);
         y_ += box.height();
     }
 
@@ -59,8 +63,9 @@ class PageWriter {
         for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
             const int width = static_cast<int>(area_.width() * columns.at(i));
             const QRect box(x, y_, width - metrics.averageCharWidth(), metrics.height());
-            painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(cells.at(i), Qt::ElideRight, box.width()));
+            painter_.drawText(
+                box, Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(displayText(cells.at(i)), Qt::ElideRight, box.width()));
             x += width;
         }
         y_ += metrics.height();
@@ -155,7 +160,8 @@ QByteArray reportPdf(const BoardReport& report) {
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                          QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("Relatório da placa %1").arg(report.board.serialNumber));
+        writer.setTitle(
+            displayText(QStringLiteral("Relatório da placa %1").arg(report.board.serialNumber)));
         writer.setCreator(report.tool + QLatin1Char(' ') + report.toolVersion);
         QPainter painter(&writer);
         PageWriter page(painter, painter.viewport());

@@ -16,6 +16,7 @@
 #include "choice_menu.h"
 #include "config_read_back.h"
 #include "device_config_state.h"
+#include "display_text.h"
 #include "editing_rules.h"
 #include "field_validation.h"
 #include "filtered_text.h"
@@ -274,8 +275,8 @@ void MenuParteIndicacao::watchPastes(FilteringValidator* validator, QLineEdit* f
             return;
         }
         pasteRefusedField_ = refusal.isEmpty() ? nullptr : field;
-        pasteRefusal_->setText(refusal.isEmpty() ? QString()
-                                                 : label + QStringLiteral(": ") + refusal);
+        pasteRefusal_->setText(
+            refusal.isEmpty() ? QString() : displayText(label + QStringLiteral(": ") + refusal));
         QMetaObject::invokeMethod(
             this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
@@ -420,13 +421,13 @@ void MenuParteIndicacao::showSaveTroubles() {
                 QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), trouble);
         }
     }
-    saveTrouble_->setText(QStringLiteral("Não gravado na placa: ") +
-                          troubles.join(QStringLiteral("; ")));
+    saveTrouble_->setText(displayText(QStringLiteral("Não gravado na placa: ") +
+                                      troubles.join(QStringLiteral("; "))));
     saveTrouble_->setVisible(!troubles.isEmpty());
 }
 
 void MenuParteIndicacao::showNotice(const QString& text) {
-    notice_->setText(text);
+    notice_->setText(displayText(text, LineBreaks::kept));
     notice_->show();
 }
 

@@ -11,8 +11,10 @@
 #include "board_config_page.h"
 #include "checked_save.h"
 #include "device_config_state.h"
+#include "display_text.h"
 #include "editing_rules.h"
 #include "global_variables.h"
+#include "plain_tool_tip.h"
 #include "qlx_version.h"
 #include "serial_link.h"
 #include "shared_styles.h"
@@ -107,8 +109,8 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
 }
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
-    profileText_->setText(text);
-    profileText_->setToolTip(text);
+    profileText_->setText(displayText(text));  // a file's name, or why it was refused
+    profileText_->setToolTip(plainToolTip(text));
     profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
                                         : QString());
 }

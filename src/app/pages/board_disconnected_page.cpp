@@ -21,6 +21,7 @@ PaginaDePlacaDesconectada::PaginaDePlacaDesconectada(AppServicesPtr services, QW
     : ConnectionPage(std::move(services), QStringLiteral("Conectar"), parent) {
     icon_ = new QLabel(this);
     icon_->setObjectName(QStringLiteral("usbOffIcon"));
+    icon_->setTextFormat(Qt::PlainText);
     icon_->setAlignment(Qt::AlignCenter);
     auto* message = sizedLabel(QStringLiteral("Dispositivo não encontrado"), kTextPixelSize, this);
     message->setAlignment(Qt::AlignCenter);

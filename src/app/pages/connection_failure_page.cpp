@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "display_text.h"
 #include "fitted_widgets.h"
 #include "maker_contact.h"
 #include "navigator.h"
@@ -26,6 +27,7 @@ QWidget* contactEntry(const QString& iconPath, const QString& value, QWidget* pa
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* icon = new QLabel(entry);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(
         iconPixmap(iconPath, kContactIconSize, parent->palette().color(QPalette::WindowText)));
     row->addWidget(icon);
@@ -103,7 +105,9 @@ QString PaginaDeFalhaNaConexao::permissionHint() const { return permissionHint_-
 void PaginaDeFalhaNaConexao::refreshPermissionHint() {
     const auto& error = services_->link->lastOpenError();
     const bool denied = error.has_value() && error->permissionDenied;
-    permissionHint_->setText(denied ? permissionHintText(services_->lastAttemptedPort) : QString());
+    // The port's name comes from the system.
+    permissionHint_->setText(denied ? displayText(permissionHintText(services_->lastAttemptedPort))
+                                    : QString());
     permissionHint_->setVisible(denied);
 }
 

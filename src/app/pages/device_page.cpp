@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "display_text.h"
 #include "elided_label.h"
 #include "global_variables.h"
 #include "value_codecs.h"
@@ -26,6 +27,7 @@ QFont pageFont(const QWidget* widget, bool bold) {
 
 QLabel* makeText(const QString& text, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // the board's name, versions and serial number
     label->setFont(pageFont(label, bold));
     return label;
 }
@@ -71,7 +73,6 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     name_ = makeText(QString(), false, nameLine);
     name_->setObjectName(QStringLiteral("deviceName"));
     name_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    name_->setTextFormat(Qt::PlainText);
     nameLayout->addWidget(name_);
     nameLayout->addSpacing(kNamePortGap);
     port_ = new ElidedLabel(nameLine);
@@ -115,6 +116,7 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("deviceNotice"));
+    notice_->setTextFormat(Qt::PlainText);
     notice_->setWordWrap(true);
     notice_->hide();
 
@@ -134,18 +136,18 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     row->addStretch(1);
 
     auto& friendlyName = deviceState().nomeAmigavelPLACA;
-    nameSubscription_ =
-        friendlyName.listen([this] { name_->setText(deviceState().nomeAmigavelPLACA.value()); });
+    nameSubscription_ = friendlyName.listen(
+        [this] { name_->setText(displayText(deviceState().nomeAmigavelPLACA.value())); });
     refresh();
 }
 
 void MenuParteDispositivo::refresh() {
     const DeviceState& state = deviceState();
-    name_->setText(state.nomeAmigavelPLACA.value());
+    name_->setText(displayText(state.nomeAmigavelPLACA.value()));
     port_->setFullText(QStringLiteral("[") + nomeDaPorta_ + QStringLiteral("]"));
-    hardwareVersion_->setText(shownVersion(state.versaoDeHardwarePLACA));
-    firmwareVersion_->setText(shownVersion(state.versaoDeFirmwarePLACA));
-    serialNumber_->setText(state.numeroSerialPLACA);
+    hardwareVersion_->setText(displayText(shownVersion(state.versaoDeHardwarePLACA)));
+    firmwareVersion_->setText(displayText(shownVersion(state.versaoDeFirmwarePLACA)));
+    serialNumber_->setText(displayText(state.numeroSerialPLACA));
     input_->setText(catalogueText(listaNomesDeSensores(), state.tipoDeEntradaPLACA));
     output_->setText(catalogueText(listaNomesDeSaidas(), state.tipoDeSaidaPLACA));
     offset_->setText(shortestRealText(state.offsetPLACA));
@@ -155,7 +157,7 @@ void MenuParteDispositivo::refresh() {
 }
 
 void MenuParteDispositivo::showNotice(const QString& text) {
-    notice_->setText(text);
+    notice_->setText(displayText(text, LineBreaks::kept));
     notice_->show();
 }
 

@@ -12,6 +12,7 @@
 #include "as_found_profile.h"
 #include "checked_save.h"
 #include "csv_export.h"
+#include "display_text.h"
 #include "history_rows.h"
 #include "history_texts.h"
 
@@ -31,7 +32,7 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
       chooseCsvPath_(std::move(chooseCsvPath)) {
     setObjectName(QStringLiteral("historyDialog"));
     setWindowTitle(QStringLiteral("Histórico da placa %1%2")
-                       .arg(serialNumber_,
+                       .arg(displayText(serialNumber_),
                             history_.simulatedBoard() ? QStringLiteral(" (simulada)") : QString()));
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, 8, this);
@@ -48,6 +49,7 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
     layout->addWidget(table_, 1);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("historyStatus"));
+    status_->setTextFormat(Qt::PlainText);  // the database's own words, a file's name
     status_->setWordWrap(true);
     layout->addWidget(status_);
 
@@ -97,7 +99,8 @@ void HistoryDialog::reload() {
                                     r.user,
                                     r.tool + QLatin1Char(' ') + r.toolVersion};
             for (int column = 0; column < cells.size(); ++column) {
-                auto* item = new QTableWidgetItem(cells.at(column));
+                // One line per cell, whatever a board's name or a host name holds.
+                auto* item = new QTableWidgetItem(displayText(cells.at(column)));
                 item->setData(kWriteRole, static_cast<int>(w));
                 table_->setItem(row, column, item);
             }
@@ -125,7 +128,7 @@ void HistoryDialog::reload() {
                       QStringLiteral("O envio ao servidor é sem criptografia verificada.");
         }
     }
-    status_->setText(status);
+    status_->setText(displayText(status));
     updateButtons();
 }
 
@@ -154,9 +157,9 @@ void HistoryDialog::exportCsv() {
         }
         const QString path = csvPathFor(chosen);
         const std::optional<SaveFailure> failure = saveWholeFile(path, csv);
-        self->status_->setText(failure
-                                   ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
-                                   : QStringLiteral("Histórico exportado para ") + path);
+        self->status_->setText(
+            displayText(failure ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
+                                : QStringLiteral("Histórico exportado para ") + path));
     });
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "default_app_bar.h"
+#include "display_text.h"
 #include "fitted_widgets.h"
 #include "maker_contact.h"
 #include "shared_styles.h"
@@ -80,6 +81,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
 
     logo_ = new QLabel(column_);
     logo_->setObjectName(QStringLiteral("fullLogo"));
+    logo_->setTextFormat(Qt::PlainText);
     logo_->setFixedHeight(kLogoHeight);
     logo_->setAlignment(Qt::AlignCenter);
     items->addWidget(logo_, 0, Qt::AlignHCenter);
@@ -100,6 +102,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
         first = false;
         auto* icon = new QLabel(column_);
         icon->setProperty("iconPath", QString::fromLatin1(item.icon));
+        icon->setTextFormat(Qt::PlainText);
         icons_.append(icon);
         contacts->addWidget(icon);
         auto* value = new QLabel(QStringLiteral(" ") + item.value, column_);
@@ -132,6 +135,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
                        "Company."),
         column_);
     credits->setObjectName(QStringLiteral("credits"));
+    credits->setTextFormat(Qt::PlainText);
     credits->setWordWrap(true);
     credits->setAlignment(Qt::AlignCenter);
     QFont creditsFont = credits->font();
@@ -155,7 +159,7 @@ MenuParteInformacoesGarantia::MenuParteInformacoesGarantia(QWidget* parent) : QW
 }
 
 void MenuParteInformacoesGarantia::setDiagnosticLogPath(const QString& path) {
-    diagnosticLog_->setText(QStringLiteral("Registro de diagnóstico: ") + path);
+    diagnosticLog_->setText(displayText(QStringLiteral("Registro de diagnóstico: ") + path));
     diagnosticLog_->setVisible(!path.isEmpty());
 }
 

@@ -22,6 +22,7 @@ InitializationScreen::InitializationScreen(const AppConfig& config, QWidget* par
     logo_ = new FittedImage(fullLogoPath(), this);
     logo_->setObjectName(QStringLiteral("fullLogo"));
     auto* wait = new QLabel(QStringLiteral("Aguarde!"), this);
+    wait->setTextFormat(Qt::PlainText);
     QFont font = wait->font();
     font.setPixelSize(28);
     wait->setFont(font);

@@ -185,6 +185,7 @@ TopMenu::TopMenu(AppServicesPtr services, QWidget* parent)
     row->addWidget(lead_);
 
     auto* label = new QLabel(QStringLiteral("Gráfico: "), this);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(mainTextFont());
     row->addWidget(label);
     chartKindMenu_ = new MenuItemTipoDeGrafico(this);

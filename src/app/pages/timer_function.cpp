@@ -32,6 +32,7 @@ TimerFunction::TimerFunction(AppServicesPtr services, int width, int height, QWi
     gap_ = new QWidget(this);
     recordingTime_ = new QLabel(this);
     recordingTime_->setObjectName(QStringLiteral("recordingTime"));
+    recordingTime_->setTextFormat(Qt::PlainText);
     recordingTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(chart_, 0, Qt::AlignRight);
     column->addWidget(gap_);

@@ -22,6 +22,7 @@ QString colourName(const QColor& colour) { return colour.name(QColor::HexArgb); 
 
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);

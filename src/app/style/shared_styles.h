@@ -21,7 +21,7 @@ inline const QColor kPrimaryBlue{kPrimaryBlueName};
 // replaces the style's own focus frame (a style sheet border value).
 inline const QString kFocusRing = QStringLiteral("2px solid palette(highlight)");
 
-// A label whose text has the given pixel size.
+// A plain-text label (never markup) whose text has the given pixel size.
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent);
 
 // Text of size 16, optionally coloured.

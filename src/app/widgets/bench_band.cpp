@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "display_text.h"
+
 namespace qlx::ui {
 
 namespace {
@@ -32,6 +34,7 @@ QLabel* bandLabel(int pixelSize, const QString& objectName, QWidget* parent) {
     font.setBold(true);
     label->setFont(font);
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);  // a serial number or a name from the board
     return label;
 }
 
@@ -52,7 +55,7 @@ BenchBand::BenchBand(QWidget* parent) : QWidget(parent) {
 
 void BenchBand::showResult(const QString& text, Shade shade, int done, int verified) {
     shade_ = shade;
-    result_->setText(text);
+    result_->setText(displayText(text, LineBreaks::kept));
     count_->setText(QStringLiteral("Placas: %1\nverificadas: %2").arg(done).arg(verified));
     setStyleSheet(QStringLiteral("#benchBand { background: %1; } QLabel { color: white; }")
                       .arg(background(shade)));

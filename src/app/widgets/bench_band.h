@@ -17,6 +17,7 @@ class BenchBand : public QWidget {
 
     explicit BenchBand(QWidget* parent = nullptr);
 
+    // `text` shown as plain text, its lines kept, whatever the board's texts in it hold.
     void showResult(const QString& text, Shade shade, int done, int verified);
     [[nodiscard]] QString resultText() const;
     [[nodiscard]] Shade shade() const { return shade_; }

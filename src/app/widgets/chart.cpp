@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "chart_series.h"
+#include "display_text.h"
 #include "global_variables.h"
 #include "shared_styles.h"
 
@@ -606,7 +607,7 @@ QImage SignalChart::imageWithCaption(const QStringList& captionLines) const {
     for (int i = 0; i < captionLines.size(); ++i) {
         painter.drawText(QRect(kCaptionPadding, kCaptionPadding + i * kCaptionLineHeight,
                                width() - 2 * kCaptionPadding, kCaptionLineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, captionLines[i]);
+                         Qt::AlignLeft | Qt::AlignVCenter, displayText(captionLines[i]));
     }
     // The chart as it is on screen, at its size in logical pixels.
     const_cast<SignalChart*>(this)->QWidget::render(&painter, QPoint(0, band));

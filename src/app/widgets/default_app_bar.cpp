@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 
+#include "display_text.h"
 #include "global_variables.h"
 #include "shared_styles.h"
 
@@ -23,6 +24,7 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
 
     auto* model = new QLabel(QStringLiteral("QLX-4200"), this);
     model->setObjectName(QStringLiteral("appBarModel"));
+    model->setTextFormat(Qt::PlainText);
     QFont titleFont = model->font();
     titleFont.setPixelSize(20);
     model->setFont(titleFont);
@@ -31,6 +33,7 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
         app != nullptr && app->property(kDemoModeProperty).toBool()) {
         auto* demo = new QLabel(QStringLiteral("Demonstração"), this);
         demo->setObjectName(QStringLiteral("appBarDemo"));
+        demo->setTextFormat(Qt::PlainText);
         demo->setStyleSheet(QStringLiteral(
             "QLabel { color: palette(highlight); border: 1px solid palette(highlight);"
             " border-radius: 4px; padding: 2px 6px; font-size: 14px; }"));
@@ -43,10 +46,12 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
         name_ = new QLabel(this);
         name_->setObjectName(QStringLiteral("appBarName"));
         name_->setFont(titleFont);
+        // The board's name as it is, on one line: never markup, nothing that reorders it.
+        name_->setTextFormat(Qt::PlainText);
         auto& friendlyName = deviceState().nomeAmigavelPLACA;
-        name_->setText(friendlyName.value());
-        nameSubscription_ =
-            friendlyName.listen([this, &friendlyName] { name_->setText(friendlyName.value()); });
+        name_->setText(displayText(friendlyName.value()));
+        nameSubscription_ = friendlyName.listen(
+            [this, &friendlyName] { name_->setText(displayText(friendlyName.value())); });
         row->addWidget(name_);
     } else {
         auto* spacer = new QWidget(this);
@@ -57,6 +62,7 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
 
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("appBarLogo"));
+    logo_->setTextFormat(Qt::PlainText);
     logo_->setFixedHeight(kSmallLogoHeight);
     row->addWidget(logo_);
     refreshLogo();

@@ -4,15 +4,19 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "display_text.h"
+#include "plain_tool_tip.h"
+
 namespace qlx::ui {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
-    fullText_ = text;
-    setToolTip(text);
+    fullText_ = displayText(text);
+    setToolTip(plainToolTip(fullText_));
     updateGeometry();
     elide();
 }

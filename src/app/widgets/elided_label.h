@@ -6,7 +6,8 @@
 
 namespace qlx::ui {
 
-// A one-line label that ends its text with "…" when it gets narrower than the text.
+// A one-line label that ends its text with "…" when it gets narrower than the text. The text
+// (a port's or a file's name) is plain, on one line, with nothing in it that reorders it.
 class ElidedLabel : public QLabel {
     Q_OBJECT
   public:

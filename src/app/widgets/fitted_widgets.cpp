@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "display_text.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -16,15 +17,17 @@ constexpr qreal kReferencePixelSize = 100.0;
 
 }  // namespace
 
-FittedText::FittedText(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+FittedText::FittedText(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(displayText(text)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void FittedText::setText(const QString& text) {
-    if (text == text_) {
+    const QString shown = displayText(text);
+    if (shown == text_) {
         return;
     }
-    text_ = text;
+    text_ = shown;
     update();
 }
 

@@ -8,7 +8,8 @@
 
 namespace qlx::ui {
 
-// A text drawn as large as its box allows, proportions kept (shrunk or enlarged).
+// A text drawn as large as its box allows, proportions kept (shrunk or enlarged), on one line,
+// with nothing in it that reorders it.
 class FittedText : public QWidget {
     Q_OBJECT
   public:

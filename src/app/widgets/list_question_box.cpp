@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "display_text.h"
 #include "question_box.h"
 
 namespace qlx::ui {
@@ -19,11 +20,12 @@ void listQuestionAsker(QWidget* parent, const ListQuestion& question,
     auto* box = new QDialog(parent != nullptr ? parent->window() : nullptr);
     box->setObjectName(kListQuestionBoxName);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(question.title);
+    box->setWindowTitle(displayText(question.title));
     box->setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(box);
 
-    auto* text = new QLabel(question.text, box);
+    auto* text = new QLabel(displayText(question.text, LineBreaks::kept), box);
+    text->setTextFormat(Qt::PlainText);  // file names
     text->setWordWrap(true);
     column->addWidget(text);
 
@@ -38,7 +40,7 @@ void listQuestionAsker(QWidget* parent, const ListQuestion& question,
     for (int row = 0; row < question.rows.size(); ++row) {
         const QStringList& cells = question.rows[row];
         for (int cell = 0; cell < cells.size() && cell < question.columns.size(); ++cell) {
-            table->setItem(row, cell, new QTableWidgetItem(cells[cell]));
+            table->setItem(row, cell, new QTableWidgetItem(displayText(cells[cell])));
         }
     }
     column->addWidget(table);

@@ -21,12 +21,14 @@ LiveValuePanel::LiveValuePanel(QWidget* parent) : QWidget(parent) {
     gap_->setObjectName(QStringLiteral("staleNotice"));
     gap_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     gap_->setWordWrap(true);
+    gap_->setTextFormat(Qt::PlainText);
     retransmissionTitle_ = new FittedText(QStringLiteral("Retransmissão:"), this);
     retransmission_ = new FittedText(QString(), this);
     retransmission_->setObjectName(QStringLiteral("retransmissionValue"));
     for (QWidget* box :
-         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_), static_cast<QWidget*>(gap_),
-          static_cast<QWidget*>(retransmissionTitle_), static_cast<QWidget*>(retransmission_)}) {
+         {static_cast<QWidget*>(indicationTitle_), static_cast<QWidget*>(indication_),
+          static_cast<QWidget*>(gap_), static_cast<QWidget*>(retransmissionTitle_),
+          static_cast<QWidget*>(retransmission_)}) {
         column->addWidget(box);
     }
     column->addStretch(1);
@@ -49,10 +51,9 @@ void LiveValuePanel::applyWindowHeight(int windowHeight) {
 
 void LiveValuePanel::markStale(const QDateTime& lastSample) {
     stale_ = true;
-    gap_->setText(lastSample.isValid()
-                      ? QStringLiteral("Sem resposta da placa: valores de %1")
-                            .arg(lastSample.toString(QStringLiteral("HH:mm:ss")))
-                      : QStringLiteral("Sem resposta da placa"));
+    gap_->setText(lastSample.isValid() ? QStringLiteral("Sem resposta da placa: valores de %1")
+                                             .arg(lastSample.toString(QStringLiteral("HH:mm:ss")))
+                                       : QStringLiteral("Sem resposta da placa"));
     refresh();
 }
 

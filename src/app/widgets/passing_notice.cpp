@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "display_text.h"
+#include "plain_tool_tip.h"
+
 namespace qlx::ui {
 
 namespace {
@@ -20,6 +23,7 @@ PassingNotice::PassingNotice(QWidget* window, int shownMs) : QLabel(window) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);  // a file's name
     setStyleSheet(QStringLiteral("QLabel { background: palette(tool-tip-base);"
                                  " color: palette(tool-tip-text); border: 1px solid palette(mid);"
                                  " border-radius: 6px; padding: %1px; font-size: 14px; }")
@@ -33,8 +37,8 @@ PassingNotice::PassingNotice(QWidget* window, int shownMs) : QLabel(window) {
 }
 
 void PassingNotice::showText(const QString& text) {
-    fullText_ = text;
-    setToolTip(text);
+    fullText_ = displayText(text);
+    setToolTip(plainToolTip(fullText_));
     place();
     show();
     raise();

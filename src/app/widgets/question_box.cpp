@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "display_text.h"
+
 namespace qlx::ui {
 
 QStringList withAccessKeys(const QStringList& labels) {
@@ -37,9 +39,11 @@ QStringList withAccessKeys(const QStringList& labels) {
 
 void messageBoxAsker(QWidget* parent, const Question& question,
                      std::function<void(int button)> answered) {
-    auto* box = new QMessageBox(question.warning ? QMessageBox::Warning : QMessageBox::Question,
-                                question.title, question.text, QMessageBox::NoButton,
-                                parent != nullptr ? parent->window() : nullptr);
+    auto* box =
+        new QMessageBox(question.warning ? QMessageBox::Warning : QMessageBox::Question,
+                        displayText(question.title), displayText(question.text, LineBreaks::kept),
+                        QMessageBox::NoButton, parent != nullptr ? parent->window() : nullptr);
+    box->setTextFormat(Qt::PlainText);  // file names and the system's own error texts
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(question.locksWindow ? Qt::WindowModal : Qt::NonModal);
     QList<QAbstractButton*> buttons;
