@@ -173,7 +173,8 @@ TEST(OutsideTextReportTest, ANameWithALineBreakAndAnOverrideStaysOnItsLines) {
     board.board = {QStringLiteral("KV420012345678"), QStringLiteral("01.00"),
                    QStringLiteral("01.03")};
     board.boardName = name;
-    board.current.at(fieldIndex(BoardField::name)) = {name, name};
+    board.current.emplace();
+    board.current->at(fieldIndex(BoardField::name)) = {name, name};
     const QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("placa.pdf"));
     QFile file(pdf);
