@@ -13,6 +13,10 @@
 
 namespace qlx::history {
 
+// How long a program's last pass may send when nothing else bounds it: what is left waits for
+// the next run.
+inline constexpr std::chrono::milliseconds kFinishingWait{3000};
+
 // How one program keeps its history.
 struct HistoryOptions {
     QString databasePath;  // the local SQLite file
@@ -21,6 +25,9 @@ struct HistoryOptions {
     std::chrono::milliseconds retry{std::chrono::seconds(30)};
     // Runs on the sender's thread after each of its passes.
     std::function<void(const SenderStatus&)> onSenderStatus;
+    std::chrono::milliseconds statementTimeout = kStatementTimeout;  // on the server
+    // How long closing waits for the sender before it leaves it to end by itself.
+    std::chrono::milliseconds closing = kClosingWait;
 };
 
 // What became of one write's entry in the history.
@@ -64,8 +71,11 @@ class History : public WriteRecorder {
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
 
-    // The sender's last pass, for a program about to end; afterwards nothing more is sent.
-    void finishSending();
+    // The sender's last pass, for a program about to end: it sends for at most `within`, or
+    // until `stopRequested` says so, and leaves the rest waiting; afterwards nothing more is
+    // sent.
+    void finishSending(std::chrono::milliseconds within = kFinishingWait,
+                       const std::function<bool()>& stopRequested = {});
 
   private:
     bool ensureOpen();

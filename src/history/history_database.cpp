@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "history_texts.h"
+#include "server_socket.h"
 
 namespace qlx::history {
 
@@ -54,6 +55,15 @@ QString errorText(const QSqlError& error) {
 }
 
 // Runs each statement; empty when all went through.
+// libpq's settings that bound a connection once it is made: the server ends a statement that
+// runs too long (a lock held elsewhere), and the kernel gives up on a server that went away.
+QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
+    return QStringLiteral(
+               ";options='-c statement_timeout=%1';keepalives=1;keepalives_idle=5;"
+               "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000")
+        .arg(statementTimeout.count());
+}
+
 QString runAll(QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
         QSqlQuery query(db);
@@ -187,11 +197,16 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
     // No password is set: libpq takes it from PGPASSFILE or ~/.pgpass.
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=qlx4200-toolkit")
                              .arg(kConnectTimeoutSeconds));
+    db.setConnectOptions(db.connectOptions() + boundedSessionOptions(statementTimeout_));
     if (!db.open()) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
             .arg(shownLocation_, lastError());
     }
     return prepareSchema();
+}
+
+int HistoryDatabase::serverSocket() const {
+    return open_ && server_ ? serverSocketOf(QSqlDatabase::database(connectionName_, false)) : -1;
 }
 
 QString HistoryDatabase::prepareSchema() {
