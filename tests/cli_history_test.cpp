@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,10 +12,12 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "cli_fixture.h"
 #include "exit_codes.h"
 #include "history.h"
+#include "stalled_server.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
@@ -246,6 +249,73 @@ TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
                                          "COUNT(*) FROM history_writes"))
                   .toStdString(),
               "1|3");
+}
+
+// A server that takes the connection and never answers holds no command beyond --timeout, the
+// history's last pass included; the board's part is done and told, and what was not sent waits
+// for a later run, which delivers it once.
+TEST_F(CliHistoryTest, AStalledServerHoldsNoCommandBeyondItsTimeLimit) {
+    QLX_START_POSTGRES(server);
+    const QStringList reachable{QStringLiteral("--history"), server->url()};
+    ASSERT_EQ(write(QStringList{QStringLiteral("--offset"), QStringLiteral("1")} + reachable),
+              kSuccess)
+        << err.toStdString();
+    const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
+    enum class Stall { silentListener, tableLock };
+    struct Case {
+        const char* name;
+        Stall stall;
+        QStringList arguments;
+        qint64 waiting;  // entries left waiting by the run
+    };
+    const std::vector<Case> cases{
+        {"write, a listener that never answers",
+         Stall::silentListener,
+         {"write", "--offset", "2", "--rate", "2"},
+         2},
+        {"write, a table lock held elsewhere", Stall::tableLock, {"write", "--offset", "3"}, 3},
+        {"history, a listener that never answers", Stall::silentListener, {"history"}, 3},
+        {"history, a table lock held elsewhere", Stall::tableLock, {"history"}, 3},
+        {"report, a listener that never answers",
+         Stall::silentListener,
+         {"report", "--pdf", pdf},
+         3},
+        {"report, a table lock held elsewhere", Stall::tableLock, {"report", "--pdf", pdf}, 3},
+    };
+    constexpr const char* kLimit = "0.3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SilentListener> silent;
+        std::optional<HeldTableLock> lock;
+        if (c.stall == Stall::silentListener) {
+            silent.emplace();
+        } else {
+            lock.emplace(*server);
+            ASSERT_TRUE(lock->held()) << lock->problem().toStdString();
+        }
+        const QString url = silent ? silent->url() : server->url();
+        QElapsedTimer timer;
+        timer.start();
+        resetDeviceState();
+        const int code =
+            run(c.arguments + QStringList{QStringLiteral("--timeout"), QLatin1String(kLimit),
+                                          QStringLiteral("--history"), url});
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(code, kSuccess) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("histórico: %1 entradas esperam o servidor (o "
+                                                "servidor do histórico")
+                                     .arg(c.waiting)))
+            << err.toStdString();
+    }
+
+    // The next run that reaches the server sends what waited, once.
+    ASSERT_EQ(run(QStringList{QStringLiteral("history")} + reachable), kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("0 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "4|4");
 }
 
 }  // namespace

@@ -267,9 +267,7 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
     }
     EXPECT_LT(ending.elapsed(), 900);
     History later({path, server->url(), kQuickRetry, {}});
-    ending.restart();
     ASSERT_TRUE(allSent(later));
-    std::printf("full delivery %lld ms\n", static_cast<long long>(ending.elapsed()));
     EXPECT_EQ(server
                   ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
                                          "history_entries"))

@@ -11,26 +11,26 @@
 
 namespace qlx::cli {
 
-namespace {
-
 // The PDF writer needs a GUI application; this command alone starts one, on the offscreen
 // platform, so the program needs no display and stays QtCore otherwise.
-std::unique_ptr<QGuiApplication> offscreenApplication() {
-    static int argc = 3;
+std::unique_ptr<QCoreApplication> reportApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
     static std::array<char, 12> program{"qlx4200-cli"};
     static std::array<char, 10> platform{"-platform"};
     static std::array<char, 10> offscreen{"offscreen"};
-    static std::array<char*, 4> argv{program.data(), platform.data(), offscreen.data(), nullptr};
+    // Set afresh each time: the application takes the options it reads out of them.
+    static int argc = 0;
+    static std::array<char*, 4> argv{};
+    argc = 3;
+    argv = {program.data(), platform.data(), offscreen.data(), nullptr};
     return std::make_unique<QGuiApplication>(argc, argv.data());
 }
 
-}  // namespace
-
 int reportBoard(const CommandRun& run) {
-    std::unique_ptr<QGuiApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        application = offscreenApplication();
-    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    const std::unique_ptr<QCoreApplication> application = reportApplication();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         run.terminal.problem(QStringLiteral("report precisa de uma aplicação gráfica"));
         return kLinkFailure;
     }

@@ -1,6 +1,7 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
+#include <QCoreApplication>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
+    const std::unique_ptr<QCoreApplication> application =
+        invocation.command == Command::report ? reportApplication() : nullptr;
     // Only the commands that write or show the history open it.
     std::unique_ptr<history::History> history;
     if (invocation.command == Command::write || invocation.command == Command::history ||
@@ -92,9 +95,9 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     }
     const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
     const int code = runBounded(run, *deadline);
-    // A write recorded before the limit was reached still reaches the server.
+    // A write recorded before the limit was reached is sent in the time left; the rest waits.
     if (history) {
-        finishHistory(*history, terminal, invocation.command == Command::history);
+        finishHistory(*history, run);
     }
     return code;
 }
