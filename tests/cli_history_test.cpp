@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
 
 #include "cli_fixture.h"
@@ -344,6 +345,38 @@ QString runTool(const QString& tool, const QStringList& arguments, bool* found) 
     process.start(tool, arguments);
     *found = process.waitForStarted() && process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Ctrl+C while the last pass waits for a server that never answers ends the program at once;
+// the write was done and told, and its entries wait for the next run.
+TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
+    QTemporaryDir home;
+    const SilentListener silent;
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QLX4200_HISTORY"), silent.url());
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(QLX_CLI_PROGRAM),
+              {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+               QStringLiteral("--offset"), QStringLiteral("2.5")});
+    ASSERT_TRUE(cli.waitForStarted());
+    // The write is told before the history's last pass begins.
+    QByteArray told;
+    while (!told.contains("confirmado") && cli.waitForReadyRead(5000)) {
+        told += cli.readAllStandardOutput();
+    }
+    ASSERT_TRUE(told.contains("confirmado")) << told.toStdString();
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    EXPECT_TRUE(cli.waitForFinished(5000));
+    EXPECT_LT(ending.elapsed(), 1000);
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor")))
+        << said.toStdString();
 }
 
 // The report through the real program, read back with poppler's tools: one page, the serial
