@@ -304,7 +304,7 @@ TEST_F(CliHistoryTest, AStalledServerHoldsNoCommandBeyondItsTimeLimit) {
         EXPECT_LT(timer.elapsed(), 1000);
         EXPECT_EQ(code, kSuccess) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("histórico: %1 entradas esperam o servidor (o "
-                                                "servidor do histórico")
+                                                "tempo para o envio ao servidor do histórico")
                                      .arg(c.waiting)))
             << err.toStdString();
     }
@@ -375,7 +375,9 @@ TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
     EXPECT_LT(ending.elapsed(), 1000);
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromUtf8(cli.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor")))
+    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor (o envio "
+                                             "ao servidor do histórico")) &&
+                said.contains(QStringLiteral("foi interrompido")))
         << said.toStdString();
 }
 

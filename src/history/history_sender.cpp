@@ -66,6 +66,12 @@ struct HistorySender::Shared {
 
 namespace {
 
+// A stalled server and a backlog longer than the time given end a pass alike.
+QString timeUpText(const ServerAddress& server) {
+    return QStringLiteral("o tempo para o envio ao servidor do histórico %1 acabou")
+        .arg(server.shown());
+}
+
 // The server connection, closed only once its socket can no longer be interrupted, so its
 // number is never reused under the owner's hand.
 void closeServer(HistorySender::Shared& shared, HistoryDatabase& server) {
@@ -94,10 +100,7 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
     status.reachable = true;
     for (;;) {
         if (shared.stopping()) {
-            status.problem = QStringLiteral(
-                                 "o envio ao servidor do histórico %1 parou no limite "
-                                 "de tempo")
-                                 .arg(shared.server.shown());
+            status.problem = timeUpText(shared.server);
             break;
         }
         QString problem;
@@ -226,9 +229,9 @@ bool HistorySender::finish(std::chrono::milliseconds within,
     const std::lock_guard lock(shared_->mutex);
     shared_->status.reachable = false;
     shared_->status.problem =
-        (stopped ? QStringLiteral("o envio ao servidor do histórico %1 foi interrompido")
-                 : QStringLiteral("o servidor do histórico %1 não respondeu a tempo"))
-            .arg(shared_->server.shown());
+        stopped ? QStringLiteral("o envio ao servidor do histórico %1 foi interrompido")
+                      .arg(shared_->server.shown())
+                : timeUpText(shared_->server);
     return false;
 }
 
