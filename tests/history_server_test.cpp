@@ -242,14 +242,23 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
     QLX_START_POSTGRES(server);
     QTemporaryDir bench;
     const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
-    constexpr int kWrites = 2500;  // two entries each
+    // A profile's writes, every field each: 625 writes of 8 entries.
+    WriteRecord profileWrite = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN"));
+    const FieldWrite offset = profileWrite.fields.first();
+    profileWrite.fields.clear();
+    for (const BoardField field : kAllBoardFields) {
+        FieldWrite entry = offset;
+        entry.field = field;
+        profileWrite.fields.append(entry);
+    }
+    constexpr qint64 kEntries = 5000;
+    const qint64 writes = kEntries / profileWrite.fields.size();
+    ASSERT_EQ(writes * profileWrite.fields.size(), kEntries);
     {
         HistoryDatabase local;
         ASSERT_EQ(local.openLocal(path), QString());
-        for (int i = 0; i < kWrites; ++i) {
-            ASSERT_EQ(local.record(
-                          benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-%1").arg(i))),
-                      QString());
+        for (qint64 i = 0; i < writes; ++i) {
+            ASSERT_EQ(local.record(profileWrite), QString());
         }
     }
     QElapsedTimer ending;
@@ -260,10 +269,10 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
         EXPECT_LT(ending.elapsed(), 900);
         const qint64 waiting = history.waitingEntries();
         EXPECT_GT(waiting, 0);
-        EXPECT_LT(waiting, 2 * kWrites);
+        EXPECT_LT(waiting, kEntries);
         EXPECT_EQ(
             server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong(),
-            2 * kWrites - waiting);
+            kEntries - waiting);
     }
     EXPECT_LT(ending.elapsed(), 900);
     History later({path, server->url(), kQuickRetry, {}});
