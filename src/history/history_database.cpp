@@ -54,7 +54,6 @@ QString errorText(const QSqlError& error) {
     return text.simplified();  // libpq's messages span lines
 }
 
-// Runs each statement; empty when all went through.
 // libpq's settings that bound a connection once it is made: the server ends a statement that
 // runs too long (a lock held elsewhere), and the kernel gives up on a server that went away.
 QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
@@ -64,6 +63,7 @@ QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
         .arg(statementTimeout.count());
 }
 
+// Runs each statement; empty when all went through.
 QString runAll(QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
         QSqlQuery query(db);
