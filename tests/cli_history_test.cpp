@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,14 +14,17 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
+#include <optional>
 
 #include "board_report.h"
 #include "cli_fixture.h"
-#include "device_config_state.h"
 #include "csv_name_cells.h"
+#include "device_config_state.h"
 #include "exit_codes.h"
 #include "history.h"
 #include "history_texts.h"
+#include "stalled_server.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
@@ -483,6 +487,73 @@ TEST_F(CliHistoryTest, SimulatedWritesStayInTheDemonstrationHistoryAndReachNoSer
     EXPECT_FALSE(out.contains(QStringLiteral("simulada"))) << out.toStdString();
 }
 
+// A server that takes the connection and never answers holds no command beyond --timeout, the
+// history's last pass included; the board's part is done and told, and what was not sent waits
+// for a later run, which delivers it once.
+TEST_F(CliHistoryTest, AStalledServerHoldsNoCommandBeyondItsTimeLimit) {
+    QLX_START_POSTGRES(server);
+    const QStringList reachable{QStringLiteral("--history"), server->url()};
+    ASSERT_EQ(write(QStringList{QStringLiteral("--offset"), QStringLiteral("1")} + reachable),
+              kSuccess)
+        << err.toStdString();
+    const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
+    enum class Stall { silentListener, tableLock };
+    struct Case {
+        const char* name;
+        Stall stall;
+        QStringList arguments;
+        qint64 waiting;  // entries left waiting by the run
+    };
+    const std::vector<Case> cases{
+        {"write, a listener that never answers",
+         Stall::silentListener,
+         {"write", "--offset", "2", "--rate", "2"},
+         2},
+        {"write, a table lock held elsewhere", Stall::tableLock, {"write", "--offset", "3"}, 3},
+        {"history, a listener that never answers", Stall::silentListener, {"history"}, 3},
+        {"history, a table lock held elsewhere", Stall::tableLock, {"history"}, 3},
+        {"report, a listener that never answers",
+         Stall::silentListener,
+         {"report", "--pdf", pdf},
+         3},
+        {"report, a table lock held elsewhere", Stall::tableLock, {"report", "--pdf", pdf}, 3},
+    };
+    constexpr const char* kLimit = "0.3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SilentListener> silent;
+        std::optional<HeldTableLock> lock;
+        if (c.stall == Stall::silentListener) {
+            silent.emplace();
+        } else {
+            lock.emplace(*server);
+            ASSERT_TRUE(lock->held()) << lock->problem().toStdString();
+        }
+        const QString url = silent ? silent->url() : server->url();
+        QElapsedTimer timer;
+        timer.start();
+        resetDeviceState();
+        const int code =
+            run(c.arguments + QStringList{QStringLiteral("--timeout"), QLatin1String(kLimit),
+                                          QStringLiteral("--history"), url});
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_EQ(code, kSuccess) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("histórico: %1 entradas esperam o servidor (o "
+                                                "tempo para o envio ao servidor do histórico")
+                                     .arg(c.waiting)))
+            << err.toStdString();
+    }
+
+    // The next run that reaches the server sends what waited, once.
+    ASSERT_EQ(run(QStringList{QStringLiteral("history")} + reachable), kSuccess);
+    EXPECT_TRUE(err.contains(QStringLiteral("0 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "4|4");
+}
+
 }  // namespace
 }  // namespace qlx::cli
 
@@ -514,6 +585,40 @@ QString runTool(const QString& tool, const QStringList& arguments, bool* found) 
     process.start(tool, arguments);
     *found = process.waitForStarted() && process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Ctrl+C while the last pass waits for a server that never answers ends the program at once;
+// the write was done and told, and its entries wait for the next run.
+TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
+    QTemporaryDir home;
+    const SilentListener silent;
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("QLX4200_HISTORY"), silent.url());
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(QLX_CLI_PROGRAM),
+              {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+               QStringLiteral("--offset"), QStringLiteral("2.5")});
+    ASSERT_TRUE(cli.waitForStarted());
+    // The write is told before the history's last pass begins.
+    QByteArray told;
+    while (!told.contains("confirmado") && cli.waitForReadyRead(5000)) {
+        told += cli.readAllStandardOutput();
+    }
+    ASSERT_TRUE(told.contains("confirmado")) << told.toStdString();
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    EXPECT_TRUE(cli.waitForFinished(5000));
+    EXPECT_LT(ending.elapsed(), 1000);
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor (o envio "
+                                             "ao servidor do histórico")) &&
+                said.contains(QStringLiteral("foi interrompido")))
+        << said.toStdString();
 }
 
 // The report through the real program, read back with poppler's tools: one page, the serial

@@ -11,6 +11,7 @@
 #include "history.h"
 #include "history_database.h"
 #include "history_texts.h"
+#include "stalled_server.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::history {
@@ -240,6 +241,143 @@ TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotCha
     }
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
               QStringLiteral("4"));
+}
+
+// A stalled server holds the program that ends for no longer than its bound, whether the last
+// pass or the closing meets it: the call is interrupted, ended by the server's own limit, or
+// left to end by itself. What was not sent waits, and a later run delivers it once.
+TEST(HistoryServerTest, AStalledServerHoldsTheEndOfAProgramNoLongerThanItsBound) {
+    enum class Stall { silentListener, tableLock, stoppedBackend };
+    enum class Ending { lastPass, closing };
+    struct Case {
+        const char* name;
+        Stall stall;
+        Ending ending;
+        std::chrono::milliseconds bound;  // the last pass's or the closing's
+        std::chrono::milliseconds statementTimeout;
+        qint64 mostMs;  // how long the ending may take
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        {"a listener that never answers, last pass", Stall::silentListener, Ending::lastPass,
+         milliseconds(300), kStatementTimeout, 900},
+        {"a listener that never answers, closing", Stall::silentListener, Ending::closing,
+         milliseconds(300), kStatementTimeout, 900},
+        // The server's own limit ends the insert long before the last pass's bound.
+        {"a table lock held elsewhere, last pass", Stall::tableLock, Ending::lastPass,
+         milliseconds(20000), milliseconds(300), 1500},
+        {"a table lock held elsewhere, closing", Stall::tableLock, Ending::closing,
+         milliseconds(20000), kStatementTimeout, 500},
+        {"a stopped backend, last pass", Stall::stoppedBackend, Ending::lastPass, milliseconds(300),
+         kStatementTimeout, 900},
+        {"a stopped backend, closing", Stall::stoppedBackend, Ending::closing, milliseconds(20000),
+         kStatementTimeout, 500},
+    };
+    QLX_START_POSTGRES(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bench;
+        const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+        QString uuid;
+        {
+            std::optional<SilentListener> silent;
+            if (c.stall == Stall::silentListener) {
+                silent.emplace();
+            }
+            HistoryOptions options{path, silent ? silent->url() : server->url(), kQuickRetry, {}};
+            options.statementTimeout = c.statementTimeout;
+            options.closing = c.bound;
+            auto history = std::make_unique<History>(options);
+            std::optional<HeldTableLock> lock;
+            std::optional<StoppedBackends> stopped;
+            if (c.stall != Stall::silentListener) {
+                // Connected first, so the stall meets the insert.
+                ASSERT_TRUE(
+                    history->record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-1")))
+                        .kept);
+                ASSERT_TRUE(allSent(*history));
+            }
+            if (c.stall == Stall::tableLock) {
+                lock.emplace(*server);
+                ASSERT_TRUE(lock->held()) << lock->problem().toStdString();
+            }
+            if (c.stall == Stall::stoppedBackend) {
+                stopped.emplace(*server);
+                ASSERT_EQ(stopped->count(), 1U);
+            }
+            const RecordResult recorded =
+                history->record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN-2")));
+            ASSERT_TRUE(recorded.kept);
+            uuid = recorded.writeUuid;
+            // The sender is held by the stall before the program ends.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            QElapsedTimer ending;
+            ending.start();
+            if (c.ending == Ending::lastPass) {
+                history->finishSending(c.bound);
+                EXPECT_LT(ending.elapsed(), c.mostMs);
+                EXPECT_EQ(history->waitingEntries(), 2);
+                EXPECT_FALSE(history->senderStatus().problem.isEmpty());
+            }
+            history.reset();
+            EXPECT_LT(ending.elapsed(), c.mostMs);
+        }
+        History later({path, server->url(), kQuickRetry, {}});
+        ASSERT_TRUE(allSent(later));
+        later.finishSending();
+        EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries WHERE "
+                                               "write_uuid = '%1'")
+                                    .arg(uuid)),
+                  QStringLiteral("2"));
+    }
+}
+
+// A backlog longer than the last pass's bound: what fits is sent, the rest waits for the next
+// run, and each entry arrives once.
+TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    // A profile's writes, every field each: 625 writes of 8 entries.
+    WriteRecord profileWrite = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN"));
+    const FieldWrite offset = profileWrite.fields.first();
+    profileWrite.fields.clear();
+    for (const BoardField field : kAllBoardFields) {
+        FieldWrite entry = offset;
+        entry.field = field;
+        profileWrite.fields.append(entry);
+    }
+    constexpr qint64 kEntries = 5000;
+    const qint64 writes = kEntries / profileWrite.fields.size();
+    ASSERT_EQ(writes * profileWrite.fields.size(), kEntries);
+    {
+        HistoryDatabase local;
+        ASSERT_EQ(local.openLocal(path), QString());
+        for (qint64 i = 0; i < writes; ++i) {
+            ASSERT_EQ(local.record(profileWrite), QString());
+        }
+    }
+    QElapsedTimer ending;
+    {
+        History history({path, server->url(), kQuickRetry, {}});
+        ending.start();
+        history.finishSending(std::chrono::milliseconds(300));
+        EXPECT_LT(ending.elapsed(), 900);
+        const qint64 waiting = history.waitingEntries();
+        EXPECT_GT(waiting, 0);
+        EXPECT_LT(waiting, kEntries);
+        EXPECT_EQ(
+            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong(),
+            kEntries - waiting);
+    }
+    EXPECT_LT(ending.elapsed(), 900);
+    History later({path, server->url(), kQuickRetry, {}});
+    ASSERT_TRUE(allSent(later));
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "5000|5000");
 }
 
 }  // namespace

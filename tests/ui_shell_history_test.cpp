@@ -3,6 +3,7 @@
 // written back as a profile is applied and verified.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <optional>
+#include <thread>
 
 #include "board_config_page.h"
 #include "board_report.h"
@@ -18,6 +21,8 @@
 #include "device_config_state.h"
 #include "history_dialog.h"
 #include "history_service.h"
+#include "stalled_server.h"
+#include "throwaway_postgres.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -214,6 +219,74 @@ TEST_F(HistoryShellTest, TheReportShowsWhatTheBoardHoldsNowAndWhatChangedSinceTh
     EXPECT_FALSE(text.contains(QStringLiteral("Aprovada"))) << text.toStdString();
     // The page's own values and edits are left as they were.
     EXPECT_EQ(deviceState().offsetPLACA, 5.0);
+}
+
+// Closing the window ends the desktop tool within 2 s whatever the server does: the sender's
+// call is interrupted, or left to end by itself. The save reached the board before, and its entry
+// waits in the local file until a later run delivers it once.
+TEST_F(HistoryShellTest, ClosingTheWindowEndsTheToolWithin2sWhileTheServerStalls) {
+    enum class Stall { silentListener, tableLock };
+    const struct {
+        const char* name;
+        Stall stall;
+    } cases[] = {{"a listener that never answers", Stall::silentListener},
+                 {"a table lock held elsewhere", Stall::tableLock}};
+    QLX_START_POSTGRES(server);
+    {
+        history::HistoryDatabase schema;  // the tables the lock is held on
+        ASSERT_EQ(schema.openServer(*history::parseServerUrl(server->url()).address), QString());
+    }
+    double offset = 6.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SilentListener> silent;
+        std::optional<HeldTableLock> lock;
+        if (c.stall == Stall::silentListener) {
+            silent.emplace();
+        } else {
+            lock.emplace(*server);
+            ASSERT_TRUE(lock->held()) << lock->problem().toStdString();
+        }
+        AppConfig stalled = config();
+        stalled.historyServerUrl = silent ? silent->url() : server->url();
+        app = std::make_unique<MyApp>(stalled);
+        {
+            const QuietConsole quiet;
+            app->show();
+            processEventsUntil(
+                [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+        }
+        auto* page = shown<HomePage>();
+        ASSERT_NE(page, nullptr);
+        page->configPage()->setSendDelay(std::chrono::milliseconds(0));
+        FieldValues changed = state::boardConfiguration(deviceState());
+        offset += 1.0;
+        changed[BoardField::offset] = offset;
+        save(page, changed);
+        EXPECT_EQ(deviceState().offsetPLACA, offset);
+        // The sender is held by the stall when the window closes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QElapsedTimer closing;
+        closing.start();
+        {
+            const QuietConsole quiet;
+            EXPECT_TRUE(app->window()->close());
+            app.reset();
+        }
+        EXPECT_LT(closing.elapsed(), 2000);
+    }
+    history::History later({historyPath(), server->url(), std::chrono::milliseconds(50), {}});
+    QElapsedTimer timer;
+    timer.start();
+    while (later.waitingEntries() != 0 && timer.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(later.waitingEntries(), 0);
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              "2|2");
 }
 
 }  // namespace

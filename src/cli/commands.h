@@ -1,12 +1,16 @@
 // Declares the commands of qlx4200-cli and what each one works with.
 #pragma once
 
+#include <memory>
+
 #include "arguments.h"
 #include "deadline.h"
 #include "environment.h"
 #include "history.h"
 #include "serial_management.h"
 #include "terminal.h"
+
+class QCoreApplication;
 
 namespace qlx::cli {
 
@@ -29,5 +33,9 @@ int watchBoard(const CommandRun& run);
 int waitForBoard(const CommandRun& run);
 int showHistory(const CommandRun& run);
 int reportBoard(const CommandRun& run);
+
+// The application report's PDF writer needs, when none runs yet. It must outlive the history:
+// Qt closes every database connection, of every thread, when the application goes.
+std::unique_ptr<QCoreApplication> reportApplication();
 
 }  // namespace qlx::cli

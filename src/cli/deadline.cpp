@@ -34,6 +34,14 @@ Deadline::Clock::time_point Deadline::limit(Clock::time_point due) const {
     return at_ ? std::min(due, *at_) : due;
 }
 
+std::optional<std::chrono::milliseconds> Deadline::left() const {
+    if (!at_) {
+        return std::nullopt;
+    }
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*at_ - now_()));
+}
+
 QString Deadline::reachedText() const {
     return QStringLiteral("tempo esgotado: o comando não terminou em %1 s (--timeout)")
         .arg(QString::number(seconds_.value_or(0)));

@@ -28,6 +28,8 @@ class Deadline {
     // `due`, or the limit when that comes first.
     [[nodiscard]] Clock::time_point limit(Clock::time_point due) const;
     [[nodiscard]] Clock::time_point now() const { return now_(); }
+    // The time left, none once the limit has passed; nullopt without a limit.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> left() const;
     // "o comando não terminou em 5 s", for the problem line.
     [[nodiscard]] QString reachedText() const;
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "history.h"
 #include "serial_management.h"
 
 namespace qlx {
@@ -30,6 +31,9 @@ struct HistorySetup {
     QString settingsPath;    // qlx4200-toolkit.conf
     // How long the sender waits before it tries an unreachable server again.
     std::chrono::milliseconds retry{std::chrono::seconds(30)};
+    // How long the last pass may send without --timeout; with it, the time it leaves.
+    std::chrono::milliseconds finishing = history::kFinishingWait;
+    std::chrono::milliseconds statementTimeout = history::kStatementTimeout;
 };
 
 // What the program takes from the world, so tests can run every command in-process.

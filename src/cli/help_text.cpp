@@ -206,7 +206,8 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
   --history URL       o servidor PostgreSQL compartilhado
 )text";
 
-const char* const kReport = R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P | --serial S] [--history URL]
+const char* const kReport =
+    R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P | --serial S] [--history URL]
 
 Lê a configuração da placa e grava em ARQUIVO um relatório de uma página (PDF): ferramenta e
 versão, estação, data, identificação da placa, configuração encontrada e deixada na última

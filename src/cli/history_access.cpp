@@ -16,12 +16,13 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     const QString url = history::configuredServerUrl(
         {invocation.value(QStringLiteral("history")), setup.environmentUrl, setup.settingsPath});
     // --sim keeps the simulated board's writes in the demonstration history, never on a server.
-    auto opened = std::make_unique<history::History>(
-        history::HistoryOptions{.databasePath = setup.databasePath,
-                                .serverUrl = url,
-                                .retry = setup.retry,
-                                .onSenderStatus = {},
-                                .simulatedBoard = invocation.sim});
+    history::HistoryOptions options{.databasePath = setup.databasePath,
+                                    .serverUrl = url,
+                                    .retry = setup.retry,
+                                    .onSenderStatus = {},
+                                    .simulatedBoard = invocation.sim};
+    options.statementTimeout = setup.statementTimeout;
+    auto opened = std::make_unique<history::History>(std::move(options));
     if (!opened->serverProblem().isEmpty()) {
         terminal.problem(opened->serverProblem());
     }
@@ -34,11 +35,15 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     return opened;
 }
 
-void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay) {
+void finishHistory(history::History& history, const CommandRun& run) {
     if (!history.sendsToServer()) {
         return;
     }
-    history.finishSending();
+    Terminal& terminal = run.terminal;
+    const bool alwaysSay = run.invocation.command == Command::history;
+    // Ctrl+C ends the pass at once, as it ends a wait; the server's part waits for the next run.
+    history.finishSending(run.deadline.left().value_or(run.environment.history.finishing),
+                          run.environment.stopRequested);
     const history::SenderStatus status = history.senderStatus();
     const qint64 waiting = history.waitingEntries();
     if (waiting > 0) {

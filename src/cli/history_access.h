@@ -15,8 +15,9 @@ namespace qlx::cli {
 std::unique_ptr<history::History> openHistory(const Invocation& invocation,
                                               const Environment& environment, Terminal& terminal);
 
-// Sends what waits before the program ends and says how many entries still wait: when some do,
-// or always with `alwaysSay`.
-void finishHistory(history::History& history, Terminal& terminal, bool alwaysSay);
+// Sends what waits before the program ends, within the time --timeout leaves (or
+// HistorySetup::finishing without it) and until Ctrl+C, and says how many entries still wait:
+// when some do, or always for the history command.
+void finishHistory(history::History& history, const CommandRun& run);
 
 }  // namespace qlx::cli

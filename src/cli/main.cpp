@@ -18,8 +18,9 @@
 
 namespace {
 
-// Set by Ctrl+C or SIGTERM while watch polls; read by the polling loop. Lock-free, so the handler
-// may set it.
+// Set by Ctrl+C or SIGTERM once a command catches them (watch, a write); read by the polling loop,
+// between a write's fields and by the history's last pass, which ends at once. Lock-free, so the
+// handler may set it.
 std::atomic<bool> stopAsked{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 // The file watch is writing, finished by a second signal before the program ends.

@@ -1,6 +1,7 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
+#include <QCoreApplication>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -101,9 +102,9 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     }
     const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
     const int code = runBounded(run, *deadline);
-    // A write recorded before the limit was reached still reaches the server.
+    // A write recorded before the limit was reached is sent in the time left; the rest waits.
     if (history) {
-        finishHistory(*history, terminal, invocation.command == Command::history);
+        finishHistory(*history, run);
     }
     return code;
 }

@@ -32,8 +32,10 @@ History::History(HistoryOptions options) : options_(std::move(options)) {
         return;
     }
     unverifiedNotice_ = parsed.address->unverifiedNotice();
-    sender_ = std::make_unique<HistorySender>(options_.databasePath, *parsed.address,
-                                              options_.retry, options_.onSenderStatus);
+    sender_ = std::make_unique<HistorySender>(
+        options_.databasePath, *parsed.address,
+        SenderBounds{options_.retry, options_.statementTimeout, options_.closing},
+        options_.onSenderStatus);
 }
 
 History::~History() = default;
@@ -143,9 +145,10 @@ std::optional<StoredWrite> History::write(const QString& uuid, QString* problem)
     return found;
 }
 
-void History::finishSending() {
+void History::finishSending(std::chrono::milliseconds within,
+                            const std::function<bool()>& stopRequested) {
     if (sender_) {
-        sender_->finish();
+        sender_->finish(within, stopRequested);
     }
 }
 

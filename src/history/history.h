@@ -13,6 +13,10 @@
 
 namespace qlx::history {
 
+// How long a program's last pass may send when nothing else bounds it: what is left waits for
+// the next run.
+inline constexpr std::chrono::milliseconds kFinishingWait{3000};
+
 // How one program keeps its history.
 struct HistoryOptions {
     QString databasePath;  // the local SQLite file
@@ -26,6 +30,9 @@ struct HistoryOptions {
     bool simulatedBoard = false;
     // How long a write waits for another program writing the local file.
     std::chrono::milliseconds busyTimeout = kLocalBusyTimeout;
+    std::chrono::milliseconds statementTimeout = kStatementTimeout;  // on the server
+    // How long closing waits for the sender before it leaves it to end by itself.
+    std::chrono::milliseconds closing = kClosingWait;
 };
 
 // What became of one write's entry in the history.
@@ -83,8 +90,11 @@ class History : public WriteRecorder {
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
 
-    // The sender's last pass, for a program about to end; afterwards nothing more is sent.
-    void finishSending();
+    // The sender's last pass, for a program about to end: it sends for at most `within`, or
+    // until `stopRequested` says so, and leaves the rest waiting; afterwards nothing more is
+    // sent.
+    void finishSending(std::chrono::milliseconds within = kFinishingWait,
+                       const std::function<bool()>& stopRequested = {});
 
   private:
     bool ensureOpen();

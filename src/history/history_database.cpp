@@ -12,6 +12,7 @@
 #include "history_texts.h"
 #include "local_failure.h"
 #include "private_files.h"
+#include "server_socket.h"
 #include "server_tls_options.h"
 
 namespace qlx::history {
@@ -54,6 +55,15 @@ QVariant text(const QString& value) {
 QString errorText(const QSqlError& error) {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.simplified();  // libpq's messages span lines
+}
+
+// libpq's settings that bound a connection once it is made: the server ends a statement that
+// runs too long (a lock held elsewhere), and the kernel gives up on a server that went away.
+QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
+    return QStringLiteral(
+               ";options='-c statement_timeout=%1';keepalives=1;keepalives_idle=5;"
+               "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000")
+        .arg(statementTimeout.count());
 }
 
 // Runs each statement; empty when all went through.
@@ -217,12 +227,16 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
     if (!tls.isEmpty()) {
         options += QLatin1Char(';') + tls;
     }
-    db.setConnectOptions(options);
+    db.setConnectOptions(options + boundedSessionOptions(statementTimeout_));
     if (!db.open()) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
             .arg(shownLocation_, lastError());
     }
     return prepareSchema();
+}
+
+int HistoryDatabase::serverSocket() const {
+    return open_ && server_ ? serverSocketOf(QSqlDatabase::database(connectionName_, false)) : -1;
 }
 
 QString HistoryDatabase::prepareSchema() {

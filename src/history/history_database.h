@@ -20,6 +20,8 @@ inline constexpr int kSchemaVersion = 2;
 inline constexpr std::chrono::milliseconds kLocalBusyTimeout{5000};
 // How long a connection to the server may take before it is given up.
 inline constexpr int kConnectTimeoutSeconds = 5;
+// How long a statement may run on the server before the server ends it.
+inline constexpr std::chrono::milliseconds kStatementTimeout{10000};
 
 // A write as the database holds it.
 struct StoredWrite {
@@ -53,6 +55,11 @@ class HistoryDatabase {
     // Connects with libpq's connect_timeout and no password of ours, then checks or makes the
     // schema under a lock, so benches starting together make it once.
     QString openServer(const ServerAddress& address);
+    // How long each statement may run on the server before the server ends it; for the next
+    // openServer.
+    void setStatementTimeout(std::chrono::milliseconds timeout) { statementTimeout_ = timeout; }
+    // The open server connection's socket, for interruptSocket; -1 when there is none.
+    [[nodiscard]] int serverSocket() const;
     [[nodiscard]] bool isOpen() const { return open_; }
     void close();
 
@@ -85,6 +92,7 @@ class HistoryDatabase {
     QString shownLocation_;
     bool server_ = false;
     bool open_ = false;
+    std::chrono::milliseconds statementTimeout_ = kStatementTimeout;
 };
 
 }  // namespace qlx::history

@@ -1,110 +1,108 @@
 // Forwards the local history's waiting writes to the shared server on a thread of its own.
 #include "history_sender.h"
 
-#include "history_database.h"
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "server_socket.h"
 
 namespace qlx::history {
 
-HistorySender::HistorySender(QString databasePath, ServerAddress server,
-                             std::chrono::milliseconds retry,
-                             std::function<void(const SenderStatus&)> onStatus)
-    : databasePath_(std::move(databasePath)),
-      server_(std::move(server)),
-      retry_(retry),
-      onStatus_(std::move(onStatus)),
-      thread_([this] { run(); }) {}
+using Clock = std::chrono::steady_clock;
 
-HistorySender::~HistorySender() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wakeUp_.notify_all();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+struct HistorySender::Shared {
+    QString databasePath;
+    ServerAddress server;
+    SenderBounds bounds;
 
-void HistorySender::wake() {
-    {
-        const std::lock_guard lock(mutex_);
-        woken_ = true;
-    }
-    wakeUp_.notify_all();
-}
+    mutable std::mutex mutex;
+    std::condition_variable wakeUp;
+    std::condition_variable ended;
+    bool stop = false;
+    bool woken = false;
+    bool finishing = false;
+    bool done = false;
+    std::optional<Clock::time_point> sendUntil;  // the last pass sends nothing after it
+    int serverSocket = -1;                       // the open server connection's, or -1
+    bool interrupted = false;
+    SenderStatus status;
 
-void HistorySender::finish() {
-    {
-        const std::lock_guard lock(mutex_);
-        finishing_ = true;
-    }
-    wakeUp_.notify_all();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+    // Held while onStatus runs, so the owner can take it away before what it reports to goes.
+    std::mutex reporting;
+    std::function<void(const SenderStatus&)> onStatus;
 
-SenderStatus HistorySender::status() const {
-    const std::lock_guard lock(mutex_);
-    return status_;
-}
-
-bool HistorySender::stopping() const {
-    const std::lock_guard lock(mutex_);
-    return stop_;
-}
-
-void HistorySender::publish(const SenderStatus& status) {
-    {
-        const std::lock_guard lock(mutex_);
-        status_ = status;
+    [[nodiscard]] bool stopping() const {
+        const std::lock_guard lock(mutex);
+        return stop || (sendUntil && Clock::now() >= *sendUntil);
     }
-    if (onStatus_) {
-        onStatus_(status);
-    }
-}
 
-void HistorySender::run() {
-    HistoryDatabase local;
-    HistoryDatabase server;
-    for (;;) {
-        bool last = false;
+    void publish(const SenderStatus& found) {
         {
-            const std::lock_guard lock(mutex_);
-            if (stop_) {
-                break;
-            }
-            last = finishing_;
-            woken_ = false;
+            const std::lock_guard lock(mutex);
+            status = found;
         }
-        pass(local, server);
-        if (last) {
-            break;
+        const std::lock_guard lock(reporting);
+        if (onStatus) {
+            onStatus(found);
         }
-        std::unique_lock lock(mutex_);
-        wakeUp_.wait_for(lock, retry_, [this] { return stop_ || woken_ || finishing_; });
     }
+
+    // Under `mutex`: a call waiting on the server ends now, and so does any later one.
+    void interruptLocked() {
+        interrupted = true;
+        interruptSocket(serverSocket);
+    }
+
+    void useServerSocket(int socket) {
+        const std::lock_guard lock(mutex);
+        serverSocket = socket;
+        if (interrupted) {
+            interruptSocket(serverSocket);
+        }
+    }
+};
+
+namespace {
+
+// A stalled server and a backlog longer than the time given end a pass alike.
+QString timeUpText(const ServerAddress& server) {
+    return QStringLiteral("o tempo para o envio ao servidor do histórico %1 acabou")
+        .arg(server.shown());
 }
 
-void HistorySender::pass(HistoryDatabase& local, HistoryDatabase& server) {
+// The server connection, closed only once its socket can no longer be interrupted, so its
+// number is never reused under the owner's hand.
+void closeServer(HistorySender::Shared& shared, HistoryDatabase& server) {
+    shared.useServerSocket(-1);
+    server.close();
+}
+
+void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase& server) {
     SenderStatus status;
     if (!local.isOpen()) {
-        status.problem = local.openLocal(databasePath_);
+        status.problem = local.openLocal(shared.databasePath);
         if (!status.problem.isEmpty()) {
-            publish(status);
+            shared.publish(status);
             return;
         }
     }
     if (!server.isOpen()) {
-        status.problem = server.openServer(server_);
+        status.problem = server.openServer(shared.server);
         if (!status.problem.isEmpty()) {
             status.waiting = local.waitingEntries();
-            publish(status);
+            shared.publish(status);
             return;
         }
+        shared.useServerSocket(server.serverSocket());
     }
     status.reachable = true;
-    while (!stopping()) {
+    for (;;) {
+        if (shared.stopping()) {
+            status.problem = timeUpText(shared.server);
+            break;
+        }
         QString problem;
         const std::optional<StoredWrite> write = local.oldestWaiting(&problem);
         if (!problem.isEmpty() || !write) {
@@ -114,10 +112,10 @@ void HistorySender::pass(HistoryDatabase& local, HistoryDatabase& server) {
         problem = server.store(*write);
         if (!problem.isEmpty()) {
             // Reconnect on the next pass; what was not committed there is sent again.
-            server.close();
+            closeServer(shared, server);
             status.reachable = false;
             status.problem = QStringLiteral("o servidor do histórico %1 não recebeu a gravação: %2")
-                                 .arg(server_.shown(), problem);
+                                 .arg(shared.server.shown(), problem);
             break;
         }
         problem = local.markSent(write->uuid);
@@ -127,7 +125,142 @@ void HistorySender::pass(HistoryDatabase& local, HistoryDatabase& server) {
         }
     }
     status.waiting = local.waitingEntries();
-    publish(status);
+    if (status.waiting == 0 && status.reachable) {
+        status.problem.clear();  // the limit came when nothing was left
+    }
+    shared.publish(status);
+}
+
+void run(const std::shared_ptr<HistorySender::Shared>& shared) {
+    {
+        HistoryDatabase local;
+        HistoryDatabase server;
+        server.setStatementTimeout(shared->bounds.statementTimeout);
+        for (;;) {
+            bool last = false;
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->stop) {
+                    break;
+                }
+                last = shared->finishing;
+                shared->woken = false;
+            }
+            pass(*shared, local, server);
+            if (last) {
+                break;
+            }
+            std::unique_lock lock(shared->mutex);
+            shared->wakeUp.wait_for(lock, shared->bounds.retry, [&shared] {
+                return shared->stop || shared->woken || shared->finishing;
+            });
+        }
+        closeServer(*shared, server);
+    }
+    {
+        const std::lock_guard lock(shared->mutex);
+        shared->done = true;
+    }
+    shared->ended.notify_all();
+}
+
+}  // namespace
+
+HistorySender::HistorySender(QString databasePath, ServerAddress server, SenderBounds bounds,
+                             std::function<void(const SenderStatus&)> onStatus)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->databasePath = std::move(databasePath);
+    shared_->server = std::move(server);
+    shared_->bounds = bounds;
+    shared_->onStatus = std::move(onStatus);
+    thread_ = std::thread([shared = shared_] { run(shared); });
+}
+
+HistorySender::~HistorySender() {
+    if (thread_.joinable()) {
+        stopAndWait(shared_->bounds.closing);
+    }
+}
+
+void HistorySender::wake() {
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->woken = true;
+    }
+    shared_->wakeUp.notify_all();
+}
+
+bool HistorySender::finish(std::chrono::milliseconds within,
+                           const std::function<bool()>& stopRequested) {
+    if (!thread_.joinable()) {
+        return true;
+    }
+    const Clock::time_point until = Clock::now() + within;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->finishing = true;
+        shared_->sendUntil = until;
+    }
+    shared_->wakeUp.notify_all();
+    // Short steps, so a stop asked for meanwhile is seen at once.
+    constexpr std::chrono::milliseconds kLookPeriod{20};
+    bool ended = false;
+    bool stopped = false;
+    for (;;) {
+        std::unique_lock lock(shared_->mutex);
+        const Clock::time_point now = Clock::now();
+        ended = shared_->ended.wait_for(lock, std::min<Clock::duration>(kLookPeriod, until - now),
+                                        [this] { return shared_->done; });
+        if (ended || Clock::now() >= until) {
+            break;
+        }
+        lock.unlock();
+        stopped = stopRequested && stopRequested();
+        if (stopped) {
+            break;
+        }
+    }
+    if (ended) {
+        thread_.join();
+        return true;
+    }
+    stopAndWait(kInterruptedPassWait);
+    // What the interrupted call failed with (a connection closed under it) would mislead.
+    const std::lock_guard lock(shared_->mutex);
+    shared_->status.reachable = false;
+    shared_->status.problem =
+        stopped ? QStringLiteral("o envio ao servidor do histórico %1 foi interrompido")
+                      .arg(shared_->server.shown())
+                : timeUpText(shared_->server);
+    return false;
+}
+
+bool HistorySender::stopAndWait(std::chrono::milliseconds wait) {
+    bool ended = false;
+    {
+        std::unique_lock lock(shared_->mutex);
+        shared_->stop = true;
+        shared_->interruptLocked();
+        shared_->wakeUp.notify_all();
+        ended = shared_->ended.wait_for(lock, wait, [this] { return shared_->done; });
+    }
+    if (ended) {
+        thread_.join();
+        return true;
+    }
+    // Blocked where it cannot be interrupted (connecting): it ends by itself once libpq gives
+    // up, with nobody left to tell.
+    {
+        const std::lock_guard lock(shared_->reporting);
+        shared_->onStatus = nullptr;
+    }
+    thread_.detach();
+    return false;
+}
+
+SenderStatus HistorySender::status() const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->status;
 }
 
 }  // namespace qlx::history

@@ -1,19 +1,23 @@
 // Declares the thread that forwards the entries waiting in the local history to the shared
-// server, oldest first and once each.
+// server, oldest first and once each, and that never holds its owner beyond a bound.
 #pragma once
 
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
+#include "history_database.h"
 #include "history_location.h"
 
 namespace qlx::history {
 
-class HistoryDatabase;
+// How long the owner waits for a sender that is told to stop before it leaves the sender's
+// thread to end by itself: the desktop tool's window has closed, and its process ends within 2 s.
+inline constexpr std::chrono::milliseconds kClosingWait{1000};
+// How long a pass whose call was interrupted may take to end.
+inline constexpr std::chrono::milliseconds kInterruptedPassWait{250};
 
 // What the sender last found.
 struct SenderStatus {
@@ -22,41 +26,45 @@ struct SenderStatus {
     QString problem;         // why the last pass stopped short; empty when it did not
 };
 
+// The sender's waits and limits; tests shorten them.
+struct SenderBounds {
+    // How long the sender waits before it tries an unreachable server again.
+    std::chrono::milliseconds retry{std::chrono::seconds(30)};
+    std::chrono::milliseconds statementTimeout = kStatementTimeout;
+    std::chrono::milliseconds closing = kClosingWait;
+};
+
 // Keeps its own connections (one to the local file, one to the server) on its own thread. A
 // write whose commit answer was lost is sent again and left out by the server, which keeps each
-// UUID once.
+// UUID once; so a pass cut short anywhere loses nothing: what was not marked sent waits.
 class HistorySender {
   public:
-    // `onStatus` runs on the sender's thread after each pass.
-    HistorySender(QString databasePath, ServerAddress server, std::chrono::milliseconds retry,
+    // `onStatus` runs on the sender's thread after each pass, never after the sender is gone.
+    HistorySender(QString databasePath, ServerAddress server, SenderBounds bounds,
                   std::function<void(const SenderStatus&)> onStatus = {});
+    // Stops at once: a call to the server under way is interrupted, and a thread still not
+    // ended after `bounds.closing` is left to end by itself.
     ~HistorySender();
     HistorySender(const HistorySender&) = delete;
     HistorySender& operator=(const HistorySender&) = delete;
 
     // Something new waits: a pass starts now rather than after the retry period.
     void wake();
-    // One last pass that sees every write recorded before this call, then the thread ends.
-    void finish();
+    // One last pass that sees every write recorded before this call and sends until `within`
+    // has passed or `stopRequested` says so (polled every few tens of milliseconds); a call
+    // still blocked then is interrupted. Afterwards nothing more is sent. False when the thread
+    // had to be stopped.
+    bool finish(std::chrono::milliseconds within, const std::function<bool()>& stopRequested = {});
     [[nodiscard]] SenderStatus status() const;
 
+    struct Shared;  // what the thread and its owner share; outlives a thread left to end alone
+
   private:
-    void run();
-    void pass(HistoryDatabase& local, HistoryDatabase& server);
-    [[nodiscard]] bool stopping() const;
-    void publish(const SenderStatus& status);
+    // Stops the pass, interrupts its call to the server, and waits `wait` for the thread to end;
+    // leaves it otherwise.
+    bool stopAndWait(std::chrono::milliseconds wait);
 
-    QString databasePath_;
-    ServerAddress server_;
-    std::chrono::milliseconds retry_;
-    std::function<void(const SenderStatus&)> onStatus_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wakeUp_;
-    bool stop_ = false;
-    bool woken_ = false;
-    bool finishing_ = false;
-    SenderStatus status_;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
 

@@ -6,8 +6,8 @@ namespace qlx::ui {
 HistoryService::HistoryService(history::HistoryOptions options, QObject* parent) : QObject(parent) {
     QObject::connect(this, &HistoryService::statusesWaiting, this, &HistoryService::deliverStatuses,
                      Qt::QueuedConnection);
-    // Runs on the sender's thread, which ends before this object does: hands the status over
-    // to this object's thread.
+    // Runs on the sender's thread, never after this object has gone (the sender stops calling
+    // it before it is left to end by itself): hands the status over to this object's thread.
     options.onSenderStatus = [this](const history::SenderStatus& status) {
         {
             const std::lock_guard lock(statusMutex_);

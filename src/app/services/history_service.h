@@ -40,7 +40,8 @@ class HistoryService : public QObject {
     // goes through a lock the thread checkers see, not through Qt's event queue alone.
     std::mutex statusMutex_;
     std::vector<history::SenderStatus> pendingStatuses_;
-    // Declared last: the sender it owns stops before the members above go.
+    // Declared last: the sender it owns stops before the members above go. Closing waits for it
+    // at most HistoryOptions::closing (1 s); a sender still blocked then is told nothing more.
     std::unique_ptr<history::History> history_;
     bool waitingShown_ = false;
 };
