@@ -587,8 +587,30 @@ QString runTool(const QString& tool, const QStringList& arguments, bool* found) 
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Leaves one write of a real board waiting in the history of `home`'s data folder, as an
+// earlier run whose server was away would have: a simulated board's never reaches a server.
+void seedWaitingWrite(const QTemporaryDir& home) {
+    history::WriteRecord write;
+    history::stampWrite(write, QStringLiteral("qlx4200-cli"));
+    write.board = {QStringLiteral("KV420012345678"), QStringLiteral("0102"),
+                   QStringLiteral("0304")};
+    write.asFound = history::configurationTexts(FieldValues{});
+    write.asLeft = write.asFound;
+    history::FieldWrite offset;
+    offset.field = BoardField::offset;
+    offset.before = history::valueTexts(BoardField::offset, 0.0);
+    offset.sent = history::valueTexts(BoardField::offset, 5.0);
+    offset.acknowledged = true;
+    write.fields = {offset};
+    history::HistoryDatabase local;
+    ASSERT_EQ(
+        local.openLocal(home.filePath(QStringLiteral("data/qlx4200-toolkit/historico.sqlite"))),
+        QString());
+    ASSERT_EQ(local.record(write), QString());
+}
+
 // Ctrl+C while the last pass waits for a server that never answers ends the program at once;
-// the write was done and told, and its entries wait for the next run.
+// the command's own output was told, and the entries wait for the next run.
 TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
     QTemporaryDir home;
     const SilentListener silent;
@@ -598,16 +620,15 @@ TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("QLX4200_HISTORY"), silent.url());
     cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(QLX_CLI_PROGRAM),
-              {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
-               QStringLiteral("--offset"), QStringLiteral("2.5")});
+    seedWaitingWrite(home);
+    cli.start(QStringLiteral(QLX_CLI_PROGRAM), {QStringLiteral("-q"), QStringLiteral("history")});
     ASSERT_TRUE(cli.waitForStarted());
-    // The write is told before the history's last pass begins.
+    // The list is told before the history's last pass begins.
     QByteArray told;
-    while (!told.contains("confirmado") && cli.waitForReadyRead(5000)) {
+    while (!told.contains("KV420012345678") && cli.waitForReadyRead(5000)) {
         told += cli.readAllStandardOutput();
     }
-    ASSERT_TRUE(told.contains("confirmado")) << told.toStdString();
+    ASSERT_TRUE(told.contains("KV420012345678")) << told.toStdString();
     QElapsedTimer ending;
     ending.start();
     ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
@@ -795,22 +816,17 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
 TEST(CliReportTest, AReportForwardsWhatWaitsAndKeepsQtsWarningsOffTheTerminal) {
     QLX_START_POSTGRES(server);
     QTemporaryDir home;
+    seedWaitingWrite(home);
     QString output;
-    ASSERT_EQ(runProgram(home,
-                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
-                          QStringLiteral("--offset"), QStringLiteral("5")},
-                         &output),
-              kSuccess)
-        << output.toStdString();
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        ASSERT_EQ(
-            runProgram(home,
-                       {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
-                        QStringLiteral("--pdf"), home.filePath(QStringLiteral("placa.pdf")),
-                        QStringLiteral("--history"), server->url()},
-                       &output, {QStringLiteral("XDG_RUNTIME_DIR")}),
-            kSuccess)
+        ASSERT_EQ(runProgram(home,
+                             {QStringLiteral("-q"), QStringLiteral("report"),
+                              QStringLiteral("--serial"), QStringLiteral("KV420012345678"),
+                              QStringLiteral("--pdf"), home.filePath(QStringLiteral("placa.pdf")),
+                              QStringLiteral("--history"), server->url()},
+                             &output, {QStringLiteral("XDG_RUNTIME_DIR")}),
+                  kSuccess)
             << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("Qt")) ||
                      output.contains(QStringLiteral("QSql")) ||

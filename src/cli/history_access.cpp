@@ -41,7 +41,11 @@ void finishHistory(history::History& history, const CommandRun& run) {
     }
     Terminal& terminal = run.terminal;
     const bool alwaysSay = run.invocation.command == Command::history;
-    // Ctrl+C ends the pass at once, as it ends a wait; the server's part waits for the next run.
+    // Ctrl+C ends the pass at once, as it ends a wait, whichever command ran (history and
+    // report catch it only now); the server's part waits for the next run.
+    if (run.environment.catchInterrupts) {
+        run.environment.catchInterrupts();
+    }
     history.finishSending(run.deadline.left().value_or(run.environment.history.finishing),
                           run.environment.stopRequested);
     const history::SenderStatus status = history.senderStatus();
