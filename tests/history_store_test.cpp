@@ -13,6 +13,7 @@
 #include "history.h"
 #include "history_database.h"
 #include "history_location.h"
+#include "history_rows.h"
 #include "history_texts.h"
 #include "read_back_data.h"
 #include "write_capture.h"
@@ -182,7 +183,11 @@ TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
             QStringLiteral("INSERT INTO history_writes (uuid, written_at, station, os_user, tool, "
                            "tool_version, serial_number, hardware_version, firmware_version, "
                            "as_found, as_left) VALUES ('w-old', '2025-01-01T00:00:00.000Z', 's', "
-                           "'u', 't', '1.0', 'SN-OLD', 'h', 'f', '{}', '{}')")});
+                           "'u', 't', '1.0', 'SN-OLD', 'h', 'f', '{}', '{}')"),
+            QStringLiteral("INSERT INTO history_entries (uuid, write_uuid, position, field, "
+                           "before_wire, before_shown, sent_wire, sent_shown, acknowledged, "
+                           "verified) VALUES ('e-old', 'w-old', 0, 'updateRate', '1', '1 s', "
+                           "'5', '5 s', 1, 0)")});
     HistoryDatabase db;
     ASSERT_EQ(db.openLocal(path), QString());
     ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), QDateTime::currentDateTimeUtc())),
@@ -193,6 +198,11 @@ TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
     EXPECT_EQ(all.at(0).record.profileName, QStringLiteral("forno.json"));
     EXPECT_EQ(all.at(1).record.board.serialNumber, QStringLiteral("SN-OLD"));
     EXPECT_EQ(all.at(1).record.profileName, QString());
+    // Every field an older schema kept went out.
+    ASSERT_EQ(all.at(1).record.fields.size(), 1);
+    EXPECT_FALSE(all.at(1).record.fields.first().notSent);
+    EXPECT_EQ(verdictText(all.at(1).record.fields.first()),
+              QStringLiteral("confirmado, não lido de volta"));
 }
 
 TEST_F(HistoryStoreTest, AWriteGoesAheadWhenTheFolderCannotHoldTheDatabase) {
@@ -290,7 +300,8 @@ TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerd
          "2.5"},
         {"refused, read failed", WriteAck::notAcknowledged, std::nullopt, true, nullptr, false,
          "1.0"},
-        {"stopped before it went out", WriteAck::notSent, 1.0, false, nullptr, false, "1.0"},
+        // Kept, and said to be not sent: its read-back shows only what the board kept.
+        {"stopped before it went out", WriteAck::notSent, 1.0, true, "1.0", false, "1.0"},
     };
     const FieldValues found = typeJBoard();
     ConfigSendPlan plan;
@@ -329,6 +340,8 @@ TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerd
         EXPECT_EQ(write.sent.shown, QStringLiteral("2.5"));
         EXPECT_EQ(write.acknowledged, c.ack == WriteAck::acknowledged);
         EXPECT_EQ(write.verified, c.verified);
+        EXPECT_EQ(write.notSent, c.ack == WriteAck::notSent);
+        EXPECT_EQ(verdictText(write) == QStringLiteral("não enviado"), c.ack == WriteAck::notSent);
         ASSERT_EQ(write.readBack.has_value(), c.readBackShown != nullptr);
         if (write.readBack) {
             EXPECT_EQ(write.readBack->shown, QString::fromUtf8(c.readBackShown));

@@ -14,7 +14,7 @@
 namespace qlx::history {
 
 // The schema this build writes; an older one is migrated, a newer one refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // How long a connection to the server may take before it is given up.
 inline constexpr int kConnectTimeoutSeconds = 5;
 

@@ -23,6 +23,9 @@ QString shownTime(const QDateTime& time) {
 }
 
 QString verdictText(const FieldWrite& write) {
+    if (write.notSent) {
+        return QStringLiteral("não enviado");
+    }
     if (write.verified) {
         return QStringLiteral("conferido na placa");
     }
@@ -69,6 +72,7 @@ QByteArray historyCsv(const QList<StoredWrite>& writes) {
                     QStringLiteral("Lido de volta"),
                     QStringLiteral("Lido de volta (fio)"),
                     QStringLiteral("Conferido"),
+                    QStringLiteral("Resultado"),
                     QStringLiteral("Perfil"),
                     QStringLiteral("SHA-256 do perfil"),
                     QStringLiteral("Entrada")}};
@@ -96,6 +100,7 @@ QByteArray historyCsv(const QList<StoredWrite>& writes) {
                             f.readBack ? f.readBack->shown : QString(),
                             f.readBack ? f.readBack->wire : QString(),
                             yesNo(f.verified),
+                            verdictText(f),
                             r.profileName,
                             r.profileSha256,
                             write.entryUuids.value(i)};
@@ -128,6 +133,7 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
                 {QStringLiteral("field"), fieldJsonKey(f.field)},
                 {QStringLiteral("before"), textsJson(f.before)},
                 {QStringLiteral("sent"), textsJson(f.sent)},
+                {QStringLiteral("notSent"), f.notSent},
                 {QStringLiteral("acknowledged"), f.acknowledged},
                 {QStringLiteral("readBack"), f.readBack ? textsJson(*f.readBack) : QJsonValue()},
                 {QStringLiteral("verified"), f.verified},

@@ -1,6 +1,8 @@
 // Turns a verified write into one history entry.
 #include "write_capture.h"
 
+#include <algorithm>
+
 #include "field_codecs.h"
 #include "history_texts.h"
 
@@ -49,16 +51,17 @@ WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts
     record.profileSha256 = profile.fileName.isEmpty() ? QString() : profile.sha256;
     for (const BoardField field : kAllBoardFields) {
         const std::optional<FieldValue>& sent = outcome.plan.of(field);
-        if (!sent || outcome.acks.of(field) == WriteAck::notSent) {
-            continue;  // not planned, or stopped before it went out
+        if (!sent) {
+            continue;
         }
         FieldWrite write;
         write.field = field;
         write.before = valueTexts(field, outcome.asFound[field]);
         write.sent = valueTexts(field, *sent);
+        write.notSent = outcome.acks.of(field) == WriteAck::notSent;
         write.acknowledged = outcome.acks.acknowledged(field);
         write.readBack = readBackTexts(outcome, field);
-        write.verified = outcome.of(field) == FieldVerification::matches;
+        write.verified = !write.notSent && outcome.of(field) == FieldVerification::matches;
         record.fields.append(write);
     }
     return record;
@@ -70,8 +73,10 @@ RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
         return {};
     }
     WriteRecord record = describeWrite(outcome, identity, source.profile);
-    if (record.fields.isEmpty()) {
-        return {};
+    const bool anySent = std::any_of(record.fields.begin(), record.fields.end(),
+                                     [](const FieldWrite& field) { return !field.notSent; });
+    if (!anySent) {
+        return {};  // nothing reached the board
     }
     stampWrite(record, source.tool);
     return recorder->record(record);
