@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "as_found_profile.h"
 #include "cli_fixture.h"
 #include "exit_codes.h"
 #include "history.h"
@@ -224,6 +225,42 @@ TEST_F(CliHistoryTest, AFieldThatNeverLeftIsKeptAsNotSent) {
     EXPECT_TRUE(outLines().at(0).contains(QStringLiteral(",Conferido,Resultado,")));
     EXPECT_TRUE(outLines().at(3).contains(QStringLiteral(",não,não enviado,")))
         << outLines().at(3).toStdString();
+}
+
+// An offset written as 1.25 on a sensor shown with one decimal: the history keeps the board's
+// digits as left and, for the next write, as found; restoring what was found writes them back.
+TEST_F(CliHistoryTest, TheHistoryKeepsTheBoardsDigitsAndARestoreWritesThemBack) {
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1.25")}), kSuccess)
+        << err.toStdString();
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("2")}), kSuccess);
+    QString problem;
+    QList<history::StoredWrite> writes;
+    {
+        history::History kept({history.databasePath, QString(), {}, {}});
+        writes = kept.writes({}, &problem);
+    }
+    ASSERT_EQ(writes.size(), 2) << problem.toStdString();
+    const std::size_t offset = fieldIndex(BoardField::offset);
+    const history::ValueTexts held{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
+    EXPECT_EQ(writes.at(1).record.asLeft.at(offset), held);
+    EXPECT_EQ(writes.at(1).record.fields.first().readBack->wire, QStringLiteral("3FA00000"));
+    EXPECT_EQ(writes.at(0).record.asFound.at(offset), held);
+    EXPECT_EQ(writes.at(0).record.fields.first().before, held);
+
+    // "Restaurar como encontrado" for the second write, as the document "Salvar perfil…" keeps.
+    const std::optional<ConfigProfile> restore = history::asFoundProfile(writes.at(0));
+    ASSERT_TRUE(restore.has_value());
+    ProfileInformation information;
+    information.identity = restore->identity;
+    const QString path = benchA.filePath(QStringLiteral("como-encontrado.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profileJson(restore->values, information)).toJson());
+    file.close();
+    board->clearReceivedFrames();
+    ASSERT_EQ(write({QStringLiteral("--profile"), path}), kSuccess) << err.toStdString();
+    EXPECT_EQ(writesTo(*board), QStringList{"(D3FA00000)"});
+    EXPECT_EQ(board->config().offset, 1.25F);
 }
 
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {

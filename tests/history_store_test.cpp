@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "as_found_profile.h"
 #include "field_codecs.h"
 #include "global_variables.h"
 #include "history.h"
@@ -16,6 +17,7 @@
 #include "history_rows.h"
 #include "history_texts.h"
 #include "read_back_data.h"
+#include "test_helpers.h"
 #include "write_capture.h"
 
 namespace qlx::history {
@@ -396,6 +398,43 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     EXPECT_FALSE(nothing.kept);
     EXPECT_TRUE(nothing.problem.isEmpty());
     EXPECT_EQ(kept.writes.size(), 1);
+}
+
+// The configurations kept are the board's own digits, rounded only where shown: an offset of
+// 1.25 on a sensor shown with one decimal is kept as 3FA00000 (shown 1.3) as found and as left,
+// and restoring what was found writes those digits back.
+TEST(HistoryCaptureTest, TheConfigurationsKeptAreTheBoardsOwnDigits) {
+    FieldValues found = typeJBoard();  // a J thermocouple: one decimal
+    found[BoardField::offset] = 1.3;   // 1.25 as shown
+    FieldValues held = found;
+    held[BoardField::offset] = 1.25;
+    ConfigSendPlan plan;
+    plan.of(BoardField::name) = QStringLiteral("Caldeira");
+    ConfigSaveReplies replies;
+    replies.acks.writes.at(fieldIndex(BoardField::name)) = WriteAck::acknowledged;
+    replies.acks.payloads.at(fieldIndex(BoardField::name)) = QStringLiteral("Caldeira");
+    FieldValues left = held;
+    left[BoardField::name] = QStringLiteral("Caldeira");
+    replies.readBack = readBackOf(left);
+    ConfigWriteOutcome outcome = judgeConfigWrite(plan, replies, found, 1);
+    outcome.asFoundHeld = held;
+
+    StoredWrite stored;
+    stored.uuid = QStringLiteral("w-1");
+    stored.record = describeWrite(outcome, {QStringLiteral("SN9"), {}, {}}, {});
+    const ValueTexts kept{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
+    EXPECT_EQ(stored.record.asFound.at(fieldIndex(BoardField::offset)), kept);
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::offset)), kept);
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+              QStringLiteral("5"));
+
+    const std::optional<ConfigProfile> restore = asFoundProfile(stored);
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(std::get<double>(restore->values[BoardField::offset]), 1.25);
+    consoleLinesOf([&] {
+        EXPECT_EQ(encodeFieldPayload(BoardField::offset, restore->values[BoardField::offset]),
+                  QStringLiteral("3FA00000"));
+    });
 }
 
 TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {

@@ -15,8 +15,9 @@ struct WriteSource {
 };
 
 // The write `outcome` tells of, to the board that reported `identity`: every field planned, one
-// not sent marked so. As left is what the verifying read found; without one, what the board
-// was left holding as far as its acknowledgements tell.
+// not sent marked so. As found is what the board held, as left what the verifying read found
+// (without one, what the board was left holding as far as its acknowledgements tell), each
+// with the board's own digits as its wire text and rounded as shown.
 WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts& identity,
                           const ProfileOrigin& profile);
 
