@@ -17,6 +17,7 @@
 #include <csignal>
 #include <optional>
 
+#include "as_found_profile.h"
 #include "board_report.h"
 #include "cli_fixture.h"
 #include "csv_name_cells.h"
@@ -26,6 +27,7 @@
 #include "history_texts.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
+#include "unplug_after_frame.h"
 
 namespace qlx::cli {
 namespace {
@@ -219,14 +221,96 @@ TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
 
     board->comeBack();
     const QJsonArray kept = entries();
-    ASSERT_EQ(kept.size(), 2);
+    ASSERT_EQ(kept.size(), 3);
     const QJsonObject offset = kept.at(0).toObject();  // one write's fields in sending order
     const QJsonObject minimum = kept.at(1).toObject();
+    const QJsonObject name = kept.at(2).toObject();
     EXPECT_EQ(offset.value(QStringLiteral("field")).toString(), QStringLiteral("offset"));
     EXPECT_TRUE(offset.value(QStringLiteral("acknowledged")).toBool());
     EXPECT_FALSE(offset.value(QStringLiteral("verified")).toBool());
     EXPECT_EQ(minimum.value(QStringLiteral("field")).toString(), QStringLiteral("rangeMin"));
     EXPECT_FALSE(minimum.value(QStringLiteral("acknowledged")).toBool());
+    EXPECT_FALSE(minimum.value(QStringLiteral("notSent")).toBool());
+    EXPECT_EQ(name.value(QStringLiteral("field")).toString(), QStringLiteral("name"));
+    EXPECT_TRUE(name.value(QStringLiteral("notSent")).toBool());
+}
+
+// The board unplugged while the second of three writes waits for its answer: that field may be
+// on the board, the third never left, and the history says so wherever it is shown.
+TEST_F(CliHistoryTest, AFieldThatNeverLeftIsKeptAsNotSent) {
+    backend = std::make_shared<UnplugAfterFrame>(makeInProcessBackend(board), board, "(EC0A00000)");
+    EXPECT_EQ(write({"--offset", "2", "--min", "-5", "--name", "Linha 4"}), kLinkFailure);
+    EXPECT_EQ(writesTo(*board), (QStringList{"(D40000000)", "(EC0A00000)"}));
+    EXPECT_EQ(outLines(),
+              (QStringList{
+                  "/dev/ttyACM0: Offset: 0.0 -> 2.0: confirmado; não lido de volta (placa "
+                  "desconectada)",
+                  "/dev/ttyACM0: Faixa mínima: 0.0 -> -5.0: sem confirmação: não lido de volta "
+                  "(placa desconectada)",
+                  "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": não enviado (placa "
+                  "desconectada)",
+              }));
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa foi desconectada durante a "
+                                  "gravação; 1 de 3 campos não foram enviados\n"));
+
+    const QJsonArray kept = entries();
+    ASSERT_EQ(kept.size(), 3);
+    const QJsonObject minimum = kept.at(1).toObject();
+    const QJsonObject name = kept.at(2).toObject();
+    EXPECT_FALSE(minimum.value(QStringLiteral("notSent")).toBool());
+    EXPECT_FALSE(minimum.value(QStringLiteral("acknowledged")).toBool());
+    EXPECT_EQ(name.value(QStringLiteral("field")).toString(), QStringLiteral("name"));
+    EXPECT_TRUE(name.value(QStringLiteral("notSent")).toBool());
+    EXPECT_FALSE(name.value(QStringLiteral("verified")).toBool());
+
+    ASSERT_EQ(run({QStringLiteral("history")}), kSuccess);
+    ASSERT_EQ(outLines().size(), 3);
+    EXPECT_TRUE(outLines().at(1).contains(
+        QStringLiteral("Faixa mínima: 0.0 -> -5.0: sem confirmação, não lido de volta")))
+        << outLines().at(1).toStdString();
+    EXPECT_TRUE(outLines().at(2).contains(QStringLiteral("Nome: QLX Demo -> Linha 4: não enviado")))
+        << outLines().at(2).toStdString();
+    ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
+    ASSERT_EQ(outLines().size(), 4);
+    EXPECT_TRUE(outLines().at(0).contains(QStringLiteral(",Conferido,Resultado,")));
+    EXPECT_TRUE(outLines().at(3).contains(QStringLiteral(",não,não enviado,")))
+        << outLines().at(3).toStdString();
+}
+
+// An offset written as 1.25 on a sensor shown with one decimal: the history keeps the board's
+// digits as left and, for the next write, as found; restoring what was found writes them back.
+TEST_F(CliHistoryTest, TheHistoryKeepsTheBoardsDigitsAndARestoreWritesThemBack) {
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1.25")}), kSuccess)
+        << err.toStdString();
+    ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("2")}), kSuccess);
+    QString problem;
+    QList<history::StoredWrite> writes;
+    {
+        history::History kept({history.databasePath, QString(), {}, {}});
+        writes = kept.writes({}, &problem);
+    }
+    ASSERT_EQ(writes.size(), 2) << problem.toStdString();
+    const std::size_t offset = fieldIndex(BoardField::offset);
+    const history::ValueTexts held{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
+    EXPECT_EQ(writes.at(1).record.asLeft.at(offset), held);
+    EXPECT_EQ(writes.at(1).record.fields.first().readBack->wire, QStringLiteral("3FA00000"));
+    EXPECT_EQ(writes.at(0).record.asFound.at(offset), held);
+    EXPECT_EQ(writes.at(0).record.fields.first().before, held);
+
+    // "Restaurar como encontrado" for the second write, as the document "Salvar perfil…" keeps.
+    const std::optional<ConfigProfile> restore = history::asFoundProfile(writes.at(0));
+    ASSERT_TRUE(restore.has_value());
+    ProfileInformation information;
+    information.identity = restore->identity;
+    const QString path = benchA.filePath(QStringLiteral("como-encontrado.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profileJson(restore->values, information)).toJson());
+    file.close();
+    board->clearReceivedFrames();
+    ASSERT_EQ(write({QStringLiteral("--profile"), path}), kSuccess) << err.toStdString();
+    EXPECT_EQ(writesTo(*board), QStringList{"(D3FA00000)"});
+    EXPECT_EQ(board->config().offset, 1.25F);
 }
 
 // A profile's file name is the user's text: a right-to-left override in it is shown as U+FFFD on

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "as_found_profile.h"
 #include "field_codecs.h"
 #include "global_variables.h"
 #include "history.h"
@@ -17,6 +18,7 @@
 #include "history_rows.h"
 #include "history_texts.h"
 #include "read_back_data.h"
+#include "test_helpers.h"
 #include "write_capture.h"
 
 namespace qlx::history {
@@ -186,7 +188,11 @@ TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
             QStringLiteral("INSERT INTO history_writes (uuid, written_at, station, os_user, tool, "
                            "tool_version, serial_number, hardware_version, firmware_version, "
                            "as_found, as_left) VALUES ('w-old', '2025-01-01T00:00:00.000Z', 's', "
-                           "'u', 't', '1.0', 'SN-OLD', 'h', 'f', '{}', '{}')")});
+                           "'u', 't', '1.0', 'SN-OLD', 'h', 'f', '{}', '{}')"),
+            QStringLiteral("INSERT INTO history_entries (uuid, write_uuid, position, field, "
+                           "before_wire, before_shown, sent_wire, sent_shown, acknowledged, "
+                           "verified) VALUES ('e-old', 'w-old', 0, 'updateRate', '1', '1 s', "
+                           "'5', '5 s', 1, 0)")});
     HistoryDatabase db;
     ASSERT_EQ(db.openLocal(path), QString());
     ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), QDateTime::currentDateTimeUtc())),
@@ -197,6 +203,11 @@ TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
     EXPECT_EQ(all.at(0).record.profileName, QStringLiteral("forno.json"));
     EXPECT_EQ(all.at(1).record.board.serialNumber, QStringLiteral("SN-OLD"));
     EXPECT_EQ(all.at(1).record.profileName, QString());
+    // Every field an older schema kept went out.
+    ASSERT_EQ(all.at(1).record.fields.size(), 1);
+    EXPECT_FALSE(all.at(1).record.fields.first().notSent);
+    EXPECT_EQ(verdictText(all.at(1).record.fields.first()),
+              QStringLiteral("confirmado, não lido de volta"));
 }
 
 TEST_F(HistoryStoreTest, AWriteGoesAheadWhenTheFolderCannotHoldTheDatabase) {
@@ -426,7 +437,8 @@ TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerd
          "2.5"},
         {"refused, read failed", WriteAck::notAcknowledged, std::nullopt, true, nullptr, false,
          "1.0"},
-        {"stopped before it went out", WriteAck::notSent, 1.0, false, nullptr, false, "1.0"},
+        // Kept, and said to be not sent: its read-back shows only what the board kept.
+        {"stopped before it went out", WriteAck::notSent, 1.0, true, "1.0", false, "1.0"},
     };
     const FieldValues found = typeJBoard();
     ConfigSendPlan plan;
@@ -465,6 +477,8 @@ TEST(HistoryCaptureTest, AVerifiedWriteBecomesAnAcknowledgementAReadBackAndAVerd
         EXPECT_EQ(write.sent.shown, QStringLiteral("2.5"));
         EXPECT_EQ(write.acknowledged, c.ack == WriteAck::acknowledged);
         EXPECT_EQ(write.verified, c.verified);
+        EXPECT_EQ(write.notSent, c.ack == WriteAck::notSent);
+        EXPECT_EQ(verdictText(write) == QStringLiteral("não enviado"), c.ack == WriteAck::notSent);
         ASSERT_EQ(write.readBack.has_value(), c.readBackShown != nullptr);
         if (write.readBack) {
             EXPECT_EQ(write.readBack->shown, QString::fromUtf8(c.readBackShown));
@@ -519,6 +533,43 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     EXPECT_FALSE(nothing.kept);
     EXPECT_TRUE(nothing.problem.isEmpty());
     EXPECT_EQ(kept.writes.size(), 1);
+}
+
+// The configurations kept are the board's own digits, rounded only where shown: an offset of
+// 1.25 on a sensor shown with one decimal is kept as 3FA00000 (shown 1.3) as found and as left,
+// and restoring what was found writes those digits back.
+TEST(HistoryCaptureTest, TheConfigurationsKeptAreTheBoardsOwnDigits) {
+    FieldValues found = typeJBoard();  // a J thermocouple: one decimal
+    found[BoardField::offset] = 1.3;   // 1.25 as shown
+    FieldValues held = found;
+    held[BoardField::offset] = 1.25;
+    ConfigSendPlan plan;
+    plan.of(BoardField::name) = QStringLiteral("Caldeira");
+    ConfigSaveReplies replies;
+    replies.acks.writes.at(fieldIndex(BoardField::name)) = WriteAck::acknowledged;
+    replies.acks.payloads.at(fieldIndex(BoardField::name)) = QStringLiteral("Caldeira");
+    FieldValues left = held;
+    left[BoardField::name] = QStringLiteral("Caldeira");
+    replies.readBack = readBackOf(left);
+    ConfigWriteOutcome outcome = judgeConfigWrite(plan, replies, found, 1);
+    outcome.asFoundHeld = held;
+
+    StoredWrite stored;
+    stored.uuid = QStringLiteral("w-1");
+    stored.record = describeWrite(outcome, {QStringLiteral("SN9"), {}, {}}, {});
+    const ValueTexts kept{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
+    EXPECT_EQ(stored.record.asFound.at(fieldIndex(BoardField::offset)), kept);
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::offset)), kept);
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+              QStringLiteral("5"));
+
+    const std::optional<ConfigProfile> restore = asFoundProfile(stored);
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(std::get<double>(restore->values[BoardField::offset]), 1.25);
+    consoleLinesOf([&] {
+        EXPECT_EQ(encodeFieldPayload(BoardField::offset, restore->values[BoardField::offset]),
+                  QStringLiteral("3FA00000"));
+    });
 }
 
 TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {

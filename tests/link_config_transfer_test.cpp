@@ -305,5 +305,32 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
     EXPECT_DOUBLE_EQ(state.intervaloGraficoRetransmissao, 0.4 * (100.0 - 3.1) / 16.0);
 }
 
+// What the board holds is kept to its own digits beside the value shown: a minimum of 1.25 on a
+// sensor shown with one decimal is 1.3 on screen and 1.25 for the history, so a write finds
+// what the board has, and so does the write after it.
+TEST_F(ConfigTransferTest, TheBoardsOwnRealsAreKeptBesideTheRoundedOnes) {
+    BoardConfig config;
+    config.rangeMin = 1.25F;
+    board->setConfig(config);
+    connect();
+    ASSERT_TRUE(read());
+    EXPECT_EQ(state.faixaMinimaPLACA, 1.3);
+    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMin]), 1.25);
+
+    for (const integer rate : {3, 4}) {
+        ConfigSendPlan plan;
+        plan.of(BoardField::updateRate) = rate;
+        ConfigWriteOutcome outcome;
+        consoleLinesOf([&] { outcome = writeConfigAndVerify(link, plan); });
+        ASSERT_TRUE(outcome.verified()) << rate;
+        EXPECT_EQ(std::get<double>(outcome.asFound[BoardField::rangeMin]), 1.3) << rate;
+        EXPECT_EQ(std::get<double>(outcome.asFoundHeld[BoardField::rangeMin]), 1.25) << rate;
+    }
+
+    // A board value set otherwise is no longer known to its digits.
+    state::setBoardValue(state, BoardField::rangeMin, 4.0);
+    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMin]), 4.0);
+}
+
 }  // namespace
 }  // namespace qlx

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 
+#include "config_transfer.h"
 #include "link_fixture.h"
 #include "serial_management.h"
+#include "unplug_after_frame.h"
 
 namespace qlx {
 namespace {
@@ -75,6 +77,7 @@ struct GoneCase {
     int writes;
     int reads;
     CommandFailure result;
+    bool written;  // the frame went out in some attempt
 };
 
 class PortGoneTest : public ::testing::TestWithParam<GoneCase> {};
@@ -92,26 +95,27 @@ TEST_P(PortGoneTest, AttemptsAndWaits) {
     EXPECT_EQ(log->writes, c.writes);
     EXPECT_EQ(log->reads, c.reads);
     EXPECT_EQ(log->readWaitMs, c.reads * kTestReplyTimeoutMs);
+    EXPECT_EQ(link.lastCommandWritten(), c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PortGoneTest,
     ::testing::Values(
         // The device gone: the write or the input query says so, and nothing is read.
-        GoneCase{"writeEIO", {false, true, EIO}, 1, 0, CommandFailure::portGone},
-        GoneCase{"writeENXIO", {false, true, ENXIO}, 1, 0, CommandFailure::portGone},
-        GoneCase{"writeENODEV", {false, true, ENODEV}, 1, 0, CommandFailure::portGone},
-        GoneCase{"inputQueryEIO", {true, false, EIO}, 0, 0, CommandFailure::portGone},
-        GoneCase{"inputQueryENXIO", {true, false, ENXIO}, 0, 0, CommandFailure::portGone},
-        GoneCase{"inputQueryENODEV", {true, false, ENODEV}, 0, 0, CommandFailure::portGone},
-        GoneCase{"readEIO", {false, false, EIO, true}, 1, 1, CommandFailure::portGone},
+        GoneCase{"writeEIO", {false, true, EIO}, 1, 0, CommandFailure::portGone, false},
+        GoneCase{"writeENXIO", {false, true, ENXIO}, 1, 0, CommandFailure::portGone, false},
+        GoneCase{"writeENODEV", {false, true, ENODEV}, 1, 0, CommandFailure::portGone, false},
+        GoneCase{"inputQueryEIO", {true, false, EIO}, 0, 0, CommandFailure::portGone, false},
+        GoneCase{"inputQueryENXIO", {true, false, ENXIO}, 0, 0, CommandFailure::portGone, false},
+        GoneCase{"inputQueryENODEV", {true, false, ENODEV}, 0, 0, CommandFailure::portGone, false},
+        GoneCase{"readEIO", {false, false, EIO, true}, 1, 1, CommandFailure::portGone, true},
         // A read error that says nothing of the device: retried, as any failed attempt.
-        GoneCase{"readEINVAL", {false, false, EINVAL, true}, 3, 3, CommandFailure::portError},
+        GoneCase{"readEINVAL", {false, false, EINVAL, true}, 3, 3, CommandFailure::portError, true},
         // Other failures say nothing of the device: the three attempts as before.
-        GoneCase{"writeEAGAIN", {false, true, EAGAIN}, 3, 3, CommandFailure::noAnswer},
-        GoneCase{"inputQueryEINTR", {true, false, EINTR}, 3, 3, CommandFailure::noAnswer},
+        GoneCase{"writeEAGAIN", {false, true, EAGAIN}, 3, 3, CommandFailure::noAnswer, false},
+        GoneCase{"inputQueryEINTR", {true, false, EINTR}, 3, 3, CommandFailure::noAnswer, true},
         // A board that is present but silent: three attempts of the whole timeout.
-        GoneCase{"silentBoard", {false, false, 0}, 3, 3, CommandFailure::noAnswer}),
+        GoneCase{"silentBoard", {false, false, 0}, 3, 3, CommandFailure::noAnswer, true}),
     [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 // The simulated board unplugged while its port is open: the first command fails at once, on the
@@ -143,6 +147,49 @@ TEST_F(LinkTest, APortOpenedBeforeARePlugStaysGone) {
         connect();
         EXPECT_EQ(link.sendCommand(ComandosUART::requisitaTipoDeEntrada), QStringLiteral("D"));
     });
+}
+
+// Unplugged during a save of three fields: a field counts as sent only when its frame went out.
+// The one whose reply was awaited may be on the board; the later ones never left.
+TEST(PortGoneDuringASaveTest, TheFieldsAfterTheUnplugAreNotSent) {
+    struct Case {
+        const char* name;
+        bool whileWaiting;  // unplugged after the minimum's frame went out, or the offset's
+        WriteAck minimum;
+        QStringList framesReceived;
+    };
+    const Case cases[] = {
+        {"whileTheSecondWaits", true, WriteAck::notAcknowledged, {"(D40000000)", "(EC0A00000)"}},
+        {"whileTheFirstWaits", false, WriteAck::notSent, {"(D40000000)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = std::make_shared<SimulatedBoard>();
+        SerialManagement link(
+            std::make_shared<UnplugAfterFrame>(
+                makeInProcessBackend(board), board,
+                c.whileWaiting ? QByteArray("(EC0A00000)") : QByteArray("(D40000000)")),
+            kTestReplyTimeoutMs);
+        link.setPort(QStringLiteral("/dev/ttyACM0"));
+        link.openPort();
+        ConfigSendPlan plan;
+        plan.of(BoardField::offset) = 2.0;
+        plan.of(BoardField::rangeMin) = -5.0;
+        plan.of(BoardField::name) = QStringLiteral("Linha 4");
+        ConfigSendAcks acks;
+        consoleLinesOf([&] { acks = wire::sendConfigPlan(link, plan); });
+        QStringList frames;
+        for (const QByteArray& frame : board->receivedFrames()) {
+            frames.append(QString::fromLatin1(frame));
+        }
+        EXPECT_EQ(frames, c.framesReceived);
+        EXPECT_TRUE(acks.portGone);
+        EXPECT_EQ(acks.of(BoardField::offset),
+                  c.whileWaiting ? WriteAck::acknowledged : WriteAck::notAcknowledged);
+        EXPECT_EQ(acks.of(BoardField::rangeMin), c.minimum);
+        EXPECT_EQ(acks.of(BoardField::name), WriteAck::notSent);
+        EXPECT_TRUE(acks.payloads.at(fieldIndex(BoardField::name)).isEmpty());
+    }
 }
 
 }  // namespace

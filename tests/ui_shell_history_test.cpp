@@ -115,6 +115,41 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     EXPECT_TRUE(lines.at(1).contains(",Offset,3.5,"));
 }
 
+// The board's own digits, though they look the same rounded: an offset of 1.25 on a sensor
+// shown with one decimal is 1.3 on the page. Saving 1.3 sends it, the history keeps 1.25 as
+// found, and restoring that writes 1.25 back.
+TEST_F(HistoryShellTest, ARestoreWritesBackTheBoardsOwnDigits) {
+    BoardConfig config;
+    config.offset = 1.25F;
+    board->setConfig(config);
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(deviceState().offsetPLACA, 1.3);
+    FieldValues changed = state::boardConfiguration(deviceState());
+    changed[BoardField::offset] = 1.3;
+    board->clearReceivedFrames();
+    save(page, changed);
+    ASSERT_FALSE(board->receivedFrames().isEmpty());
+    EXPECT_EQ(board->receivedFrames().first(), QByteArray("(D3FA66666)"));
+    EXPECT_EQ(board->config().offset, 1.3F);
+    const QList<history::StoredWrite> saved = keptWrites();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().record.asFound.at(fieldIndex(BoardField::offset)),
+              (history::ValueTexts{QStringLiteral("3FA00000"), QStringLiteral("1.3")}));
+
+    HistoryDialog* dialog = page->showHistory();
+    dialog->table()->selectRow(0);
+    board->clearReceivedFrames();
+    {
+        const QuietConsole quiet;
+        dialog->findChild<QPushButton*>(QStringLiteral("historyRestoreButton"))->click();
+        ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
+    }
+    ASSERT_FALSE(board->receivedFrames().isEmpty());
+    EXPECT_EQ(board->receivedFrames().first(), QByteArray("(D3FA00000)"));
+    EXPECT_EQ(board->config().offset, 1.25F);
+}
+
 TEST_F(HistoryShellTest, AnOpenedProfilesSaveIsRecordedWithItsFileNameAndSha256) {
     HomePage* page = home();
     ASSERT_NE(page, nullptr);

@@ -92,7 +92,8 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
         reportWrite(run, port, changes, outcome, WriteStop::timeLimit);
         throw TimeLimitReached{};  // the run ends here, as at any other point of the limit
     }
-    return reportWrite(run, port, changes, outcome, WriteStop::none);
+    return reportWrite(run, port, changes, outcome,
+                       outcome.acks.portGone ? WriteStop::portGone : WriteStop::none);
 }
 
 int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite& writeOne) {

@@ -20,10 +20,18 @@ struct Told {
     Trouble trouble = Trouble::none;
 };
 
-// "(interrompido)" or "(tempo esgotado)", after what a stop left undone.
+// "(interrompido)", "(tempo esgotado)" or "(placa desconectada)", after what a stop left undone.
 QString stopWord(WriteStop stop) {
-    return stop == WriteStop::timeLimit ? QStringLiteral("(tempo esgotado)")
-                                        : QStringLiteral("(interrompido)");
+    switch (stop) {
+        case WriteStop::timeLimit:
+            return QStringLiteral("(tempo esgotado)");
+        case WriteStop::portGone:
+            return QStringLiteral("(placa desconectada)");
+        case WriteStop::none:
+        case WriteStop::interrupted:
+            break;
+    }
+    return QStringLiteral("(interrompido)");
 }
 
 Told planned(const ConfigWriteOutcome& outcome, BoardField field, WriteStop stop) {
@@ -138,6 +146,13 @@ int reportWrite(const CommandRun& run, const QString& port, const QList<ShownCha
         run.terminal.problem(QStringLiteral("%1: tempo esgotado durante a gravação; %2 de %3 "
                                             "campos não foram enviados")
                                  .arg(port, QString::number(notSent), total));
+        return kLinkFailure;
+    }
+    if (stop == WriteStop::portGone) {
+        run.terminal.problem(
+            QStringLiteral("%1: a placa foi desconectada durante a gravação; %2 de "
+                           "%3 campos não foram enviados")
+                .arg(port, QString::number(notSent), total));
         return kLinkFailure;
     }
     if (notWritten > 0) {

@@ -28,12 +28,13 @@ enum class WriteStop {
     none,
     interrupted,  // Ctrl+C
     timeLimit,    // --timeout
+    portGone,     // the board's port went away (unplugged)
 };
 
 // Tells what became of each of `changes` and of any other field the verifying read found
 // changed, and returns the board's exit code: 0 when every field reads back as aimed at, 3 when
-// a field was refused or reads back different, 1 when the verifying read failed or the time
-// limit stopped the write, 130 when interrupted.
+// a field was refused or reads back different, 1 when the verifying read failed, the time
+// limit stopped the write or the board's port went away, 130 when interrupted.
 int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                 const ConfigWriteOutcome& outcome, WriteStop stop);
 

@@ -28,6 +28,8 @@ enum class WriteAck { notPlanned, notSent, acknowledged, notAcknowledged };
 struct ConfigSendAcks {
     std::array<WriteAck, kBoardFieldCount> writes{};  // every field notPlanned at first
     std::array<QString, kBoardFieldCount> payloads;   // the payload of each field that went out
+    // The board's port went away during the writes: the fields after that were not sent.
+    bool portGone = false;
 
     [[nodiscard]] WriteAck of(BoardField field) const { return writes.at(fieldIndex(field)); }
     [[nodiscard]] bool acknowledged(BoardField field) const {
@@ -58,7 +60,7 @@ struct ConfigSaveReplies {
 // What the board holds, after a save, for one field.
 enum class SavedField {
     unchanged,          // not planned: the edited value was the board's already
-    notSent,            // a stop came before its command
+    notSent,            // a stop or the port gone came before its command went out
     acknowledged,       // the board acknowledged the new value
     newValueHeld,       // no clean acknowledgement, but the read-back shows the new value
     previousValueHeld,  // the read-back shows the value the board had before

@@ -73,6 +73,7 @@ ConfigWriteOutcome judgeConfigWrite(const ConfigSendPlan& plan, const ConfigSave
     outcome.plan = plan;
     outcome.acks = replies.acks;
     outcome.asFound = asFound;
+    outcome.asFoundHeld = asFound;
     outcome.asFoundDecimals = asFoundDecimals;
     outcome.readBack = replies.readBack;
     if (replies.readBack) {

@@ -17,10 +17,13 @@ enum class FieldVerification {
 };
 
 struct ConfigWriteOutcome {
-    ConfigSendPlan plan;                     // the fields sent, with their values
-    ConfigSendAcks acks;                     // each write's acknowledgement and payload
-    FieldValues asFound;                     // the board's values before the write
-    integer asFoundDecimals = 0;             // the decimals their reals were shown with
+    ConfigSendPlan plan;          // the fields sent, with their values
+    ConfigSendAcks acks;          // each write's acknowledgement and payload
+    FieldValues asFound;          // the board's values before the write
+    integer asFoundDecimals = 0;  // the decimals their reals were shown with
+    // The same as the board held them: its reals as their single where that was known (the
+    // history keeps these), otherwise as asFound.
+    FieldValues asFoundHeld;
     std::optional<ConfigReadBack> readBack;  // the verifying read's data
     std::optional<FieldValues> asLeft;       // the verifying read decoded; nullopt when it failed
     std::array<FieldVerification, kBoardFieldCount> verification{};

@@ -1,6 +1,7 @@
 // Moves the configuration's plain values into and out of the device state.
 #include "device_config_state.h"
 
+#include "field_codecs.h"
 #include "sensor_ranges.h"
 #include "shown_values.h"
 
@@ -59,11 +60,29 @@ constexpr std::array<QString DeviceState::*, kIdentityFieldCount> kIdentitySlots
     &DeviceState::versaoDeFirmwarePLACA,
 };
 
-void applyBoardValueUpdates(const BoardValueUpdates& updates) {
+// What the board holds for each of `updates`, as exactly as it is known: what the read-back
+// shows, or else the value sent and acknowledged.
+BoardValueUpdates heldUpdates(const BoardValueUpdates& updates,
+                              const std::optional<ConfigReadBack>& readBack) {
+    BoardValueUpdates held = updates;
+    for (const BoardField field : kAllBoardFields) {
+        const std::size_t i = fieldIndex(field);
+        const std::optional<QString> data = readBack ? readBack->of(field) : std::nullopt;
+        if (updates.at(i) && data) {
+            if (const std::optional<FieldValue> shown = exactFieldValue(field, *data)) {
+                held.at(i) = shown;
+            }
+        }
+    }
+    return held;
+}
+
+void applyBoardValueUpdates(const BoardValueUpdates& updates, const BoardValueUpdates& held) {
     DeviceState& state = deviceState();
     for (const BoardField field : kAllBoardFields) {
         if (const std::optional<FieldValue>& value = updates.at(fieldIndex(field))) {
             state::setBoardValue(state, field, *value);
+            state.boardHeld.at(fieldIndex(field)) = held.at(fieldIndex(field));
         }
     }
     updateIntervaloGraficoRetransmissao();
@@ -83,6 +102,16 @@ FieldValues boardConfiguration(const DeviceState& state) {
     FieldValues values;
     for (const BoardField field : kAllBoardFields) {
         values[field] = slotsOf(field).board(state);
+    }
+    return values;
+}
+
+FieldValues heldBoardConfiguration(const DeviceState& state) {
+    FieldValues values = boardConfiguration(state);
+    for (const BoardField field : kAllBoardFields) {
+        if (const std::optional<FieldValue>& held = state.boardHeld.at(fieldIndex(field))) {
+            values[field] = *held;
+        }
     }
     return values;
 }
@@ -124,6 +153,7 @@ ProfileInformation boardProfileInformation(const DeviceState& state, const QStri
 
 void setBoardValue(DeviceState& state, BoardField field, const FieldValue& value) {
     slotsOf(field).setBoard(state, value);
+    state.boardHeld.at(fieldIndex(field)).reset();
     if (field == BoardField::input) {
         setIndicationUnity();
         updateIndicationOutputMaxMin(true);
@@ -161,6 +191,7 @@ bool applyConfigRead(const ConfigRead& read) {
     DeviceState& state = deviceState();
     for (const BoardField field : kAllBoardFields) {
         setBoardValue(state, field, read.values[field]);
+        state.boardHeld.at(fieldIndex(field)) = read.held[field];
     }
     for (const IdentityField field : kAllIdentityFields) {
         state.*kIdentitySlots.at(fieldIndex(field)) = read.identity.at(fieldIndex(field));
@@ -183,7 +214,8 @@ ConfigSendPlan planConfigSave() {
 }
 
 void applyConfigAcks(const ConfigSendPlan& plan, const ConfigSendAcks& acks) {
-    applyBoardValueUpdates(acknowledgedValues(plan, acks));
+    const BoardValueUpdates updates = acknowledgedValues(plan, acks);
+    applyBoardValueUpdates(updates, updates);
 }
 
 ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveReplies& replies) {
@@ -191,7 +223,7 @@ ConfigSaveOutcome applyConfigSave(const ConfigSendPlan& plan, const ConfigSaveRe
     // What the read-back shows is judged against the board values before anything is taken over.
     const SaveVerdict verdict =
         judgeSave(plan, replies, boardConfiguration(state), state.casasDecimais);
-    applyBoardValueUpdates(verdict.updates);
+    applyBoardValueUpdates(verdict.updates, heldUpdates(verdict.updates, replies.readBack));
     return verdict.outcome;
 }
 
@@ -199,7 +231,9 @@ ConfigWriteOutcome applyConfigWrite(const ConfigSendPlan& plan, const ConfigSave
     const DeviceState& state = deviceState();
     ConfigWriteOutcome outcome =
         judgeConfigWrite(plan, replies, boardConfiguration(state), state.casasDecimais);
-    applyBoardValueUpdates(boardUpdatesAfterWrite(outcome));
+    outcome.asFoundHeld = heldBoardConfiguration(state);
+    const BoardValueUpdates updates = boardUpdatesAfterWrite(outcome);
+    applyBoardValueUpdates(updates, heldUpdates(updates, replies.readBack));
     return outcome;
 }
 

@@ -16,6 +16,9 @@ namespace qlx::state {
 // The board's values and the edited values as the device state holds them.
 FieldValues boardConfiguration(const DeviceState& state);
 FieldValues editedConfiguration(const DeviceState& state);
+// The board's values as it holds them: the reals as their single where a read or write told
+// it (DeviceState::boardHeld), the board's values otherwise.
+FieldValues heldBoardConfiguration(const DeviceState& state);
 
 // The identity the board reported.
 IdentityTexts boardIdentity(const DeviceState& state);

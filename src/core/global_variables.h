@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "board_enums.h"
+#include "board_fields.h"
 #include "chart_window.h"
 #include "observable.h"
 #include "sample_rows.h"
@@ -51,6 +52,10 @@ struct DeviceState {
     QString numeroSerialPLACA = QStringLiteral(" ");
     QString versaoDeHardwarePLACA = QStringLiteral(" ");
     QString versaoDeFirmwarePLACA = QStringLiteral(" ");
+    // Each board value as the board holds it (a real as its single, not rounded to the sensor's
+    // decimals), where the last read or write told it; set with the board value, cleared by
+    // setting the board value any other way.
+    std::array<std::optional<FieldValue>, kBoardFieldCount> boardHeld{};
 
     // Edited values.
     integer tipoDeEntradaEditado = 0;

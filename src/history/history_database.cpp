@@ -87,6 +87,8 @@ QStringList schemaStatements(bool server, int version) {
                                                "profile_name TEXT NOT NULL DEFAULT '', "
                                                "profile_sha256 TEXT NOT NULL DEFAULT '', ")
                                          : QString();
+    const QString notSent =
+        version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
             .arg(kVersionTable),
@@ -102,8 +104,8 @@ QStringList schemaStatements(bool server, int version) {
                        "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
                        "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
                        "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
-                       "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL)")
-            .arg(kEntriesTable, id, kWritesTable),
+                       "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL%4)")
+            .arg(kEntriesTable, id, kWritesTable, notSent),
         QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
                        "(serial_number, written_at)")
             .arg(kWritesTable),
@@ -340,6 +342,11 @@ QString HistoryDatabase::migrate(int from) {
               << QStringLiteral("ALTER TABLE %1 ADD COLUMN profile_sha256 TEXT NOT NULL DEFAULT ''")
                      .arg(kWritesTable);
     }
+    if (from < 3) {
+        // Version 3 keeps the fields a write planned but never sent; every older entry was sent.
+        steps << QStringLiteral("ALTER TABLE %1 ADD COLUMN not_sent INTEGER NOT NULL DEFAULT 0")
+                     .arg(kEntriesTable);
+    }
     steps << QStringLiteral("UPDATE %1 SET version = %2").arg(kVersionTable).arg(kSchemaVersion);
     return runAll(db, steps);
 }
@@ -391,8 +398,8 @@ QString HistoryDatabase::store(const StoredWrite& write) {
     QSqlQuery entry(db);
     entry.prepare(QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
                                  "before_shown, sent_wire, sent_shown, acknowledged, "
-                                 "read_back_wire, read_back_shown, verified) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "read_back_wire, read_back_shown, verified, not_sent) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                  "ON CONFLICT (uuid) DO NOTHING")
                       .arg(kEntriesTable));
     for (qsizetype i = 0; i < r.fields.size(); ++i) {
@@ -409,7 +416,8 @@ QString HistoryDatabase::store(const StoredWrite& write) {
                                   field.acknowledged ? 1 : 0,
                                   field.readBack ? text(field.readBack->wire) : noText,
                                   field.readBack ? text(field.readBack->shown) : noText,
-                                  field.verified ? 1 : 0};
+                                  field.verified ? 1 : 0,
+                                  field.notSent ? 1 : 0};
         for (qsizetype v = 0; v < values.size(); ++v) {
             entry.bindValue(static_cast<int>(v), values.at(v));
         }
@@ -473,7 +481,8 @@ QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantL
     entries.setForwardOnly(true);
     entries.prepare(QStringLiteral("SELECT uuid, field, before_wire, before_shown, sent_wire, "
                                    "sent_shown, acknowledged, read_back_wire, read_back_shown, "
-                                   "verified FROM %1 WHERE write_uuid = ? ORDER BY position")
+                                   "verified, not_sent FROM %1 WHERE write_uuid = ? "
+                                   "ORDER BY position")
                         .arg(kEntriesTable));
     for (StoredWrite& write : found) {
         entries.addBindValue(write.uuid);
@@ -497,6 +506,7 @@ QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantL
                 f.readBack = ValueTexts{entries.value(7).toString(), entries.value(8).toString()};
             }
             f.verified = entries.value(9).toInt() != 0;
+            f.notSent = entries.value(10).toInt() != 0;
             write.entryUuids << entries.value(0).toString();
             write.record.fields.append(f);
         }

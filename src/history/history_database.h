@@ -15,7 +15,7 @@
 namespace qlx::history {
 
 // The schema this build writes; an older one is migrated, a newer one refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // How long a local write waits for another program that is writing the same file.
 inline constexpr std::chrono::milliseconds kLocalBusyTimeout{5000};
 // How long a connection to the server may take before it is given up.

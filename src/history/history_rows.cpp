@@ -26,6 +26,9 @@ QString shownBoard(const StoredWrite& write) {
 }
 
 QString verdictText(const FieldWrite& write) {
+    if (write.notSent) {
+        return QStringLiteral("não enviado");
+    }
     if (write.verified) {
         return QStringLiteral("conferido na placa");
     }
@@ -72,6 +75,7 @@ QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd) {
                     QStringLiteral("Lido de volta"),
                     QStringLiteral("Lido de volta (fio)"),
                     QStringLiteral("Conferido"),
+                    QStringLiteral("Resultado"),
                     QStringLiteral("Perfil"),
                     QStringLiteral("SHA-256 do perfil"),
                     QStringLiteral("Entrada"),
@@ -100,6 +104,7 @@ QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd) {
                             f.readBack ? f.readBack->shown : QString(),
                             f.readBack ? f.readBack->wire : QString(),
                             yesNo(f.verified),
+                            verdictText(f),
                             r.profileName,
                             r.profileSha256,
                             write.entryUuids.value(i),
@@ -133,6 +138,7 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
                 {QStringLiteral("field"), fieldJsonKey(f.field)},
                 {QStringLiteral("before"), textsJson(f.before)},
                 {QStringLiteral("sent"), textsJson(f.sent)},
+                {QStringLiteral("notSent"), f.notSent},
                 {QStringLiteral("acknowledged"), f.acknowledged},
                 {QStringLiteral("readBack"), f.readBack ? textsJson(*f.readBack) : QJsonValue()},
                 {QStringLiteral("verified"), f.verified},

@@ -1,5 +1,5 @@
-// Declares the history's entries as rows: one per field sent, as the command line, the desktop
-// tool's "Histórico" and the report show them, and as CSV and JSON.
+// Declares the history's entries as rows: one per field a write planned, as the command line, the
+// desktop tool's "Histórico" and the report show them, and as CSV and JSON.
 #pragma once
 
 #include <QByteArray>
@@ -13,7 +13,7 @@
 
 namespace qlx::history {
 
-// What became of a field, in a few words: "conferido na placa", "confirmado", …
+// What became of a field, in a few words: "conferido na placa", "não enviado", …
 QString verdictText(const FieldWrite& write);
 // The field's Portuguese label.
 QString fieldName(BoardField field);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "config_profile.h"
 #include "field_codecs.h"
 #include "global_variables.h"
 #include "shown_values.h"
@@ -60,9 +61,17 @@ ValueTexts valueTexts(BoardField field, const FieldValue& value) {
 }
 
 ConfigurationTexts configurationTexts(const FieldValues& values) {
+    return heldConfigurationTexts(values, values);
+}
+
+ValueTexts heldTexts(BoardField field, const FieldValue& held, const FieldValue& shown) {
+    return {wireText(field, held), shownText(field, shown)};
+}
+
+ConfigurationTexts heldConfigurationTexts(const FieldValues& held, const FieldValues& shown) {
     ConfigurationTexts texts;
     for (const BoardField field : kAllBoardFields) {
-        texts.at(fieldIndex(field)) = valueTexts(field, values[field]);
+        texts.at(fieldIndex(field)) = heldTexts(field, held[field], shown[field]);
     }
     return texts;
 }
@@ -90,18 +99,17 @@ ConfigurationTexts configurationFromJson(const QJsonObject& json) {
 std::optional<FieldValues> valuesOfWireTexts(const ConfigurationTexts& texts) {
     FieldValues values;
     for (const BoardField field : kAllBoardFields) {
-        const ValueTexts& text = texts.at(fieldIndex(field));
-        // A real is taken as shown, so 0.1 comes back as 0.1 and not as its single.
+        // The wire text, never the shown one: a real is shown rounded to the sensor's
+        // decimals, and only its 8 digits are what the board held.
         const std::optional<FieldValue> value =
-            boardFieldInfo(field).codec == FieldCodec::hexReal
-                ? (parsePlainDecimal(text.shown)
-                       ? std::optional<FieldValue>(*parsePlainDecimal(text.shown))
-                       : exactFieldValue(field, text.wire))
-                : exactFieldValue(field, text.wire);
+            exactFieldValue(field, texts.at(fieldIndex(field)).wire);
         if (!value) {
             return std::nullopt;
         }
-        values[field] = *value;
+        // 0.1 rather than its single's 0.100000001490116…, which goes out as the same digits.
+        values[field] = boardFieldInfo(field).codec == FieldCodec::hexReal
+                            ? FieldValue(profileReal(std::get<double>(*value)))
+                            : *value;
     }
     return values;
 }

@@ -2,6 +2,7 @@
 #include "write_capture.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "field_codecs.h"
 #include "history_texts.h"
@@ -10,20 +11,14 @@ namespace qlx::history {
 
 namespace {
 
-// The board's values after the write as its acknowledgements tell them, for a write whose
-// verifying read failed.
-FieldValues acknowledgedConfiguration(const ConfigWriteOutcome& outcome) {
-    FieldValues values = outcome.asFound;
-    const BoardValueUpdates updates = boardUpdatesAfterWrite(outcome);
-    for (const BoardField field : kAllBoardFields) {
-        if (const std::optional<FieldValue>& update = updates.at(fieldIndex(field))) {
-            values[field] = *update;
-        }
-    }
-    return values;
+// The configuration as the write found it: the board's own digits, shown as the tool showed
+// them.
+ConfigurationTexts asFoundTexts(const ConfigWriteOutcome& outcome) {
+    return heldConfigurationTexts(outcome.asFoundHeld, outcome.asFound);
 }
 
-// What the verifying read showed for `field`; nullopt when it did not get that far.
+// What the verifying read showed for `field`, as the board sent it; nullopt when it did not get
+// that far.
 std::optional<ValueTexts> readBackTexts(const ConfigWriteOutcome& outcome, BoardField field) {
     const std::optional<QString> data =
         outcome.readBack ? outcome.readBack->of(field) : std::nullopt;
@@ -36,6 +31,23 @@ std::optional<ValueTexts> readBackTexts(const ConfigWriteOutcome& outcome, Board
     return ValueTexts{*data, *data};  // not a value of the field: kept as the board sent it
 }
 
+// The configuration the write left: the verifying read's data, shown as the tool shows it; or,
+// without a whole read, the values acknowledged over the configuration as found.
+ConfigurationTexts asLeftTexts(const ConfigWriteOutcome& outcome) {
+    ConfigurationTexts texts = asFoundTexts(outcome);
+    const BoardValueUpdates updates = boardUpdatesAfterWrite(outcome);
+    for (const BoardField field : kAllBoardFields) {
+        ValueTexts& text = texts.at(fieldIndex(field));
+        const std::optional<ValueTexts> read = readBackTexts(outcome, field);
+        if (outcome.asLeft && read) {  // a whole read holds every field
+            text = {read->wire, shownText(field, (*outcome.asLeft)[field])};
+        } else if (const std::optional<FieldValue>& update = updates.at(fieldIndex(field))) {
+            text = valueTexts(field, *update);
+        }
+    }
+    return texts;
+}
+
 }  // namespace
 
 WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts& identity,
@@ -44,23 +56,23 @@ WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts
     record.board = {identity.at(fieldIndex(IdentityField::serialNumber)),
                     identity.at(fieldIndex(IdentityField::hardwareVersion)),
                     identity.at(fieldIndex(IdentityField::firmwareVersion))};
-    record.asFound = configurationTexts(outcome.asFound);
-    record.asLeft =
-        configurationTexts(outcome.asLeft ? *outcome.asLeft : acknowledgedConfiguration(outcome));
+    record.asFound = asFoundTexts(outcome);
+    record.asLeft = asLeftTexts(outcome);
     record.profileName = profile.fileName;
     record.profileSha256 = profile.fileName.isEmpty() ? QString() : profile.sha256;
     for (const BoardField field : kAllBoardFields) {
         const std::optional<FieldValue>& sent = outcome.plan.of(field);
-        if (!sent || outcome.acks.of(field) == WriteAck::notSent) {
-            continue;  // not planned, or stopped before it went out
+        if (!sent) {
+            continue;
         }
         FieldWrite write;
         write.field = field;
-        write.before = valueTexts(field, outcome.asFound[field]);
+        write.before = record.asFound.at(fieldIndex(field));
         write.sent = valueTexts(field, *sent);
+        write.notSent = outcome.acks.of(field) == WriteAck::notSent;
         write.acknowledged = outcome.acks.acknowledged(field);
         write.readBack = readBackTexts(outcome, field);
-        write.verified = outcome.of(field) == FieldVerification::matches;
+        write.verified = !write.notSent && outcome.of(field) == FieldVerification::matches;
         record.fields.append(write);
     }
     return record;
@@ -72,8 +84,10 @@ RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
         return {};
     }
     WriteRecord record = describeWrite(outcome, identity, source.profile);
-    if (record.fields.isEmpty()) {
-        return {};
+    const bool anySent = std::any_of(record.fields.begin(), record.fields.end(),
+                                     [](const FieldWrite& field) { return !field.notSent; });
+    if (!anySent) {
+        return {};  // nothing reached the board
     }
     stampWrite(record, source.tool);
     return recorder->record(record);

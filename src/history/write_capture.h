@@ -14,16 +14,17 @@ struct WriteSource {
     ProfileOrigin profile;
 };
 
-// The write `outcome` tells of, to the board that reported `identity`. As left is what the
-// verifying read found; without one, what the board was left holding as far as its
-// acknowledgements tell.
+// The write `outcome` tells of, to the board that reported `identity`: every field planned, one
+// not sent marked so. As found is what the board held, as left what the verifying read found
+// (without one, what the board was left holding as far as its acknowledgements tell), each
+// with the board's own digits as its wire text and rounded as shown.
 WriteRecord describeWrite(const ConfigWriteOutcome& outcome, const IdentityTexts& identity,
                           const ProfileOrigin& profile);
 
 // Records the write `outcome` tells of with `recorder` (none: nothing is recorded), stamped as
-// written by `source` now. A write that sent nothing (a board that held the values already) is
-// not recorded. Runs on the thread that owns the history's local connection; the board's work
-// is never held back by the history.
+// written by `source` now. A write that sent nothing (a board that held the values already, or
+// a stop before the first field) is not recorded. Runs on the thread that owns the history's local
+// connection; the board's work is never held back by the history.
 RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
                          const ConfigWriteOutcome& outcome, const IdentityTexts& identity);
 

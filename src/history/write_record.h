@@ -23,11 +23,13 @@ struct ValueTexts {
 // A whole configuration, field by field, in reading order.
 using ConfigurationTexts = std::array<ValueTexts, kBoardFieldCount>;
 
-// What became of one field sent.
+// What became of one field a write planned to send.
 struct FieldWrite {
     BoardField field = BoardField::input;
     ValueTexts before;
-    ValueTexts sent;
+    ValueTexts sent;  // the value it was to carry
+    // Its command never went out: a stop, or the port gone, came first.
+    bool notSent = false;
     bool acknowledged = false;
     std::optional<ValueTexts> readBack;  // nullopt: not read back
     bool verified = false;               // the read-back shows the value sent
@@ -50,7 +52,7 @@ struct WriteRecord {
     BoardIdentity board;
     ConfigurationTexts asFound;
     ConfigurationTexts asLeft;
-    QList<FieldWrite> fields;  // one per field sent, in sending order
+    QList<FieldWrite> fields;  // one per field planned, in sending order
     QString profileName;       // empty unless a profile was applied
     QString profileSha256;
 };

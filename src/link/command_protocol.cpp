@@ -7,6 +7,7 @@ namespace qlx {
 
 QString SerialManagement::sendCommand(ComandosUART command, const QString& payload) {
     lastCommandFailure_ = CommandFailure::notSent;
+    lastCommandWritten_ = false;
     const std::optional<CommandEntry> entry = commandEntry(command);
     if (!entry) {
         consoleLine(QStringLiteral("Unknown command: ") +

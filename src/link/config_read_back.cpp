@@ -26,7 +26,8 @@ ConfigSaveReplies saveConfigPlan(SerialManagement& link, const ConfigSendPlan& p
                                  const std::function<bool()>& stopRequested) {
     ConfigSaveReplies replies;
     replies.acks = sendConfigPlan(link, plan, stopRequested);
-    if (replies.acks.anyNotAcknowledged() && !(stopRequested && stopRequested())) {
+    if (replies.acks.anyNotAcknowledged() && !replies.acks.portGone &&
+        !(stopRequested && stopRequested())) {
         replies.readBack = readBackConfig(link, stopRequested);
     }
     return replies;
@@ -36,7 +37,8 @@ ConfigSaveReplies writeAndVerifyPlan(SerialManagement& link, const ConfigSendPla
                                      const std::function<bool()>& stopRequested) {
     ConfigSaveReplies replies;
     replies.acks = sendConfigPlan(link, plan, stopRequested);
-    if (!(stopRequested && stopRequested())) {
+    // A read cannot reach a board whose port is gone.
+    if (!replies.acks.portGone && !(stopRequested && stopRequested())) {
         replies.readBack = readBackConfig(link, stopRequested);
     }
     return replies;

@@ -44,7 +44,7 @@ ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan
             continue;
         }
         const std::size_t at = fieldIndex(field);
-        stopped = stopped || (stopRequested && stopRequested());
+        stopped = stopped || acks.portGone || (stopRequested && stopRequested());
         if (stopped) {
             acks.writes.at(at) = WriteAck::notSent;
             continue;
@@ -52,10 +52,18 @@ ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan
         // Made right before its command, so the lines of a real's conversion stay next to their
         // command's line.
         acks.payloads.at(at) = encodeFieldPayload(field, *value);
-        acks.writes.at(at) =
-            link.sendCommand(defineCommandOf(field), acks.payloads.at(at)) == kCommandSuccess
-                ? WriteAck::acknowledged
-                : WriteAck::notAcknowledged;
+        if (link.sendCommand(defineCommandOf(field), acks.payloads.at(at)) == kCommandSuccess) {
+            acks.writes.at(at) = WriteAck::acknowledged;
+            continue;
+        }
+        acks.portGone = link.lastCommandFailure() == CommandFailure::portGone;
+        if (link.lastCommandWritten()) {
+            acks.writes.at(at) = WriteAck::notAcknowledged;
+        } else {
+            // Only a field whose frame reached the port may be on the board.
+            acks.writes.at(at) = WriteAck::notSent;
+            acks.payloads.at(at).clear();
+        }
     }
     return acks;
 }

@@ -23,7 +23,8 @@ ConfigReadReplies readConfigReplies(SerialManagement& link,
                                     const std::function<void(int)>& commandDone = {});
 
 // Sends the planned fields, one command each, in their order. When `stopRequested` answers true
-// before a field, that field and the later ones are not sent.
+// before a field, that field and the later ones are not sent; so are the fields after a command
+// that found the port gone, and that command's own field when its frame never went out.
 ConfigSendAcks sendConfigPlan(SerialManagement& link, const ConfigSendPlan& plan,
                               const std::function<bool()>& stopRequested = {});
 

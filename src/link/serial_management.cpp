@@ -127,11 +127,14 @@ bool SerialManagement::writeFrame(const QString& text) {
         consoleLine(QStringLiteral("Failed sending command to device: ") + describe(noPortError()));
         return true;
     }
-    if (port_->nonblockingWrite(toWireBytes(text)) < 0) {
+    const int written = port_->nonblockingWrite(toWireBytes(text));
+    if (written < 0) {
         const PortError error = backend_->lastError();
         consoleLine(QStringLiteral("Failed sending command to device: ") + describe(error));
         return !error.deviceGone;
     }
+    // Part of a frame counts: the board may have taken it.
+    lastCommandWritten_ = lastCommandWritten_ || written > 0;
     return true;
 }
 

@@ -74,6 +74,9 @@ class SerialManagement {
 
     // Why the last sendCommand answered "ERROR" (none after one that did not).
     [[nodiscard]] CommandFailure lastCommandFailure() const { return lastCommandFailure_; }
+    // Whether the last sendCommand wrote its frame to the port in any of its attempts: a command
+    // whose port failed before that never reached the board.
+    [[nodiscard]] bool lastCommandWritten() const { return lastCommandWritten_; }
 
     // The error of the last failed openPort, if the last open failed (cleared by a good open).
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
@@ -89,6 +92,7 @@ class SerialManagement {
     std::unique_ptr<SerialPortHandle> port_;
     std::optional<PortError> lastOpenError_;
     CommandFailure lastCommandFailure_ = CommandFailure::none;
+    bool lastCommandWritten_ = false;
 };
 
 }  // namespace qlx

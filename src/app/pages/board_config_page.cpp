@@ -432,7 +432,9 @@ void MenuParteIndicacao::showNotice(const QString& text) {
 }
 
 void MenuParteIndicacao::onSavePressed() {
-    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || validateChanges()) {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ ||
+        (validateChanges() && !profilePlan_)) {
+        profilePlan_.reset();
         return;
     }
     notice_->hide();
@@ -449,7 +451,8 @@ void MenuParteIndicacao::onSavePressed() {
 void MenuParteIndicacao::startSend() {
     // Behind whatever the link is doing, a polling tick included. Every field is read back
     // there, and what the board holds is taken over here.
-    const ConfigSendPlan plan = state::planConfigSave();
+    const ConfigSendPlan plan =
+        profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
     // The profile the edits came from names this save in the history, and no later one.
     serialManagement_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },

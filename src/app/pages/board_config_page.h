@@ -62,8 +62,9 @@ class MenuParteIndicacao : public QWidget {
         return openedProfile_;
     }
     // Applies `profile` as an opened one is applied (its name too with `withName`) and saves it,
-    // verified by reading back. False when a send or a recording is under way, a value is
-    // refused, or nothing differs.
+    // verified by reading back: every field whose value differs from what the board holds, a
+    // real by the single it goes out as, though it looks the same rounded. False when a send or
+    // a recording is under way, a value is refused, or nothing differs.
     bool applyAndSave(const ConfigProfile& profile, bool withName);
 
     // The pause before a transfer, in which the "sending" label gets drawn.
@@ -138,6 +139,8 @@ class MenuParteIndicacao : public QWidget {
     // The profile the edited values were filled from, for the history of the next save; cleared
     // by that save.
     ProfileOrigin savedProfile_;
+    // What applyAndSave plans in place of the edits' own plan, for the save it starts.
+    std::optional<ConfigSendPlan> profilePlan_;
 };
 
 }  // namespace qlx::ui

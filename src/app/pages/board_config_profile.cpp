@@ -179,10 +179,22 @@ bool MenuParteIndicacao::applyAndSave(const ConfigProfile& profile, bool withNam
             true);
         return false;
     }
-    if (validateChanges()) {
+    // The edits that differ from the board's values as the page shows them, and each real that
+    // differs from the board's own digits though it looks the same rounded: a restore writes
+    // back exactly what was found.
+    const FieldValues held = state::heldBoardConfiguration(deviceState());
+    const ConfigSendPlan exact = profilePlan(profileTarget(profile, held, withName), held, false);
+    ConfigSendPlan plan = state::planConfigSave();
+    for (const BoardField field : kAllBoardFields) {
+        if (!plan.of(field)) {
+            plan.of(field) = exact.of(field);
+        }
+    }
+    if (plan.empty()) {
         return false;  // nothing differs
     }
     savedProfile_ = profile.origin;
+    profilePlan_ = std::move(plan);
     onSavePressed();
     return true;
 }
