@@ -139,7 +139,8 @@ TEST_F(HistoryPendingTest, AWriteTheFileCannotTakeNowWaitsBesideItAndGoesInAtThe
          },
          [](const QString& file) {
              OtherConnection(file).run(
-                 QStringLiteral("UPDATE history_schema_version SET version = 2"));
+                 QStringLiteral("UPDATE history_schema_version SET version = %1")
+                     .arg(kSchemaVersion));
          },
          "esquema 99, mais novo"},
     };
