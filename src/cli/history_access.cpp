@@ -41,11 +41,7 @@ void finishHistory(history::History& history, const CommandRun& run) {
     }
     Terminal& terminal = run.terminal;
     const bool alwaysSay = run.invocation.command == Command::history;
-    // Ctrl+C ends the pass at once, as it ends a wait, whichever command ran (history and
-    // report catch it only now); the server's part waits for the next run.
-    if (run.environment.catchInterrupts) {
-        run.environment.catchInterrupts();
-    }
+    // Ctrl+C ends the pass at once, as it ends a wait; the server's part waits for the next run.
     history.finishSending(run.deadline.left().value_or(run.environment.history.finishing),
                           run.environment.stopRequested);
     const history::SenderStatus status = history.senderStatus();

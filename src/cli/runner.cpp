@@ -100,6 +100,11 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         invocation.command == Command::report) {
         history = openHistory(invocation, environment, terminal);
     }
+    // With a server, Ctrl+C is caught from the start, so the one that comes while the history's
+    // last pass waits on the server ends that pass at once rather than the program mid-line.
+    if (history && history->sendsToServer() && environment.catchInterrupts) {
+        environment.catchInterrupts();
+    }
     const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
     const int code = runBounded(run, *deadline);
     // A write recorded before the limit was reached is sent in the time left; the rest waits.
