@@ -8,6 +8,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +20,21 @@ constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QF
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A folder others are meant to share (sticky, as /tmp is) or that another user owns is never
+// closed: only the user's own folder, as an older version left it, is.
+bool isOwnUnsharedFolder(const QString& folder) {
+#if defined(Q_OS_WIN)
+    (void)folder;
+    return true;
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0) {
+        return false;
+    }
+    return status.st_uid == ::getuid() && (status.st_mode & S_ISVTX) == 0;
+#endif
+}
 
 }  // namespace
 
@@ -34,7 +50,7 @@ bool makePrivateFolder(const QString& folder) {
     if (!info.isDir()) {
         return false;
     }
-    if ((info.permissions() & kOthers) != 0) {
+    if ((info.permissions() & kOthers) != 0 && isOwnUnsharedFolder(dir.absolutePath())) {
         QFile::setPermissions(dir.absolutePath(), kPrivateFolder);
     }
     return true;

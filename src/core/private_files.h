@@ -12,8 +12,9 @@ inline constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::Wri
 // Only the user may enter (0700).
 inline constexpr QFile::Permissions kPrivateFolder = kPrivateFile | QFile::ExeOwner;
 
-// Makes `folder` (and what is missing above it) with only the user allowed in; a folder that
-// was already there loses what others could do in it. False when there is no folder afterwards.
+// Makes `folder` (and what is missing above it) with only the user allowed in; a folder of the
+// user's own that was already there loses what others could do in it, while a shared one (sticky,
+// as /tmp) or another user's is left as it is. False when there is no folder afterwards.
 bool makePrivateFolder(const QString& folder);
 
 // Creates `path` empty and private when it is missing; a file that was already there loses
