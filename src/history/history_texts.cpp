@@ -2,8 +2,6 @@
 #include "history_texts.h"
 
 #include <QJsonValue>
-#include <bit>
-#include <cstdint>
 
 #include "config_profile.h"
 #include "field_codecs.h"
@@ -20,19 +18,13 @@ QString catalogueText(const QStringList& catalogue, integer index) {
                                                   : QString::number(index);
 }
 
-// The single's 8 hexadecimal digits, as the define command carries them.
-QString singleHex(double value) {
-    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
-    return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
-}
-
 QString keyOf(BoardField field) { return fieldJsonKey(field); }
 
 }  // namespace
 
 QString wireText(BoardField field, const FieldValue& value) {
     if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
-        return singleHex(std::get<double>(value));
+        return singleHexDigits(std::get<double>(value));
     }
     return encodeFieldPayload(field, value);  // only reals write console lines
 }
