@@ -46,9 +46,10 @@ QString errorSignalWord(integer index) {
                : QStringLiteral("min");
 }
 
-QJsonValue catalogueName(const QStringList& names, integer index) {
-    return index >= 0 && index < names.size() ? QJsonValue(names.at(index))
-                                              : QJsonValue(QJsonValue::Null);
+// A type outside its catalogue, after a read that was not plausible, has no name to write.
+QJsonValue typeNameJson(BoardField field, integer index) {
+    const std::optional<QString> name = typeName(field, index);
+    return name ? QJsonValue(*name) : QJsonValue(QJsonValue::Null);
 }
 
 QString typeLetter(BoardField field, integer index) {
@@ -59,9 +60,8 @@ QString typeLetter(BoardField field, integer index) {
 QJsonValue fieldJson(BoardField field, const FieldValue& value) {
     switch (boardFieldInfo(field).codec) {
         case FieldCodec::sensorLetter:
-            return catalogueName(listaNomesDeSensores(), std::get<integer>(value));
         case FieldCodec::outputLetter:
-            return catalogueName(listaNomesDeSaidas(), std::get<integer>(value));
+            return typeNameJson(field, std::get<integer>(value));
         case FieldCodec::hexReal:
             return profileReal(std::get<double>(value));
         case FieldCodec::errorSignal:

@@ -5,18 +5,12 @@
 
 #include "config_profile.h"
 #include "field_codecs.h"
-#include "global_variables.h"
 #include "shown_values.h"
 #include "value_codecs.h"
 
 namespace qlx::history {
 
 namespace {
-
-QString catalogueText(const QStringList& catalogue, integer index) {
-    return index >= 0 && index < catalogue.size() ? catalogue.at(static_cast<qsizetype>(index))
-                                                  : QString::number(index);
-}
 
 QString keyOf(BoardField field) { return fieldJsonKey(field); }
 
@@ -30,22 +24,7 @@ QString wireText(BoardField field, const FieldValue& value) {
 }
 
 QString shownText(BoardField field, const FieldValue& value) {
-    switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
-            return catalogueText(listaNomesDeSensores(), std::get<integer>(value));
-        case FieldCodec::outputLetter:
-            return catalogueText(listaNomesDeSaidas(), std::get<integer>(value));
-        case FieldCodec::hexReal:
-            return shortestRealText(std::get<double>(value));
-        case FieldCodec::errorSignal:
-            return shownErrorSignal(std::get<integer>(value));
-        case FieldCodec::seconds:
-            return QString::number(std::get<integer>(value)) + QStringLiteral(" s");
-        case FieldCodec::friendlyName:
-        case FieldCodec::text:
-            break;
-    }
-    return std::get<QString>(value);
+    return shownFieldText(field, value);
 }
 
 ValueTexts valueTexts(BoardField field, const FieldValue& value) {
