@@ -13,21 +13,16 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
+#include "cli_probe.h"
 #include "command_table.h"
 #include "config_profile.h"
-#include "environment.h"
 #include "field_codecs.h"
 #include "run_figures.h"
-#include "runner.h"
-#include "terminal.h"
 
 namespace {
 
@@ -88,20 +83,12 @@ QJsonObject edited(QJsonObject profile, bool second) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    qlx::cli::Terminal terminal(outStream, errStream);
-    qlx::cli::Environment environment;
-    environment.linkFor = [](bool) { return qlx::cli::serialPortLink(); };
-
-    if (qlx::cli::runCli({QStringLiteral("read"), QStringLiteral("--json")}, environment,
-                         terminal) != 0) {
-        std::fprintf(stderr, "read failed: %s\n", qPrintable(err));
+    qlx::bench::CliProbe probe;
+    if (probe.run({QStringLiteral("read"), QStringLiteral("--json")}) != 0) {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(probe.err()));
         return 1;
     }
-    const QJsonObject board = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QJsonObject board = QJsonDocument::fromJson(probe.out().toUtf8()).object();
     QTemporaryDir folder;
     QStringList paths;
     qlx::FieldValues written;
@@ -118,24 +105,15 @@ int main(int argc, char** argv) {
         written = qlx::readProfile(text).profile->values;
     }
 
-    std::vector<double> milliseconds;
-    for (int run = 0; run <= runs + 1; ++run) {
-        out.clear();
-        const auto start = std::chrono::steady_clock::now();
-        const int code = qlx::cli::runCli({QStringLiteral("write"), QStringLiteral("--profile"),
-                                           paths.at(run % 2), QStringLiteral("--with-name")},
-                                          environment, terminal);
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        if (code != 0) {
-            std::fprintf(stderr, "write failed with %d: %s\n", code, qPrintable(err));
-            return 1;
-        }
-        if (run > 1) {  // the first two runs warm up
-            milliseconds.push_back(took.count());
-        }
+    // The first two runs warm up.
+    auto milliseconds = probe.timedRuns(2, runs, [&paths](int run) {
+        return QStringList{QStringLiteral("write"), QStringLiteral("--profile"), paths.at(run % 2),
+                           QStringLiteral("--with-name")};
+    });
+    if (!milliseconds) {
+        return 1;
     }
-    qlx::bench::printMedianAndFastest(std::move(milliseconds));
+    qlx::bench::printMedianAndFastest(std::move(*milliseconds));
     const int goalBytes = writeBytes(written) + readBytes(true);
     const int sentBytes = readBytes(true) + writeBytes(written) + readBytes(false);
     std::fprintf(stderr, "%.1f %d\n", goalBytes * kMillisecondsPerByte, goalBytes);

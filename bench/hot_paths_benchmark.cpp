@@ -51,14 +51,21 @@ void BM_ChartUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartUpdate);
 
-void BM_CsvTextOfAnHour(benchmark::State& state) {
-    qlx::CsvTable table{qlx::csvHeaderRow()};
+// An hour of a recording's rows at one a second, as the CSV export takes them.
+template <typename Table>
+Table anHourOfRows() {
+    Table table{qlx::csvHeaderRow()};
     const QTime start(14, 0, 0);
     for (int second = 0; second < 3600; ++second) {
         table.append({QStringLiteral("Forno 3, zona A"), qlx::sampleTimeText(start.addSecs(second)),
                       QString::number(25.0 + second / 100.0, 'f', 1),
                       QString::number(4.0 + second / 300.0, 'f', 3)});
     }
+    return table;
+}
+
+void BM_CsvTextOfAnHour(benchmark::State& state) {
+    const auto table = anHourOfRows<qlx::CsvTable>();
     qsizetype bytes = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         const QByteArray text = qlx::csvText(table);
@@ -107,13 +114,7 @@ void BM_RecordingMemoryPerRow(benchmark::State& state) {
 BENCHMARK(BM_RecordingMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CsvTextOfAnHourCompact(benchmark::State& state) {
-    qlx::SampleRows table{qlx::csvHeaderRow()};
-    const QTime start(14, 0, 0);
-    for (int second = 0; second < 3600; ++second) {
-        table.append({QStringLiteral("Forno 3, zona A"), qlx::sampleTimeText(start.addSecs(second)),
-                      QString::number(25.0 + second / 100.0, 'f', 1),
-                      QString::number(4.0 + second / 300.0, 'f', 3)});
-    }
+    const auto table = anHourOfRows<qlx::SampleRows>();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
         const QByteArray text = qlx::csvText(table);
         benchmark::DoNotOptimize(text.constData());

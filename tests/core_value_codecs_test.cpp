@@ -168,6 +168,39 @@ TEST_F(ValueCodecsTest, EncodesNearestSingleInUpperCaseAndLogsBothSteps) {
     }
 }
 
+struct SingleCase {
+    double value;
+    const char* hex;
+};
+
+// The digits every writer of a real shares: the define command, the history's wire text and
+// the profile's comparison of reals, at the edges where a plain conversion to float is
+// undefined or easy to get wrong.
+TEST_F(ValueCodecsTest, SingleHexDigitsRoundToNearestSingleWithoutConsoleLines) {
+    const double largest = std::numeric_limits<float>::max();
+    const double overflow = largest + std::ldexp(1.0, 103);  // halfway to 2^128
+    const SingleCase cases[] = {
+        {0.1, "3DCCCCCD"},
+        {-0.0, "80000000"},
+        {kNaN, "7FC00000"},
+        {-kInf, "FF800000"},
+        {largest + std::ldexp(1.0, 102), "7F7FFFFF"},  // beyond the largest, nearer to it
+        {std::nextafter(overflow, 0.0), "7F7FFFFF"},
+        {overflow, "7F800000"},
+        {-overflow, "FF800000"},
+        {-1e39, "FF800000"},
+        {std::ldexp(1.0, -149), "00000001"},  // the smallest subnormal
+        {std::ldexp(1.0, -150), "00000000"},  // halfway to it: ties to even
+        {-1e-50, "80000000"},
+    };
+    for (const SingleCase& c : cases) {
+        SCOPED_TRACE(c.hex);
+        QString hex;
+        EXPECT_EQ(consoleTextOf([&] { hex = singleHexDigits(c.value); }), "");
+        EXPECT_EQ(hex, QString::fromLatin1(c.hex));
+    }
+}
+
 TEST_F(ValueCodecsTest, EncodedValueDecodesBackToItsRoundedValue) {
     const QuietConsole quiet;
     for (const double v : {-1000.0, -210.0, -0.5, 0.0, 12.5, 1373.0, 1820.0, 120000.0}) {

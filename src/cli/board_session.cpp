@@ -72,4 +72,29 @@ QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& re
     return {};
 }
 
+int forEachBoard(SerialManagement& link, Terminal& terminal, const QStringList& ports,
+                 bool keepImplausible, const ConnectedBoard& each,
+                 const UnconnectedBoard& unconnected) {
+    int worst = kSuccess;
+    for (const QString& port : ports) {
+        ConfigRead read;
+        const QString problem = connectBoard(link, port, read, keepImplausible);
+        if (!problem.isEmpty()) {
+            terminal.problem(problem);
+            worst = worstOf(worst, kLinkFailure);
+            if (unconnected) {
+                unconnected(port, problem);
+            }
+            continue;
+        }
+        const int code = each(port, read);
+        worst = worstOf(worst, code);
+        link.closePort();
+        if (code == kInterrupted) {
+            break;
+        }
+    }
+    return worst;
+}
+
 }  // namespace qlx::cli

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "arguments.h"
@@ -30,5 +31,19 @@ QString connectBoard(SerialManagement& link, const QString& port);
 // counts as connected; `read->plausible` tells which it was.
 QString connectBoard(SerialManagement& link, const QString& port, ConfigRead& read,
                      bool keepImplausible);
+
+// What a command does with one connected board, given its connection's read; returns the
+// board's exit code.
+using ConnectedBoard = std::function<int(const QString& port, const ConfigRead& read)>;
+// What a command adds for a board it could not connect to, beside the line on standard error.
+using UnconnectedBoard = std::function<void(const QString& port, const QString& problem)>;
+
+// Connects each of `ports` in turn (`keepImplausible` as for connectBoard), hands it to `each`
+// and closes it. A board that does not connect is told on standard error, handed to
+// `unconnected` when given, and counts as kLinkFailure; after a board interrupted (kInterrupted)
+// the boards after it are left as they are. Returns the worst exit code.
+int forEachBoard(SerialManagement& link, Terminal& terminal, const QStringList& ports,
+                 bool keepImplausible, const ConnectedBoard& each,
+                 const UnconnectedBoard& unconnected = {});
 
 }  // namespace qlx::cli

@@ -32,31 +32,27 @@ int readBoards(const CommandRun& run) {
         return kLinkFailure;
     }
     QJsonArray boards;
-    int worst = kSuccess;
     bool shownOne = false;
-    for (const QString& port : *ports) {
-        ConfigRead read;
-        const QString problem = connectBoard(run.link, port, read, false);
-        if (!problem.isEmpty()) {
-            run.terminal.problem(problem);
-            worst = worstOf(worst, kLinkFailure);
+    const int worst = forEachBoard(
+        run.link, run.terminal, *ports, false,
+        [&](const QString& port, const ConfigRead& read) {
+            if (json) {
+                boards.append(configurationJson(port, read.held));
+            } else {
+                // A blank line between boards.
+                if (shownOne) {
+                    run.terminal.line(QString());
+                }
+                for (const QString& line : configurationLines(port)) {
+                    run.terminal.line(line);
+                }
+                shownOne = true;
+            }
+            return kSuccess;
+        },
+        [&boards](const QString& port, const QString& problem) {
             boards.append(failureJson(port, problem));
-            continue;
-        }
-        if (json) {
-            boards.append(configurationJson(port, read.held));
-        } else {
-            // A blank line between boards.
-            if (shownOne) {
-                run.terminal.line(QString());
-            }
-            for (const QString& line : configurationLines(port)) {
-                run.terminal.line(line);
-            }
-            shownOne = true;
-        }
-        run.link.closePort();
-    }
+        });
     // One board gives one object, its configuration or its failure; --all gives every board's.
     if (json && all) {
         run.terminal.text(jsonText(boards));

@@ -101,24 +101,11 @@ int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite&
     if (!ports) {
         return kLinkFailure;
     }
-    int worst = kSuccess;
     bool catchingInterrupts = false;
-    for (const QString& port : *ports) {
-        ConfigRead read;
-        const QString problem = connectBoard(run.link, port, read, freshBoardsToo);
-        if (!problem.isEmpty()) {
-            run.terminal.problem(problem);
-            worst = worstOf(worst, kLinkFailure);
-            continue;
-        }
-        const int code = writeOne(port, read, catchingInterrupts);
-        worst = worstOf(worst, code);
-        run.link.closePort();
-        if (code == kInterrupted) {
-            break;  // the boards after this one are left as they are
-        }
-    }
-    return worst;
+    return forEachBoard(run.link, run.terminal, *ports, freshBoardsToo,
+                        [&](const QString& port, const ConfigRead& read) {
+                            return writeOne(port, read, catchingInterrupts);
+                        });
 }
 
 int writeBoards(const CommandRun& run) {

@@ -12,8 +12,8 @@ namespace qlx::cli {
 // compares them (a NaN real always differs), in sending order.
 QList<BoardField> differingFields();
 
-// A field's value shown as the desktop tool shows it: the type's name, the shortest real, the
-// error signal's text, the name in quotes, the update rate in seconds.
+// A field's value shown as the desktop tool shows it, with the type's letter after its name
+// and the name in quotes: the shortest real, the error signal's text, the update rate in seconds.
 QString shownFieldValue(BoardField field, const FieldValue& value);
 
 // The board's value and the edited value of `field`, shown.

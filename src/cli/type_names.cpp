@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "shown_values.h"
 #include "value_codecs.h"
 
 namespace qlx::cli {
@@ -103,13 +104,6 @@ QString validTypes(const QStringList& names, QString (*letterOf)(integer),
     return entries.join(QStringLiteral(", "));
 }
 
-QString shownType(const QStringList& names, integer index, QString (*letterOf)(integer)) {
-    if (index < 0 || index >= names.size()) {
-        return QString::number(index);
-    }
-    return names.at(index) + QStringLiteral(" (") + letterOf(index) + QStringLiteral(")");
-}
-
 }  // namespace
 
 QString inputLetter(integer index) { return updateIndicationSnsrIdentifier(index); }
@@ -171,11 +165,11 @@ QString validInputTypes() {
 QString validOutputTypes() { return validTypes(listaNomesDeSaidas(), outputLetter, {}); }
 
 QString shownInputType(integer index) {
-    return shownType(listaNomesDeSensores(), index, inputLetter);
+    return shownFieldText(BoardField::input, index, {.typeLetter = true});
 }
 
 QString shownOutputType(integer index) {
-    return shownType(listaNomesDeSaidas(), index, outputLetter);
+    return shownFieldText(BoardField::output, index, {.typeLetter = true});
 }
 
 }  // namespace qlx::cli

@@ -6,10 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "board_limits.h"
@@ -48,9 +46,10 @@ QString errorSignalWord(integer index) {
                : QStringLiteral("min");
 }
 
-QJsonValue catalogueName(const QStringList& names, integer index) {
-    return index >= 0 && index < names.size() ? QJsonValue(names.at(index))
-                                              : QJsonValue(QJsonValue::Null);
+// A type outside its catalogue, after a read that was not plausible, has no name to write.
+QJsonValue typeNameJson(BoardField field, integer index) {
+    const std::optional<QString> name = typeName(field, index);
+    return name ? QJsonValue(*name) : QJsonValue(QJsonValue::Null);
 }
 
 QString typeLetter(BoardField field, integer index) {
@@ -61,9 +60,8 @@ QString typeLetter(BoardField field, integer index) {
 QJsonValue fieldJson(BoardField field, const FieldValue& value) {
     switch (boardFieldInfo(field).codec) {
         case FieldCodec::sensorLetter:
-            return catalogueName(listaNomesDeSensores(), std::get<integer>(value));
         case FieldCodec::outputLetter:
-            return catalogueName(listaNomesDeSaidas(), std::get<integer>(value));
+            return typeNameJson(field, std::get<integer>(value));
         case FieldCodec::hexReal:
             return profileReal(std::get<double>(value));
         case FieldCodec::errorSignal:
@@ -425,7 +423,7 @@ double profileReal(double value) {
         return value;
     }
     // The shortest decimal that names the same single, read as a double.
-    const auto single = static_cast<float>(value);
+    const float single = nearestSingle(value);
     std::array<char, 64> buffer{};
     const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), single);
     return std::stod(std::string(buffer.data(), written.ptr));
@@ -538,12 +536,10 @@ QStringList profileWarnings(const ConfigProfile& profile, const IdentityTexts& b
 ConfigSendPlan profilePlan(const FieldValues& target, const FieldValues& held, bool everyField) {
     ConfigSendPlan plan;
     for (const BoardField field : kAllBoardFields) {
-        bool differs = valuesDiffer(target[field], held[field]);
-        if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
-            differs =
-                std::bit_cast<std::uint32_t>(static_cast<float>(std::get<double>(target[field]))) !=
-                std::bit_cast<std::uint32_t>(static_cast<float>(std::get<double>(held[field])));
-        }
+        const bool differs = boardFieldInfo(field).codec == FieldCodec::hexReal
+                                 ? singleHexDigits(std::get<double>(target[field])) !=
+                                       singleHexDigits(std::get<double>(held[field]))
+                                 : valuesDiffer(target[field], held[field]);
         if (everyField || differs) {
             plan.of(field) = target[field];
         }

@@ -106,20 +106,6 @@ std::optional<std::uint64_t> parseHex(const QString& text) {
     return value;
 }
 
-// Round to nearest single, ties to even, also for magnitudes beyond the single range.
-float nearestSingle(double value) {
-    constexpr double kMaxSingle = std::numeric_limits<float>::max();
-    // Halfway between the largest single and the next power of two: from here on it is infinity.
-    const double overflowThreshold = kMaxSingle + std::ldexp(1.0, 103);
-    if (std::isfinite(value) && std::fabs(value) > kMaxSingle) {
-        const float magnitude = std::fabs(value) >= overflowThreshold
-                                    ? std::numeric_limits<float>::infinity()
-                                    : std::numeric_limits<float>::max();
-        return value < 0 ? -magnitude : magnitude;
-    }
-    return static_cast<float>(value);
-}
-
 }  // namespace
 
 std::optional<double> parsePlainDecimal(const QString& text) {
@@ -232,13 +218,32 @@ double hexStrToDoubleConversion(const QString& text, integer decimals) {
     return parseExact(formatFixed(value, decimals).toStdString());
 }
 
-QString doubleToHexStrConversion(double value) {
-    consoleLine(QStringLiteral("initial: ") + shortestRealText(value));
+float nearestSingle(double value) {
+    constexpr double kMaxSingle = std::numeric_limits<float>::max();
+    // Halfway between the largest single and the next power of two: from here on it is infinity.
+    // A conversion of a value outside the single's range is undefined, so it never reaches one.
+    const double overflowThreshold = kMaxSingle + std::ldexp(1.0, 103);
+    if (std::isfinite(value) && std::fabs(value) > kMaxSingle) {
+        const float magnitude = std::fabs(value) >= overflowThreshold
+                                    ? std::numeric_limits<float>::infinity()
+                                    : std::numeric_limits<float>::max();
+        return value < 0 ? -magnitude : magnitude;
+    }
+    return static_cast<float>(value);
+}
+
+QString singleHexDigits(double value) {
     const auto bits = std::bit_cast<std::uint32_t>(nearestSingle(value));
     QString hex;
     for (int shift = 28; shift >= 0; shift -= 4) {
         hex.append(QLatin1Char(kHexDigits[(bits >> static_cast<unsigned>(shift)) & 0xFU]));
     }
+    return hex;
+}
+
+QString doubleToHexStrConversion(double value) {
+    consoleLine(QStringLiteral("initial: ") + shortestRealText(value));
+    QString hex = singleHexDigits(value);
     consoleLine(QStringLiteral("final: ") + hex);
     return hex;
 }

@@ -30,7 +30,15 @@ std::optional<double> parseNumberText(const QString& text);
 // −500000 for an empty text, a non-hexadecimal character, a value beyond 64 bits, or decimals
 // outside 0 to 20.
 double hexStrToDoubleConversion(const QString& text, integer decimals);
-QString doubleToHexStrConversion(double value);  // logs "initial: " and "final: "
+// The IEEE-754 single nearest `value`, ties to even: beyond the largest single, the largest
+// single up to halfway to the next power of two and an infinity from there, never undefined.
+// NaN and the infinities stay what they are, −0.0 stays negative.
+float nearestSingle(double value);
+// The 8 upper-case hexadecimal digits of nearestSingle(value), as a define command carries them
+// and the history keeps them; writes no console line.
+QString singleHexDigits(double value);
+QString doubleToHexStrConversion(
+    double value);  // singleHexDigits, logging "initial: " and "final: "
 QString doubleToStringConversion(double value, integer decimals);
 
 // A decimal integer written as ASCII digits with an optional leading "-". Blanks, a "+" sign or

@@ -2,12 +2,9 @@
 #include "history_texts.h"
 
 #include <QJsonValue>
-#include <bit>
-#include <cstdint>
 
 #include "config_profile.h"
 #include "field_codecs.h"
-#include "global_variables.h"
 #include "shown_values.h"
 #include "value_codecs.h"
 
@@ -15,45 +12,19 @@ namespace qlx::history {
 
 namespace {
 
-QString catalogueText(const QStringList& catalogue, integer index) {
-    return index >= 0 && index < catalogue.size() ? catalogue.at(static_cast<qsizetype>(index))
-                                                  : QString::number(index);
-}
-
-// The single's 8 hexadecimal digits, as the define command carries them.
-QString singleHex(double value) {
-    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(value));
-    return QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper();
-}
-
 QString keyOf(BoardField field) { return fieldJsonKey(field); }
 
 }  // namespace
 
 QString wireText(BoardField field, const FieldValue& value) {
     if (boardFieldInfo(field).codec == FieldCodec::hexReal) {
-        return singleHex(std::get<double>(value));
+        return singleHexDigits(std::get<double>(value));
     }
     return encodeFieldPayload(field, value);  // only reals write console lines
 }
 
 QString shownText(BoardField field, const FieldValue& value) {
-    switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
-            return catalogueText(listaNomesDeSensores(), std::get<integer>(value));
-        case FieldCodec::outputLetter:
-            return catalogueText(listaNomesDeSaidas(), std::get<integer>(value));
-        case FieldCodec::hexReal:
-            return shortestRealText(std::get<double>(value));
-        case FieldCodec::errorSignal:
-            return shownErrorSignal(std::get<integer>(value));
-        case FieldCodec::seconds:
-            return QString::number(std::get<integer>(value)) + QStringLiteral(" s");
-        case FieldCodec::friendlyName:
-        case FieldCodec::text:
-            break;
-    }
-    return std::get<QString>(value);
+    return shownFieldText(field, value);
 }
 
 ValueTexts valueTexts(BoardField field, const FieldValue& value) {
