@@ -12,7 +12,9 @@ src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/src}
 src=$(cd "$src" && pwd -P)
 shown_root=$(dirname "$src")
 
-# Layer (its folder under src/) -> the layers it may include from besides itself.
+# Layer (its folder under src/) -> the layers it may include from besides itself, as the build
+# links them. The desktop tool does its board work on the link's thread, never through the
+# session layer's waiting joins.
 declare -A allowed=(
     [core]=""
     [link]="core"
@@ -22,10 +24,10 @@ declare -A allowed=(
     [report]="history core"
     [cli]="session sim history report link core"
     [app/style]="core"
-    [app/widgets]="app/style core link session"
-    [app/services]="app/widgets app/style core link session history report"
-    [app/pages]="app/services app/widgets app/style core link session history report"
-    [app/shell]="app/pages app/services app/widgets app/style core link session history report sim"
+    [app/widgets]="app/style core link"
+    [app/services]="app/widgets app/style core link history report"
+    [app/pages]="app/services app/widgets app/style core link history report"
+    [app/shell]="app/pages app/services app/widgets app/style core link history report sim"
 )
 
 # Layers that may not see the device state, though they may include the rest of core (the build

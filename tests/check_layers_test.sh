@@ -15,6 +15,7 @@ cases=(
     'app/pages/home.cpp|#include "navigator.h"|src/app/pages/home.cpp:2: pages may not include navigator.h (shell)'
     'link/serial.cpp|  #  include "board.h" // simulated|src/link/serial.cpp:2: link may not include board.h (sim)'
     'app/widgets/chart.h|#include "../services/saver.h"|src/app/widgets/chart.h:2: widgets may not include ../services/saver.h (services)'
+    'app/shell/app.cpp|#include "run.h"|src/app/shell/app.cpp:2: shell may not include run.h (session)'
     'core/values.cpp|#include "qlx_version.h"|'
     'cli/main.cpp|#include "board.h"|'
     'app/shell/app.cpp|#include "../pages/home_page.h"|'
