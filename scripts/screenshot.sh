@@ -52,6 +52,7 @@ done
 
 mkdir -p "$(dirname "$output")"
 export QLX_SHOT_PROGRAM="$program" QLX_SHOT_SIZE="$size" QLX_SHOT_OUTPUT="$output" QLX_SHOT_SECONDS="$seconds"
+# shellcheck disable=SC2016 # the script is the inner bash's: it expands the exported values
 xvfb-run --auto-servernum --server-args="-screen 0 ${size}x24" bash -c '
     data=$(mktemp -d)  # no recording journal of the user is offered at the start
     # shellcheck disable=SC2086 # a list of options

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One-step set-up for Debian 12:
-#   scripts/setup.sh run [program options]   install what is missing, build, start qlx4200-toolkit
-#   scripts/setup.sh test                    install what is missing, then build and run every test:
+#   scripts/setup.sh run [program options]   install what building and running needs, build,
+#                                            start qlx4200-toolkit
+#   scripts/setup.sh test                    install that and the test toolchain, then build and run
+#                                            every test: the sources' formatting and shellcheck,
 #                                            normal build (warnings as errors, benchmarks
 #                                            built too), clang-tidy, the include-direction check,
 #                                            sanitizer build, ThreadSanitizer build of the link,
@@ -12,12 +14,18 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-packages=(
+# What building and starting the program needs.
+run_packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev # Qt6Charts' CMake package needs OpenGL's
   qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
   libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
+)
+# What the tests need besides.
+test_packages=(
+  git                      # the sources checked below are the tracked ones
+  clang-format shellcheck  # the sources' formatting and the shell scripts
   postgresql               # the history tests start a throwaway server of their own
   openssl ca-certificates  # the TLS tests' own certificates; the system's authorities for verify-full
   poppler-utils            # pdfinfo and pdftotext check the board report
@@ -35,9 +43,10 @@ packages=(
 
 log() { echo "setup: $*"; }
 
+# install_missing_packages <package>...
 install_missing_packages() {
   local missing=() package
-  for package in "${packages[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
@@ -67,7 +76,8 @@ build_preset() {
 }
 
 run_tool() {
-  build_preset default
+  # The tests and benchmarks stay out of this build: their libraries are test packages.
+  build_preset default -DQLX_BUILD_TESTS=OFF -DQLX_BUILD_BENCHMARKS=OFF
   local program="$root/build/default/src/app/qlx4200-toolkit"
   log "starting qlx4200-toolkit (try --demo for the simulated board)"
   exec "$program" "$@"
@@ -78,9 +88,13 @@ run_tests() {
   # virtual X display.
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
+  # Cheap checks first: the sources' formatting and the shell scripts.
+  bash scripts/check_sources.sh
+
   # The benchmarks are built with the rest, so a change that breaks them fails here; they are
-  # not run (scripts/measure_performance.sh does).
-  build_preset default -DQLX_BUILD_BENCHMARKS=ON
+  # not run (scripts/measure_performance.sh does). The tests are switched on again in case `run`
+  # configured this build without them.
+  build_preset default -DQLX_BUILD_TESTS=ON -DQLX_BUILD_BENCHMARKS=ON
   ctest --preset default
   bash scripts/run_clang_tidy.sh "$root/build/default"
   bash scripts/check_layers.sh
@@ -102,11 +116,11 @@ command="${1:-}"
 [ "$#" -gt 0 ] && shift
 case "$command" in
   run)
-    install_missing_packages
+    install_missing_packages "${run_packages[@]}"
     run_tool "$@"
     ;;
   test)
-    install_missing_packages
+    install_missing_packages "${run_packages[@]}" "${test_packages[@]}"
     run_tests
     ;;
   *)

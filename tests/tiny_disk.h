@@ -122,12 +122,12 @@ inline TinyDiskRun runOnTinyDisk(TinyDiskState state,
 
 // Skips the test with the reason when no tiny disk can be made; under CI, where the capability is
 // installed, that is a failure instead.
-#define QLX_REQUIRE_TINY_DISK(run)                                                   \
-    do {                                                                             \
-        if (!(run).available) {                                                      \
+#define QLX_REQUIRE_TINY_DISK(run)                                                          \
+    do {                                                                                    \
+        if (!(run).available) {                                                             \
             if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") { \
-                FAIL() << (run).unavailableReason;                                   \
-            }                                                                        \
-            GTEST_SKIP() << (run).unavailableReason;                                 \
-        }                                                                            \
+                FAIL() << (run).unavailableReason;                                          \
+            }                                                                               \
+            GTEST_SKIP() << (run).unavailableReason;                                        \
+        }                                                                                   \
     } while (false)

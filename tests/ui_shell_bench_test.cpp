@@ -13,8 +13,8 @@
 #include "board_config_page.h"
 #include "config_profile.h"
 #include "history.h"
-#include "profile_sources.h"
 #include "label_markup.h"
+#include "profile_sources.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {

@@ -21,6 +21,7 @@ enter_private_namespace "$work" "$0" "$sim" "$test_binary" "$work" "${arguments[
 # One qlx4200-sim per group of tests, each started with the options its tests expect. All are
 # started before /dev is replaced, since a pseudo-terminal is made through /dev/ptmx.
 sim_pids=()
+# shellcheck disable=SC2317 # run by the EXIT trap below, which shellcheck does not follow here
 cleanup() {
     for pid in "${sim_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
