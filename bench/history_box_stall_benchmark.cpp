@@ -287,9 +287,7 @@ void idleControl() {
     std::printf("stall: %-26s longest %7.1f ms\n", "idle event loop (control)", meter.longestMs());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -319,4 +317,15 @@ int main(int argc, char** argv) {
     const bool local = measure("history box, local only", path, QString(), runs);
     const bool server = measure("history box, server set", path, kUnreachableServer, runs);
     return local && server ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        std::fputs("history_box_stall_benchmark: stopped by an exception\n", stderr);
+        return 1;
+    }
 }
