@@ -93,7 +93,8 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
     ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN1"), day2)), QString());
 
     QString problem;
-    const QList<StoredWrite> sn1 = db.writes({QStringLiteral("SN1"), std::nullopt, 0}, &problem);
+    const QList<StoredWrite> sn1 =
+        db.writes({QStringLiteral("SN1"), std::nullopt, 0, {}}, &problem);
     ASSERT_EQ(problem, QString());
     ASSERT_EQ(sn1.size(), 2);
     EXPECT_EQ(sn1.at(0).record.time, day2);
@@ -120,9 +121,45 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
     EXPECT_NE(sn1.at(0).entryUuids.at(0), sn1.at(0).entryUuids.at(1));
     EXPECT_TRUE(sn1.at(0).waiting);
 
-    EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0}, &problem).size(), 1);
+    EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0, {}}, &problem).size(), 1);
     EXPECT_EQ(db.writes({}, &problem).size(), 3);
     EXPECT_EQ(db.waitingEntries(), 6);
+}
+
+// Pages that go on from the last write of the one before give every write once, newest first,
+// writes of the same instant included (their order is the order they were stored in).
+TEST_F(HistoryStoreTest, PagesOlderThanTheLastWriteShownGoOnWhereTheyEnded) {
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    const QDateTime base(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+    QStringList newestFirst;
+    for (int i = 0; i < 23; ++i) {
+        WriteRecord write = sampleWrite(QStringLiteral("SN1"), base.addSecs(i / 4));
+        QString uuid;
+        ASSERT_EQ(db.record(write, &uuid), QString());
+        newestFirst.prepend(uuid);
+        ASSERT_EQ(db.record(sampleWrite(QStringLiteral("SN2"), base.addSecs(i / 4))), QString());
+    }
+    for (const int size : {1, 5, 8, 23}) {
+        SCOPED_TRACE(size);
+        QStringList paged;
+        HistoryFilter filter{QStringLiteral("SN1"), std::nullopt, size, {}};
+        for (;;) {
+            QString problem;
+            const QList<StoredWrite> page = db.writes(filter, &problem);
+            ASSERT_EQ(problem, QString());
+            ASSERT_LE(page.size(), size);
+            if (page.isEmpty()) {
+                break;
+            }
+            for (const StoredWrite& write : page) {
+                paged << write.uuid;
+                EXPECT_EQ(write.record.board.serialNumber, QStringLiteral("SN1"));
+            }
+            filter.olderThan = page.last().uuid;
+        }
+        EXPECT_EQ(paged, newestFirst);
+    }
 }
 
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {

@@ -28,6 +28,13 @@
 namespace qlx::ui::shell_testing {
 namespace {
 
+// Opens the history box and waits for its first page.
+HistoryDialog* loadedHistory(HomePage* page) {
+    HistoryDialog* dialog = page->showHistory();
+    EXPECT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    return dialog;
+}
+
 class HistoryShellTest : public ShellTest {
   protected:
     HomePage* home() {
@@ -67,7 +74,7 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     save(page, changed);
     EXPECT_EQ(deviceState().offsetPLACA, 3.5);
 
-    HistoryDialog* dialog = page->showHistory();
+    HistoryDialog* dialog = loadedHistory(page);
     ASSERT_EQ(dialog->table()->rowCount(), 2);
     EXPECT_EQ(dialog->table()->item(0, 1)->text(), QStringLiteral("Offset"));
     EXPECT_EQ(dialog->table()->item(0, 3)->text(), QStringLiteral("3.5"));
@@ -100,7 +107,7 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     EXPECT_EQ(restored.asLeft, writes.last().record.asFound);
 
     flushDeletions();
-    dialog = page->showHistory();
+    dialog = loadedHistory(page);
     ASSERT_EQ(dialog->table()->rowCount(), 4);
     EXPECT_EQ(dialog->table()->item(0, 2)->text(), QStringLiteral("3.5")) << "newest first";
     pendingSaves.clear();
@@ -137,7 +144,7 @@ TEST_F(HistoryShellTest, ARestoreWritesBackTheBoardsOwnDigits) {
     EXPECT_EQ(saved.first().record.asFound.at(fieldIndex(BoardField::offset)),
               (history::ValueTexts{QStringLiteral("3FA00000"), QStringLiteral("1.3")}));
 
-    HistoryDialog* dialog = page->showHistory();
+    HistoryDialog* dialog = loadedHistory(page);
     dialog->table()->selectRow(0);
     board->clearReceivedFrames();
     {
@@ -427,7 +434,7 @@ TEST_F(ShellTest, TheWindowMasksAPasswordAndSaysWhenTheHistoryTravelsUnverified)
             QString::fromUtf8(c.noticePart).contains(QStringLiteral("criptografia"));
         EXPECT_EQ(notice->text().count(QStringLiteral("sem criptografia")), unverified ? 1 : 0);
         // The history box tells the same as long as it shows the server's state.
-        HistoryDialog* dialog = page->showHistory();
+        HistoryDialog* dialog = loadedHistory(page);
         auto* status = dialog->findChild<QLabel*>(QStringLiteral("historyStatus"));
         ASSERT_NE(status, nullptr);
         EXPECT_EQ(status->text().contains(QStringLiteral("sem criptografia verificada")),
@@ -486,7 +493,7 @@ TEST_F(ShellTest, ASimulatedBoardsSaveStaysInTheDemonstrationHistoryMarkedSimula
                                           QStringLiteral("qlx4200-toolkit"))
                     .simulated);
 
-    HistoryDialog* dialog = page->showHistory();
+    HistoryDialog* dialog = loadedHistory(page);
     EXPECT_EQ(dialog->windowTitle(),
               QStringLiteral("Histórico da placa KV420012345678 (simulada)"));
     ASSERT_EQ(dialog->table()->rowCount(), 1);

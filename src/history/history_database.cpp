@@ -526,6 +526,14 @@ QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString*
         conditions << QStringLiteral("written_at >= ?");
         values << filter.since->startOfDay(Qt::UTC).toString(Qt::ISODateWithMs);
     }
+    if (!filter.olderThan.isEmpty()) {
+        // The order's own key, so the board's index finds where the page starts.
+        conditions << QStringLiteral(
+                          "(written_at, id) < (SELECT written_at, id FROM %1 WHERE "
+                          "uuid = ?)")
+                          .arg(kWritesTable);
+        values << filter.olderThan;
+    }
     const QString where = conditions.isEmpty()
                               ? QString()
                               : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));

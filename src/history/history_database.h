@@ -38,6 +38,9 @@ struct HistoryFilter {
     QString serialNumber;  // empty: every board
     std::optional<QDate> since;
     int limit = 0;  // 0: no limit
+    // A write's UUID: only the writes after it in this order (older, or as old and stored
+    // before it), so a page goes on where the last one ended; empty: from the newest.
+    QString olderThan;
 };
 
 // One connection on the thread that opened it (Qt SQL connections are bound to their thread).

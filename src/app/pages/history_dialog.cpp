@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,10 +25,11 @@ constexpr int kWriteRole = Qt::UserRole;
 
 }  // namespace
 
-HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
+HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
                              SavePathChooser chooseCsvPath, QWidget* parent)
     : QDialog(parent),
-      history_(history),
+      service_(history),
+      history_(history.history()),
       serialNumber_(std::move(serialNumber)),
       chooseCsvPath_(std::move(chooseCsvPath)) {
     setObjectName(QStringLiteral("historyDialog"));
@@ -75,21 +77,67 @@ HistoryDialog::HistoryDialog(history::History& history, QString serialNumber,
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(table_, &QTableWidget::itemSelectionChanged, this, &HistoryDialog::updateButtons);
+    QScrollBar* scrollBar = table_->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &HistoryDialog::loadMoreNearTheEnd);
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &HistoryDialog::loadMoreNearTheEnd);
     resize(900, 420);
     reload();
 }
 
 void HistoryDialog::reload() {
-    QString problem;
-    history::HistoryFilter filter;
-    filter.serialNumber = serialNumber_;
-    writes_ = history_.writes(filter, &problem);
+    ++generation_;
+    writes_.clear();
     table_->setRowCount(0);
-    for (qsizetype w = 0; w < writes_.size(); ++w) {
+    more_ = false;
+    problem_.clear();
+    waiting_ = -1;
+    loadPage();
+    if (history_.sendsToServer()) {
+        // Read after the first page, so the page is not held for it.
+        service_.read(
+            this,
+            [](LocalRead& local) {
+                return local.problem.isEmpty() ? local.database.waitingEntries() : qint64{-1};
+            },
+            [this, generation = generation_](qint64 waiting) {
+                if (generation == generation_) {
+                    waiting_ = waiting;
+                    updateStatus();
+                }
+            });
+    }
+    updateStatus();
+    updateButtons();
+}
+
+void HistoryDialog::loadPage() {
+    HistoryPageRequest request;
+    request.serialNumber = serialNumber_;
+    request.olderThan = writes_.isEmpty() ? QString() : writes_.last().uuid;
+    request.sendsToServer = history_.sendsToServer();
+    request.simulated = history_.simulatedBoard();
+    loading_ = true;
+    service_.read(
+        this, [request](LocalRead& local) { return readHistoryPage(local, request); },
+        [this, generation = generation_](HistoryPage page) {
+            if (generation == generation_) {
+                showPage(std::move(page));
+            }
+        });
+}
+
+void HistoryDialog::showPage(HistoryPage page) {
+    loading_ = false;
+    problem_ = page.problem;
+    more_ = page.more && problem_.isEmpty();
+    const bool first = writes_.isEmpty();
+    const auto from = static_cast<int>(writes_.size());
+    writes_.append(page.writes);
+    int row = table_->rowCount();
+    for (int w = from; w < writes_.size(); ++w) {
         const history::WriteRecord& r = writes_.at(w).record;
+        table_->setRowCount(row + static_cast<int>(r.fields.size()));
         for (const history::FieldWrite& field : r.fields) {
-            const int row = table_->rowCount();
-            table_->insertRow(row);
             const QStringList cells{history::shownTime(r.time),
                                     history::fieldName(field.field),
                                     field.before.shown,
@@ -101,35 +149,61 @@ void HistoryDialog::reload() {
             for (int column = 0; column < cells.size(); ++column) {
                 // One line per cell, whatever a board's name or a host name holds.
                 auto* item = new QTableWidgetItem(displayText(cells.at(column)));
-                item->setData(kWriteRole, static_cast<int>(w));
+                item->setData(kWriteRole, w);
                 table_->setItem(row, column, item);
             }
+            ++row;
         }
     }
-    table_->resizeColumnsToContents();
-    QString status =
-        !problem.isEmpty()  ? QStringLiteral("O histórico não pode ser lido: ") + problem
-        : writes_.isEmpty() ? QStringLiteral("Nenhuma gravação desta placa no histórico.")
-                            : QString();
+    if (first) {
+        table_->resizeColumnsToContents();  // once: the columns stay put while the user scrolls
+    }
+    updateStatus();
+    updateButtons();
+    table_->doItemsLayout();  // the scroll bar's range as it is with this page
+    loadMoreNearTheEnd();     // a page that does not fill the table asks for the next
+}
+
+void HistoryDialog::loadMoreNearTheEnd() {
+    if (loading_ || !more_) {
+        return;
+    }
+    const QScrollBar* bar = table_->verticalScrollBar();
+    if (bar->maximum() - bar->value() <= bar->pageStep()) {
+        loadPage();
+        updateStatus();
+    }
+}
+
+void HistoryDialog::updateStatus() {
+    const qsizetype shown = writes_.size();
+    QString status;
+    if (!problem_.isEmpty()) {
+        status = QStringLiteral("O histórico não pode ser lido: ") + problem_;
+    } else if (shown == 0) {
+        status = loading_ ? QStringLiteral("Carregando…")
+                          : QStringLiteral("Nenhuma gravação desta placa no histórico.");
+    } else {
+        status = (shown == 1 ? QStringLiteral("1 gravação")
+                             : QStringLiteral("%1 gravações").arg(shown)) +
+                 (loading_ ? QStringLiteral("; carregando as mais antigas…")
+                  : more_  ? QStringLiteral("; mais antigas ao rolar.")
+                           : QStringLiteral("."));
+    }
     if (history_.simulatedBoard()) {
-        status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
-                  QStringLiteral(
-                      "Placa simulada: estas gravações estão só no histórico de demonstração, "
-                      "fora do histórico real.");
+        status += QStringLiteral(
+            " Placa simulada: estas gravações estão só no histórico de demonstração, "
+            "fora do histórico real.");
     }
     if (history_.sendsToServer()) {
-        const qint64 waiting = history_.waitingEntries();
-        if (waiting > 0) {
-            status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
-                      QStringLiteral("%1 entradas aguardam o servidor.").arg(waiting);
+        if (waiting_ > 0) {
+            status += QStringLiteral(" %1 entradas aguardam o servidor.").arg(waiting_);
         }
         if (!history_.unverifiedNotice().isEmpty()) {
-            status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
-                      QStringLiteral("O envio ao servidor é sem criptografia verificada.");
+            status += QStringLiteral(" O envio ao servidor é sem criptografia verificada.");
         }
     }
     status_->setText(displayText(status));
-    updateButtons();
 }
 
 std::optional<ConfigProfile> HistoryDialog::selectedAsFound() const {

@@ -1,5 +1,6 @@
-// The history of the connected board: its writes newest first, exported as CSV, and a past
-// configuration "as found" written back.
+// The history of the connected board: its writes newest first, read a page at a time off the
+// window's thread as the user scrolls, exported as CSV, and a past configuration "as found"
+// written back.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +9,8 @@
 #include "app_services.h"
 #include "config_profile.h"
 #include "history.h"
+#include "history_page.h"
+#include "history_service.h"
 
 class QLabel;
 class QPushButton;
@@ -18,11 +21,15 @@ namespace qlx::ui {
 class HistoryDialog : public QDialog {
     Q_OBJECT
   public:
-    HistoryDialog(history::History& history, QString serialNumber, SavePathChooser chooseCsvPath,
+    HistoryDialog(HistoryService& history, QString serialNumber, SavePathChooser chooseCsvPath,
                   QWidget* parent = nullptr);
 
-    // Reads this board's entries again.
+    // Reads this board's entries again, from the newest.
     void reload();
+    // A page is being read.
+    [[nodiscard]] bool loading() const { return loading_; }
+    // The writes shown; the buttons act on these.
+    [[nodiscard]] qsizetype loadedWrites() const { return writes_.size(); }
     [[nodiscard]] QTableWidget* table() const { return table_; }
     // The configuration the selected row's write found on the board, as the profile that
     // writes it back; nullopt when none is selected or it cannot be written back.
@@ -33,13 +40,26 @@ class HistoryDialog : public QDialog {
     void restoreRequested(const qlx::ConfigProfile& profile);
 
   private:
+    // Asks for the page after the writes shown.
+    void loadPage();
+    void showPage(HistoryPage page);
+    // The next page, once the table is scrolled near its end.
+    void loadMoreNearTheEnd();
+    void updateStatus();
     void exportCsv();
     void updateButtons();
 
+    HistoryService& service_;
     history::History& history_;
     QString serialNumber_;
     SavePathChooser chooseCsvPath_;
     QList<history::StoredWrite> writes_;
+    bool loading_ = false;
+    bool more_ = false;
+    QString problem_;
+    qint64 waiting_ = -1;  // entries waiting for the server, once counted
+    // Counts the reloads, so a page asked for before one is left out.
+    int generation_ = 0;
     QTableWidget* table_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* exportButton_ = nullptr;

@@ -271,7 +271,7 @@ void HomePage::watchHistory() {
 }
 
 HistoryDialog* HomePage::showHistory() {
-    auto* dialog = new HistoryDialog(services_->history->history(), deviceState().numeroSerialPLACA,
+    auto* dialog = new HistoryDialog(*services_->history, deviceState().numeroSerialPLACA,
                                      services_->choosePath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &HistoryDialog::restoreRequested, this,

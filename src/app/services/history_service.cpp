@@ -29,8 +29,59 @@ void HistoryService::deliverStatuses() {
     }
 }
 
-// The sender stops before the object it reports to goes.
-HistoryService::~HistoryService() { history_.reset(); }
+// The reader and the sender stop before the object they report to goes.
+HistoryService::~HistoryService() {
+    reader_.reset();
+    history_.reset();
+}
+
+void HistoryService::enqueueRead(QObject* context, std::function<void(LocalRead&)> work,
+                                 std::function<void()> done) {
+    if (!reader_) {
+        QObject::connect(this, &HistoryService::readsFinished, this, &HistoryService::deliverReads,
+                         Qt::QueuedConnection);
+        // Runs on the reader's thread, never after the reader has gone.
+        reader_ = std::make_unique<HistoryReader>(history_->databasePath(), [this](quint64 ticket) {
+            {
+                const std::lock_guard lock(readMutex_);
+                finishedReads_.push_back(ticket);
+            }
+            emit readsFinished();
+        });
+    }
+    const quint64 ticket = ++lastTicket_;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    PendingRead pending{context, std::move(done), cancelled, {}};
+    pending.watch = QObject::connect(context, &QObject::destroyed, this, [this, ticket] {
+        const auto found = pendingReads_.find(ticket);
+        if (found != pendingReads_.end()) {
+            found->second.cancelled->store(true);
+            pendingReads_.erase(found);
+        }
+    });
+    pendingReads_.emplace(ticket, std::move(pending));
+    reader_->read(ticket, std::move(work), std::move(cancelled));
+}
+
+void HistoryService::deliverReads() {
+    std::vector<quint64> finished;
+    {
+        const std::lock_guard lock(readMutex_);
+        finished.swap(finishedReads_);
+    }
+    for (const quint64 ticket : finished) {
+        const auto found = pendingReads_.find(ticket);
+        if (found == pendingReads_.end()) {
+            continue;  // its context went meanwhile
+        }
+        PendingRead read = std::move(found->second);
+        pendingReads_.erase(found);
+        QObject::disconnect(read.watch);
+        if (read.context) {
+            read.done();
+        }
+    }
+}
 
 QString HistoryService::waitingNoticeOnce(const history::SenderStatus& status) {
     if (status.reachable || status.waiting <= 0) {

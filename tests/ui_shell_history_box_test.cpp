@@ -1,0 +1,164 @@
+// The history box reads a board's history a page at a time, newest first and off the window's
+// thread: the first page as soon as it is read, older ones as the table is scrolled, what waits
+// for the server counted there too, and a box closed while it reads leaves nothing behind.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "history_database.h"
+#include "history_dialog.h"
+#include "history_page.h"
+#include "ui_shell_fixture.h"
+
+namespace qlx::ui::shell_testing {
+namespace {
+
+class HistoryBoxTest : public ShellTest {
+  protected:
+    [[nodiscard]] QString boardSerial() const {
+        return QString::fromLatin1(board->config().serialNumber);
+    }
+
+    // `count` writes of one field for `serial`, four to each instant, stored before the window
+    // opens the file; their stations name them in the order they were stored.
+    void fill(const QString& serial, int count) {
+        history::HistoryDatabase db;
+        ASSERT_EQ(db.openLocal(historyPath()), QString());
+        const QDateTime base(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+        for (int i = 0; i < count; ++i) {
+            history::WriteRecord write;
+            write.time = base.addSecs(i / 4);
+            write.station = QStringLiteral("bancada-%1").arg(i);
+            write.user = QStringLiteral("ana");
+            write.tool = QStringLiteral("qlx4200-toolkit");
+            write.toolVersion = QStringLiteral("1.0");
+            write.board = {serial, QStringLiteral("0102"), QStringLiteral("0304")};
+            history::FieldWrite offset;
+            offset.field = BoardField::offset;
+            offset.before = {QStringLiteral("00000000"), QStringLiteral("0.0")};
+            offset.sent = {QStringLiteral("3F800000"), QStringLiteral("1.0")};
+            offset.acknowledged = true;
+            write.fields = {offset};
+            ASSERT_EQ(db.record(write), QString());
+        }
+    }
+
+    HomePage* home(const QString& serverUrl = {}) {
+        AppConfig configured = config();
+        configured.historyServerUrl = serverUrl;
+        app = std::make_unique<MyApp>(configured);
+        {
+            const QuietConsole quiet;
+            app->show();
+            processEventsUntil(
+                [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+        }
+        return shown<HomePage>();
+    }
+
+    static QString statusOf(const HistoryDialog* dialog) {
+        return dialog->findChild<QLabel*>(QStringLiteral("historyStatus"))->text();
+    }
+};
+
+TEST_F(HistoryBoxTest, ShowsTheNewestPageFirstAndOlderOnesAsTheTableIsScrolled) {
+    fill(boardSerial(), 120);
+    fill(QStringLiteral("KV420099999999"), 10);  // another board's, never shown
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    HistoryDialog* dialog = page->showHistory();
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("Carregando…"));
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();  // no further page without a scroll
+    }
+    EXPECT_FALSE(dialog->loading());
+    EXPECT_EQ(dialog->loadedWrites(), kHistoryPageSize);
+    EXPECT_EQ(dialog->table()->rowCount(), kHistoryPageSize);
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("50 gravações; mais antigas ao rolar."));
+
+    QScrollBar* bar = dialog->table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const int expected : {100, 120}) {
+        SCOPED_TRACE(expected);
+        bar->setValue(bar->maximum());
+        EXPECT_TRUE(statusOf(dialog).contains(QStringLiteral("carregando as mais antigas")))
+            << statusOf(dialog).toStdString();
+        ASSERT_TRUE(processEventsUntil([dialog, expected] {
+            return !dialog->loading() && dialog->loadedWrites() == expected;
+        }));
+    }
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(dialog->loading()) << "nothing older is left";
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("120 gravações."));
+    // Every write once, newest first; those of one instant in the reverse of their storing.
+    ASSERT_EQ(dialog->table()->rowCount(), 120);
+    for (int row = 0; row < 120; ++row) {
+        EXPECT_EQ(dialog->table()->item(row, 5)->text(),
+                  QStringLiteral("bancada-%1").arg(119 - row))
+            << row;
+    }
+}
+
+TEST_F(HistoryBoxTest, ABoardWithNoEntriesSaysSo) {
+    fill(QStringLiteral("KV420099999999"), 3);
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    HistoryDialog* dialog = page->showHistory();
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("Carregando…"));
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("Nenhuma gravação desta placa no histórico."));
+    EXPECT_EQ(dialog->table()->rowCount(), 0);
+    EXPECT_FALSE(
+        dialog->findChild<QPushButton*>(QStringLiteral("historyExportButton"))->isEnabled());
+}
+
+// The writes show and the entries waiting for a server that cannot be reached are counted off
+// the window's thread.
+TEST_F(HistoryBoxTest, AServerThatCannotBeReachedStillShowsTheWritesAndWhatWaits) {
+    fill(boardSerial(), 3);
+    HomePage* page = home(QStringLiteral("postgresql://bancada@127.0.0.1:1/historico"));
+    ASSERT_NE(page, nullptr);
+    HistoryDialog* dialog = page->showHistory();
+    EXPECT_TRUE(statusOf(dialog).startsWith(QStringLiteral("Carregando…")))
+        << statusOf(dialog).toStdString();
+    EXPECT_FALSE(statusOf(dialog).contains(QStringLiteral("aguardam")));
+    ASSERT_TRUE(processEventsUntil([dialog] {
+        return statusOf(dialog).contains(QStringLiteral("3 entradas aguardam o servidor."));
+    })) << statusOf(dialog).toStdString();
+    EXPECT_TRUE(statusOf(dialog).startsWith(QStringLiteral("3 gravações.")))
+        << statusOf(dialog).toStdString();
+    EXPECT_EQ(dialog->table()->rowCount(), 3);
+}
+
+// A box closed while its page is read, and the window closed while another one reads: nothing
+// is shown to a box that is gone, and the window does not wait on the read.
+TEST_F(HistoryBoxTest, ClosingTheBoxOrTheWindowWhileAPageIsReadNeitherCrashesNorWaits) {
+    fill(boardSerial(), 120);
+    HomePage* page = home(QStringLiteral("postgresql://bancada@127.0.0.1:1/historico"));
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        page->showHistory()->close();
+        flushDeletions();
+    }
+    HistoryDialog* dialog = page->showHistory();
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    EXPECT_EQ(dialog->loadedWrites(), kHistoryPageSize);
+    dialog->close();
+    flushDeletions();
+
+    page->showHistory();
+    QElapsedTimer closing;
+    closing.start();
+    {
+        const QuietConsole quiet;
+        EXPECT_TRUE(app->window()->close());
+        app.reset();
+    }
+    EXPECT_LT(closing.elapsed(), 1500);
+}
+
+}  // namespace
+}  // namespace qlx::ui::shell_testing
