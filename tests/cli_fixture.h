@@ -51,6 +51,7 @@ class CliTest : public ::testing::Test {
             return !interrupted;
         };
         environment.stopRequested = [this] { return interrupted; };
+        environment.reportModule = QStringLiteral(QLX_REPORT_MODULE);
         int code = -1;
         console = consoleLinesOf([&] { code = runCli(arguments, environment, terminal); });
         return code;
