@@ -9,7 +9,29 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "cli_fixture.h"
 #include "exit_codes.h"
+
+namespace qlx::cli {
+namespace {
+
+// Without its drawing module, report says why and reads no board; the other commands never
+// look for it.
+TEST_F(CliTest, WithoutItsDrawingModuleReportSaysWhyAndReadsNoBoard) {
+    const QTemporaryDir folder;
+    reportModule = folder.filePath(QStringLiteral("libqlx4200-report-pdf.so"));
+    const QString pdf = folder.filePath(QStringLiteral("placa.pdf"));
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf}), kLinkFailure);
+    EXPECT_TRUE(err.contains(QStringLiteral("o relatório não pode ser desenhado: ")) &&
+                err.contains(reportModule))
+        << err.toStdString();
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(run({QStringLiteral("read")}), kSuccess) << err.toStdString();
+}
+
+}  // namespace
+}  // namespace qlx::cli
 
 #if defined(QLX_CLI_PROGRAM) && defined(__GLIBC__)
 namespace qlx::cli {
