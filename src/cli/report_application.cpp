@@ -24,7 +24,6 @@ const report::ReportDrawing* loadDrawing(const QString& modulePath, QString& pro
         return nullptr;
     }
     // The one way from a resolved symbol to the function it names.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     const auto entry =
         reinterpret_cast<report::ReportDrawingEntry>(module.resolve(report::kReportDrawingEntry));
     if (entry == nullptr) {
