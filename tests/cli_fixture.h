@@ -51,6 +51,7 @@ class CliTest : public ::testing::Test {
             return !interrupted;
         };
         environment.stopRequested = [this] { return interrupted; };
+        environment.reportModule = reportModule;
         int code = -1;
         console = consoleLinesOf([&] { code = runCli(arguments, environment, terminal); });
         return code;
@@ -104,6 +105,7 @@ class CliTest : public ::testing::Test {
     int waits = 0;
     std::chrono::steady_clock::duration waited{};
     HistorySetup history;  // no history unless a test sets its file
+    QString reportModule = QStringLiteral(QLX_REPORT_MODULE);  // report's drawing, as built
 };
 
 }  // namespace qlx::cli

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "bench_band.h"
-#include "board_report.h"
 #include "default_app_bar.h"
 #include "device_page.h"
 #include "elided_label.h"
@@ -22,6 +21,7 @@
 #include "list_question_box.h"
 #include "passing_notice.h"
 #include "question_box.h"
+#include "report_pdf.h"
 #include "test_helpers.h"
 
 namespace qlx::ui {

@@ -1,17 +1,24 @@
 // Writes the one-page report of a connected board, or of a board from the history alone.
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include "board_report.h"
 #include "board_session.h"
 #include "checked_save.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "report_application.h"
 
 namespace qlx::cli {
 
 int reportBoard(const CommandRun& run) {
-    // runCli started the application, before the history opened.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    // runCli loaded the drawing and started its application, before the history opened.
+    if (run.report == nullptr || run.report->drawing == nullptr) {
+        run.terminal.problem(QStringLiteral("o relatório não pode ser desenhado: ") +
+                             (run.report != nullptr ? run.report->problem : QString()));
+        return kLinkFailure;
+    }
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || !application->inherits("QGuiApplication")) {
         run.terminal.problem(QStringLiteral("report precisa de uma aplicação gráfica"));
         return kLinkFailure;
     }
@@ -44,7 +51,7 @@ int reportBoard(const CommandRun& run) {
         content = report::reportOfBoard(read, run.history, QStringLiteral("qlx4200-cli"));
     }
     if (const std::optional<SaveFailure> failure =
-            saveWholeFile(path, report::reportPdf(*content))) {
+            saveWholeFile(path, run.report->drawing->pdf(*content))) {
         run.terminal.problem(QStringLiteral("o relatório não foi gravado: ") + failure->reason());
         return kLinkFailure;
     }

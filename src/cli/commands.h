@@ -1,8 +1,6 @@
 // Declares the commands of qlx4200-cli and what each one works with.
 #pragma once
 
-#include <memory>
-
 #include "arguments.h"
 #include "deadline.h"
 #include "environment.h"
@@ -10,9 +8,9 @@
 #include "serial_management.h"
 #include "terminal.h"
 
-class QCoreApplication;
-
 namespace qlx::cli {
+
+struct ReportApplication;
 
 // What one command works with.
 struct CommandRun {
@@ -21,8 +19,9 @@ struct CommandRun {
     const LinkSetup& setup;
     SerialManagement& link;
     Terminal& terminal;
-    const Deadline& deadline;             // --timeout; its ports and waits stop there
-    history::History* history = nullptr;  // for the commands that write or show it
+    const Deadline& deadline;                   // --timeout; its ports and waits stop there
+    history::History* history = nullptr;        // for the commands that write or show it
+    const ReportApplication* report = nullptr;  // report's drawing
 };
 
 // Each returns the exit code.
@@ -33,9 +32,5 @@ int watchBoard(const CommandRun& run);
 int waitForBoard(const CommandRun& run);
 int showHistory(const CommandRun& run);
 int reportBoard(const CommandRun& run);
-
-// The application report's PDF writer needs, when none runs yet. It must outlive the history:
-// Qt closes every database connection, of every thread, when the application goes.
-std::unique_ptr<QCoreApplication> reportApplication();
 
 }  // namespace qlx::cli

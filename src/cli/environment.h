@@ -53,6 +53,9 @@ struct Environment {
     std::function<bool()> stopRequested;
     // The clock of waitUntil and --timeout; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> now;
+    // The report's drawing module (report_drawing.h), which report alone loads; empty: report
+    // cannot write its PDF.
+    QString reportModule;
 };
 
 // A fresh simulated board on an in-process port, as qlx4200-toolkit --demo has.

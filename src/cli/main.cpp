@@ -14,6 +14,7 @@
 #include "diagnostic_log.h"
 #include "history_location.h"
 #include "qt_message_log.h"
+#include "report_application.h"
 #include "runner.h"
 
 namespace {
@@ -74,6 +75,12 @@ void writeToStandardError(const QString& line) {
     std::fflush(stderr);
 }
 
+// The program's own file: the one the kernel runs, whatever the command line called it.
+QString programPath(const char* argv0) {
+    const QFileInfo running(QStringLiteral("/proc/self/exe"));
+    return running.exists() ? running.canonicalFilePath() : QString::fromLocal8Bit(argv0);
+}
+
 QStringList argumentList(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
@@ -108,5 +115,6 @@ int main(int argc, char** argv) {
     environment.history.environmentUrl =
         qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable);
     environment.history.settingsPath = qlx::history::defaultSettingsPath();
+    environment.reportModule = qlx::cli::reportModuleOf(programPath(argc > 0 ? argv[0] : ""));
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);
 }

@@ -1,24 +1,62 @@
-// Starts the offscreen GUI application of qlx4200-cli report.
+// Loads the report's drawing module and starts the offscreen GUI application of qlx4200-cli report.
 #include "report_application.h"
 
-#include <array>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <cstring>
+
+#include "qlx_version.h"
 
 namespace qlx::cli {
 
-std::unique_ptr<QGuiApplication> offscreenApplicationIfNone() {
-    if (QCoreApplication::instance() != nullptr) {
+namespace {
+
+const report::ReportDrawing* loadDrawing(const QString& modulePath, QString& problem) {
+    if (modulePath.isEmpty()) {
+        problem = QStringLiteral("não há módulo de desenho");
         return nullptr;
     }
-    // They outlive the application, which takes its own options out of them: set afresh for
-    // each one (the tests make several, one after the other).
-    static std::array<char, 12> program{"qlx4200-cli"};
-    static std::array<char, 10> platform{"-platform"};
-    static std::array<char, 10> offscreen{"offscreen"};
-    static std::array<char*, 4> argv{};
-    static int argc = 0;
-    argv = {program.data(), platform.data(), offscreen.data(), nullptr};
-    argc = 3;
-    return std::make_unique<QGuiApplication>(argc, argv.data());
+    QLibrary module(modulePath);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!module.load()) {
+        problem = module.errorString();
+        return nullptr;
+    }
+    // The one way from a resolved symbol to the function it names.
+    const auto entry =
+        reinterpret_cast<report::ReportDrawingEntry>(module.resolve(report::kReportDrawingEntry));
+    if (entry == nullptr) {
+        problem = modulePath + QStringLiteral(" não é o módulo de desenho do relatório");
+        return nullptr;
+    }
+    const report::ReportDrawing* drawing = entry();
+    if (std::strcmp(drawing->version, QLX_VERSION) != 0) {
+        problem =
+            QStringLiteral("%1 é da versão %2, não da %3")
+                .arg(modulePath, QString::fromUtf8(drawing->version), QStringLiteral(QLX_VERSION));
+        return nullptr;
+    }
+    return drawing;
+}
+
+}  // namespace
+
+ReportApplication startReportApplication(const QString& modulePath) {
+    ReportApplication started;
+    started.drawing = loadDrawing(modulePath, started.problem);
+    if (started.drawing != nullptr) {
+        started.application.reset(started.drawing->startOffscreenApplication());
+    }
+    return started;
+}
+
+QString reportModuleOf(const QString& programPath) {
+    const QDir programFolder = QFileInfo(programPath).dir();
+    const QString name = QStringLiteral(QLX_REPORT_MODULE_NAME);
+    const QString installed =
+        programFolder.filePath(QStringLiteral(QLX_REPORT_MODULE_FROM_PROGRAM "/") + name);
+    return QFileInfo::exists(installed) ? installed : programFolder.filePath(name);
 }
 
 }  // namespace qlx::cli

@@ -1,7 +1,6 @@
 // Runs one qlx4200-cli command line: help, version, argument errors, then the command.
 #include "runner.h"
 
-#include <QCoreApplication>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -86,13 +85,13 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
-    // The report's PDF writer needs a GUI application. It starts before the history opens and
-    // ends after the history's last pass: once an application has ended, the process's open Qt
-    // SQL connections answer "database not open", and the sender's pass and the count of waiting
-    // entries fail with them.
-    std::unique_ptr<QGuiApplication> application;
+    // The report's PDF writer, loaded for report alone, needs a GUI application. It starts
+    // before the history opens and ends after the history's last pass: once an application has
+    // ended, the process's open Qt SQL connections answer "database not open", and the sender's
+    // pass and the count of waiting entries fail with them.
+    ReportApplication report;
     if (invocation.command == Command::report) {
-        application = offscreenApplicationIfNone();
+        report = startReportApplication(environment.reportModule);
     }
     // Only the commands that write or show the history open it.
     std::unique_ptr<history::History> history;
@@ -105,7 +104,8 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     if (history && history->sendsToServer() && environment.catchInterrupts) {
         environment.catchInterrupts();
     }
-    const CommandRun run{invocation, environment, setup, link, terminal, *deadline, history.get()};
+    const CommandRun run{invocation, environment, setup,         link,
+                         terminal,   *deadline,   history.get(), &report};
     const int code = runBounded(run, *deadline);
     // A write recorded before the limit was reached is sent in the time left; the rest waits.
     if (history) {

@@ -1,7 +1,6 @@
-// Declares a board's one-page report: what it holds, as a plain value, and its PDF.
+// Declares a board's one-page report: what it holds, as a plain value (its PDF: report_pdf.h).
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -49,9 +48,6 @@ BoardReport reportFromHistory(const QString& serialNumber, history::History* his
 // compared by the text the board sent (a real's 8 hexadecimal digits, not its shown value), in
 // reading order; none without a board read or a write.
 QList<BoardField> changedSinceLastWrite(const BoardReport& report);
-
-// The page as PDF, A4 (needs a QGuiApplication).
-QByteArray reportPdf(const BoardReport& report);
 
 // The verification of a write in one line.
 QString verificationText(const history::StoredWrite& write);

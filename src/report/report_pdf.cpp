@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "board_report.h"
 #include "display_text.h"
 #include "history_rows.h"
+#include "report_pdf.h"
 
 namespace qlx::report {
 

@@ -91,5 +91,20 @@ if [ "$cli_status" -ne 0 ] || ! grep -qx 'Nome: *QLX Demo' "$scratch/cli.out"; t
   fail "packaged qlx4200-cli --sim read stopped with status $cli_status"
 fi
 
+# report loads its drawing from the package's library folder and writes the PDF; the program
+# itself links no Qt Gui.
+module="$(grep -E '^\./usr/lib/([^/]+/)?qlx4200-toolkit/libqlx4200-report-pdf\.so$' <<<"$contents" || true)"
+[ -n "$module" ] || fail "package lacks the report's drawing module under /usr/lib"
+[ -n "$module" ] && [ -x "$scratch/root/$module" ] && fail "the report's drawing module is executable"
+report_status=0
+XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" timeout 10 \
+  "$scratch/root/usr/bin/qlx4200-cli" --sim -q report --pdf "$scratch/placa.pdf" \
+  >"$scratch/report.out" 2>&1 || report_status=$?
+if [ "$report_status" -ne 0 ] || [ "$(head -c 5 "$scratch/placa.pdf" 2>/dev/null)" != "%PDF-" ]; then
+  cat "$scratch/report.out"
+  fail "packaged qlx4200-cli --sim report stopped with status $report_status or wrote no PDF"
+fi
+readelf -d "$scratch/root/usr/bin/qlx4200-cli" | grep -q 'libQt6Gui' && fail "packaged qlx4200-cli links Qt Gui"
+
 [ "$failures" -eq 0 ] && echo "package $(basename "$deb") is sound"
 exit "$((failures > 0))"

@@ -18,6 +18,9 @@ expect_file() {
 }
 expect_file bin/qlx4200-toolkit
 expect_file bin/qlx4200-cli
+# qlx4200-cli report's drawing, the one part of that program that loads Qt Gui.
+libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")"
+expect_file "$libdir/qlx4200-toolkit/libqlx4200-report-pdf.so"
 expect_file share/applications/qlx4200-toolkit.desktop
 expect_file share/metainfo/br.com.korvan.QLX4200Toolkit.metainfo.xml
 expect_file share/icons/hicolor/48x48/apps/qlx4200-toolkit.png
@@ -52,6 +55,14 @@ fi
 
 if ! "$prefix/bin/qlx4200-cli" --version | grep -qxF "qlx4200-cli $version"; then
   echo "installed qlx4200-cli does not report version $version"
+  failures=$((failures + 1))
+fi
+
+# report finds its drawing from the installed program's folder and writes the PDF.
+export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+if ! "$prefix/bin/qlx4200-cli" --sim -q report --pdf "$scratch/placa.pdf" ||
+  [ "$(head -c 5 "$scratch/placa.pdf" 2>/dev/null)" != "%PDF-" ]; then
+  echo "installed qlx4200-cli report wrote no PDF"
   failures=$((failures + 1))
 fi
 

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "board_config_page.h"
-#include "board_report.h"
 #include "chart.h"
 #include "checked_save.h"
 #include "config_transfer.h"
@@ -27,6 +26,7 @@
 #include "menu_widgets.h"
 #include "navigator.h"
 #include "recording_guard.h"
+#include "report_pdf.h"
 #include "shared_styles.h"
 #include "timer_function.h"
 
