@@ -56,7 +56,7 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     pageFlow_ = new PageFlow(*navigator_);
     pageFlow_->setBenchBand(benchBand);
     new ThemeFollower(window_.get());
-    // One keeper of the recordings for the window and every page in it.
+    // One set of the recordings' keepers for the window and every page in it.
     config_.recordings = recordingsFor(config_);
     config_.recordings.guard->watchClose(window_.get());
     // Where a recording or an export went is said without holding anything up.
