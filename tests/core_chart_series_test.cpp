@@ -118,6 +118,27 @@ TEST_F(ChartSeriesTest, UnreadableTextLeavesBothSeriesAndLogsOnce) {
     }
 }
 
+TEST_F(ChartSeriesTest, TheKindShownGivesTheReadOutsTheirDecimalsAndUnit) {
+    s.unidadeIndicacao = QStringLiteral("°C");
+    s.unidadeRetransmissao = QStringLiteral("mA");
+    struct Case {
+        integer graficoSelecionado;
+        integer casasDecimais;
+        ValueFormat format;
+    };
+    const Case cases[] = {
+        {1, 1, {3, QStringLiteral("mA")}},  // the retransmission: always 3
+        {0, 2, {2, QStringLiteral("°C")}},
+        {5, 0, {0, QStringLiteral("°C")}},  // any other number shows the indication
+        {0, -1, {0, QStringLiteral("°C")}},
+    };
+    for (const Case& c : cases) {
+        s.graficoSelecionado = c.graficoSelecionado;
+        s.casasDecimais = c.casasDecimais;
+        EXPECT_EQ(shownChartFormat(), c.format) << c.graficoSelecionado << ", " << c.casasDecimais;
+    }
+}
+
 TEST_F(ChartSeriesTest, CleaningStartsBothSeriesAgainFromZero) {
     atualizaValoresGrafico(QStringLiteral("7.0"), QStringLiteral("8.000"));
     cleanChartSpots();

@@ -208,6 +208,19 @@ TEST(ChartReadoutTest, PointAndDifference) {
               QStringLiteral("Diferença: +24"));
 }
 
+TEST(ChartReadoutTest, TooltipAndNearestPoint) {
+    EXPECT_EQ(pointTooltipText({60, 12}, false, 3), QStringLiteral("x: 60 \ny: 12.000"));
+    EXPECT_EQ(pointTooltipText({3, 12.25}, false, 2), QStringLiteral("x: 3 \ny: 12.25"));
+    EXPECT_EQ(pointTooltipText({7, -2.5}, false, 0), QStringLiteral("x: 7 \ny: -3"));
+    // The longer windows' x is a time, told on the clock.
+    EXPECT_EQ(pointTooltipText({static_cast<double>(kStartMs), 25.0}, true, 1),
+              clockText(kStartMs) + QStringLiteral(" \ny: 25.0"));
+    const QList<QPointF> spots = geradorDePontosParaGrafico();
+    EXPECT_EQ(nearestSpotIndex(spots, 59.6), 59);
+    EXPECT_EQ(nearestSpotIndex(spots, -4.0), 0);
+    EXPECT_EQ(nearestSpotIndex({}, 1.0), -1);
+}
+
 TEST(ChartExportTest, VisibleSamplesInTheRecordingsFormat) {
     const SampleRows history = historyOf(100);
     const SampleSpan span = selectWindow(history, ChartWindow::lastSixtySamples);

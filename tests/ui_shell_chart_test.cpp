@@ -168,27 +168,32 @@ TEST_F(ChartViewTest, ThePlotStaysPutWhateverTheRangeAndItsEndDotsAreWhole) {
     EXPECT_GE(large.bottom() - first.y(), 3.0);
 }
 
-TEST_F(ChartViewTest, ValueLabelsShareOneNumberOfDecimals) {
-    struct Case {
-        double low;
-        double high;
-        int decimals;
-    };
-    for (const Case& c : {Case{0, 3.0, 1}, Case{0, 100000.0, 1}, Case{0, 0.15, 2}, Case{5, 5, 1}}) {
-        const ValueTicks ticks = valueTicks(c.low, c.high);
-        EXPECT_EQ(ticks.decimals, c.decimals) << c.high;
-        EXPECT_LE(ticks.low, c.low);
-        EXPECT_GE(ticks.high, c.high);
-    }
-}
-
 TEST_F(ChartViewTest, TheTooltipIsAtMostSixtyPixelsWideAndWrapsLongerText) {
-    deviceState().graficoSelecionado = 1;
-    chart.setSpots(spotsUpTo(100000.0));
+    ChartFrame frame;
+    frame.points = spotsUpTo(100000.0);
+    frame.xTo = kChartPointCount;
+    frame.format = ValueFormat{3, QStringLiteral("mA")};  // the retransmission's
+    chart.setFrame(frame);
     chart.pointAt(59);
     EXPECT_EQ(chart.shownTooltip(), QStringLiteral("x: 60 \ny: 100000.000"));
     EXPECT_LE(chart.tooltipTextWidth(), 60.0);
     EXPECT_GT(chart.tooltipRect().height(), 3 * 12.0) << "wrapped onto a third line";
+}
+
+TEST_F(ChartViewTest, ReadOutsTakeTheFormatTheyAreHandedNotTheDeviceState) {
+    deviceState().casasDecimais = 0;
+    deviceState().unidadeIndicacao = QStringLiteral("°F");
+    ChartFrame frame;
+    frame.points = spotsUpTo(12.5);
+    frame.xTo = kChartPointCount;
+    frame.format = ValueFormat{2, QStringLiteral("bar")};
+    chart.setFrame(frame);
+    chart.pointAt(59);
+    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("x: 60 \ny: 12.50"));
+    EXPECT_EQ(chart.readout(), QStringLiteral("12.50 bar"));
+    // A new series keeps the format shown.
+    chart.setSpots(spotsUpTo(7.0));
+    EXPECT_EQ(chart.readout(), QStringLiteral("7.00 bar"));
 }
 
 }  // namespace

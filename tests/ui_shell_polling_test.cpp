@@ -153,15 +153,5 @@ TEST_F(ShellTest, ChartKindMenuChangesItsFaceAtOnceAndTheChartItsSeries) {
     EXPECT_EQ(chart->shownTooltip(), QStringLiteral("x: 60 \ny: 25.0"));
 }
 
-TEST(ShellChartTest, TooltipTextAndNearestPoint) {
-    EXPECT_EQ(chartTooltipText({60, 12}, 1, 1), QStringLiteral("x: 60 \ny: 12.000"));
-    EXPECT_EQ(chartTooltipText({3, 12.25}, 0, 2), QStringLiteral("x: 3 \ny: 12.25"));
-    EXPECT_EQ(chartTooltipText({7, -2.5}, 5, 0), QStringLiteral("x: 7 \ny: -3"));
-    const QList<QPointF> spots = geradorDePontosParaGrafico();
-    EXPECT_EQ(nearestSpotIndex(spots, 59.6), 59);
-    EXPECT_EQ(nearestSpotIndex(spots, -4.0), 0);
-    EXPECT_EQ(nearestSpotIndex({}, 1.0), -1);
-}
-
 }  // namespace
 }  // namespace qlx::ui::shell_testing

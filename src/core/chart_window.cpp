@@ -147,6 +147,25 @@ QByteArray csvOfSpan(const SampleRows& source, SampleSpan span) {
     return csvText(file);
 }
 
+int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
+    int best = -1;
+    qreal bestDistance = 0.0;
+    for (int i = 0; i < spots.size(); ++i) {
+        const qreal distance = std::abs(spots[i].x() - x);
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QString pointTooltipText(const QPointF& point, bool timed, int decimals) {
+    const QString where = timed ? clockText(static_cast<qint64>(point.x()))
+                                : QStringLiteral("x: ") + QString::number(point.x(), 'f', 0);
+    return where + QStringLiteral(" \ny: ") + QString::number(point.y(), 'f', decimals);
+}
+
 QString clockText(qint64 atMs) {
     return QDateTime::fromMSecsSinceEpoch(atMs).toString(QStringLiteral("HH:mm:ss"));
 }

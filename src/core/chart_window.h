@@ -56,6 +56,20 @@ struct PointedSample {
     double value = 0.0;
 };
 
+// What the read-outs give a value: its decimals and its unit ("°C", "mA"; may be empty).
+struct ValueFormat {
+    int decimals = 1;
+    QString unit;
+    friend bool operator==(const ValueFormat&, const ValueFormat&) = default;
+};
+
+// Index (0…count-1) of the point whose x is nearest to `x`; -1 when there are no points.
+int nearestSpotIndex(const QList<QPointF>& spots, qreal x);
+
+// The tooltip of a pointed point, its value with `decimals`: "x: 60 \ny: 12.000" at one of the
+// 60 positions, "14:30:05 \ny: 12.000" at a time (`timed`: x is the time in ms).
+QString pointTooltipText(const QPointF& point, bool timed, int decimals);
+
 // The time of a sample on the clock, HH:MM:SS.
 QString clockText(qint64 atMs);
 

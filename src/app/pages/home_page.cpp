@@ -13,6 +13,7 @@
 
 #include "board_config_page.h"
 #include "chart.h"
+#include "chart_exports.h"
 #include "checked_save.h"
 #include "config_transfer.h"
 #include "default_app_bar.h"
@@ -25,7 +26,6 @@
 #include "live_value_panel.h"
 #include "menu_widgets.h"
 #include "navigator.h"
-#include "recording_guard.h"
 #include "report_pdf.h"
 #include "shared_styles.h"
 #include "timer_function.h"
@@ -185,13 +185,13 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         timer_->visibleChartImage().save(&buffer, "PNG");
-        services_->recordingGuard->saveExport(
+        services_->recordings.exports->save(
             this, ExportedFile{SaveDialog{QStringLiteral("Exportar o gráfico como imagem:"),
                                           QStringLiteral("Grafico.png"), QStringLiteral("png")},
                                bytes, QStringLiteral("Imagem do gráfico salva em: ")});
     });
     connect(topMenu_->chartOptions(), &ChartOptionsMenu::exportSamplesRequested, this, [this] {
-        services_->recordingGuard->saveExport(
+        services_->recordings.exports->save(
             this,
             ExportedFile{SaveDialog{QStringLiteral("Exportar as amostras do gráfico:"),
                                     QStringLiteral("Amostras_Grafico.csv"), QStringLiteral("csv")},

@@ -9,9 +9,9 @@
 
 #include "connection_state_widgets.h"
 #include "fitted_widgets.h"
+#include "leftover_recordings.h"
 #include "navigator.h"
 #include "read_progress_bar.h"
-#include "recording_guard.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -48,12 +48,12 @@ void InitializationScreen::showEvent(QShowEvent* event) {
         // Let the screen be painted before the attempt starts. Recordings an earlier run left
         // unsaved are settled first, before any page can show.
         QTimer::singleShot(0, this, [this] {
-            services_->recordingGuard->offerLeftoverRecordings(
-                this, [screen = QPointer<InitializationScreen>(this)] {
-                    if (screen != nullptr) {
-                        screen->startConnecting();
-                    }
-                });
+            LeftoverRecordings& leftovers = *services_->recordings.leftovers;
+            leftovers.offer(this, [screen = QPointer<InitializationScreen>(this)] {
+                if (screen != nullptr) {
+                    screen->startConnecting();
+                }
+            });
         });
     }
 }

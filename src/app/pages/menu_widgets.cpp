@@ -207,7 +207,7 @@ void TopMenu::applyWindowHeight(int windowHeight) {
 }
 
 void TopMenu::updateRegisteringButtonState() {
-    services_->recordingGuard->updateRegisteringButtonState(this);
+    services_->recordings.guard->updateRegisteringButtonState(this);
 }
 
 }  // namespace qlx::ui

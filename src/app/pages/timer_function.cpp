@@ -192,6 +192,7 @@ void TimerFunction::drawFrame() {
     const bool retransmission = shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao;
 
     ChartFrame frame;
+    frame.format = shownChartFormat();
     if (state.chartRangeConfigured) {
         frame.rangeGiven = true;
         if (retransmission) {

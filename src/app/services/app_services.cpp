@@ -1,14 +1,18 @@
-// What the pages share: the serial link, the waits, the dialogs and the recording guard.
+// What the pages share: the serial link, the waits, the dialogs and the recordings' keepers.
 #include "app_services.h"
 
 #include <QEvent>
 #include <QWidget>
 
+#include "chart_exports.h"
+#include "dialog_parent.h"
 #include "folder_dialog.h"
 #include "history_location.h"
 #include "history_service.h"
+#include "leftover_recordings.h"
 #include "list_question_box.h"
 #include "question_box.h"
+#include "record_save_step.h"
 #include "recording_guard.h"
 #include "save_record.h"
 
@@ -23,7 +27,7 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
         config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser);
     services->beforeTick = config.beforeTick;
     services->diagnosticLogPath = config.diagnosticLogPath;
-    services->recordingGuard = recordingGuardFor(config);
+    services->recordings = recordingsFor(config);
     services->history = std::make_shared<HistoryService>(history::HistoryOptions{
         .databasePath = config.historyDatabasePath.isEmpty() ? history::defaultDatabasePath()
                                                              : config.historyDatabasePath,
@@ -36,26 +40,35 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     return services;
 }
 
-std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config) {
-    if (config.recordingGuard) {
-        return config.recordingGuard;
+Recordings recordingsFor(const AppConfig& config) {
+    if (config.recordings.guard) {
+        return config.recordings;
     }
-    auto guard = std::make_shared<RecordingGuard>(
-        config.journalFolder.isEmpty() ? RecordingGuard::defaultJournalFolder()
-                                       : config.journalFolder,
-        config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser),
-        config.ask ? config.ask : QuestionAsker(messageBoxAsker),
+    const QString journalFolder = config.journalFolder.isEmpty()
+                                      ? RecordingGuard::defaultJournalFolder()
+                                      : config.journalFolder;
+    const QuestionAsker ask = config.ask ? config.ask : QuestionAsker(messageBoxAsker);
+    auto parent = std::make_shared<DialogParent>();
+    Recordings recordings;
+    recordings.saveStep = std::make_shared<RecordSaveStep>(
+        config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser), ask,
+        parent);
+    recordings.guard =
+        std::make_shared<RecordingGuard>(journalFolder, recordings.saveStep, ask, parent);
+    recordings.leftovers = std::make_shared<LeftoverRecordings>(
+        journalFolder, recordings.saveStep, ask,
         config.askList ? config.askList : ListQuestionAsker(listQuestionAsker),
-        config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser));
+        config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser), parent);
+    recordings.exports = std::make_shared<ChartExports>(ask, parent);
     if (config.choosePath) {
         // A chooser of its own (the tests') answers for the exports' dialogs too.
-        guard->setExportPathChooser(
+        recordings.exports->setPathChooser(
             [choose = config.choosePath](QWidget* parent, const SaveDialog& /*dialog*/,
                                          std::function<void(const QString&)> onChosen) {
                 choose(parent, std::move(onChosen));
             });
     }
-    return guard;
+    return recordings;
 }
 
 namespace {

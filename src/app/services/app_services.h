@@ -1,4 +1,4 @@
-// What the pages share: the serial link, the waits, the dialogs and the recording guard.
+// What the pages share: the serial link, the waits, the dialogs and the recordings' keepers.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,9 @@ class QWidget;
 namespace qlx::ui {
 
 class RecordingGuard;
+class RecordSaveStep;
+class LeftoverRecordings;
+class ChartExports;
 class HistoryService;
 
 // Every wait of the shell, so tests can shorten them.
@@ -33,6 +36,16 @@ struct Timings {
 using SavePathChooser =
     std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
 
+// What keeps one window's recordings and saves its chart's exports, one job each: the recording
+// with the question before closing, the save step it and the journals left behind hand their
+// tables to, the journals an earlier run left behind, and the chart's exports.
+struct Recordings {
+    std::shared_ptr<RecordingGuard> guard;
+    std::shared_ptr<RecordSaveStep> saveStep;
+    std::shared_ptr<LeftoverRecordings> leftovers;
+    std::shared_ptr<ChartExports> exports;
+};
+
 // How the application was started.
 struct AppConfig {
     std::shared_ptr<SerialPortBackend> backend;
@@ -45,8 +58,8 @@ struct AppConfig {
     ListQuestionAsker askList;         // empty: a box with a table
     FolderChooser chooseFolder;        // empty: the folder dialog
     QString journalFolder;             // where recording journals go; empty: app data folder
-    // The recordings' keeper for this window; made from the fields above when empty.
-    std::shared_ptr<RecordingGuard> recordingGuard;
+    // The recordings' keepers for this window; made from the fields above when empty.
+    Recordings recordings;
     // The history of writes: its local file (empty: historico.sqlite in the data folder) and
     // the shared server's URL (empty: local only).
     QString historyDatabasePath;
@@ -64,7 +77,7 @@ struct AppServices {
     Timings timings;
     SavePathChooser choosePath;
     std::function<void()> beforeTick;
-    std::shared_ptr<RecordingGuard> recordingGuard;
+    Recordings recordings;
     std::shared_ptr<HistoryService> history;
     SavePathChooser chooseReportPath;
     QString diagnosticLogPath;
@@ -82,8 +95,8 @@ using AppServicesPtr = std::shared_ptr<AppServices>;
 // Makes the one link (and with it the one SerialManagement) for `config`.
 AppServicesPtr makeAppServices(const AppConfig& config);
 
-// The recordings' keeper that `config` names, or a new one made from its fields.
-std::shared_ptr<RecordingGuard> recordingGuardFor(const AppConfig& config);
+// The recordings' keepers that `config` names, or new ones made from its fields.
+Recordings recordingsFor(const AppConfig& config);
 
 // Stops `link` as soon as `window` is closed, so nothing more is written to the board while the
 // program ends.

@@ -36,6 +36,20 @@ void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> o
         std::move(onChosen));
 }
 
+Question overwriteQuestion(const QString& target, const QString& what) {
+    Question overwrite;
+    overwrite.title = QStringLiteral("Substituir arquivo");
+    overwrite.text = QStringLiteral(
+                         "O arquivo\n%1\njá existe.\n\n"
+                         "Deseja substituí-lo %2? O conteúdo atual será perdido.")
+                         .arg(target, what);
+    overwrite.buttons = {QStringLiteral("Substituir"), QStringLiteral("Voltar")};
+    overwrite.defaultButton = 1;
+    overwrite.escapeButton = 1;
+    overwrite.warning = true;
+    return overwrite;
+}
+
 QString pathWithExtension(const QString& chosenPath, const QString& extension) {
     const QString suffix = QLatin1Char('.') + extension;
     return chosenPath.endsWith(suffix, Qt::CaseSensitive) ? chosenPath : chosenPath + suffix;

@@ -30,6 +30,10 @@ using DialogPathChooser = std::function<void(QWidget* parent, const SaveDialog& 
 void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialog,
                               std::function<void(const QString&)> onChosen);
 
+// The question before a save replaces the file `target`, which the save would replace `what`
+// ("pelo registro"): "Substituir" or back to the dialog.
+Question overwriteQuestion(const QString& target, const QString& what);
+
 // `chosenPath` with "." + extension appended unless it ends with exactly that.
 QString pathWithExtension(const QString& chosenPath, const QString& extension);
 

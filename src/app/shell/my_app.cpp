@@ -8,12 +8,15 @@
 #include <QVBoxLayout>
 
 #include "bench_band.h"
+#include "chart_exports.h"
 #include "initialization_screen.h"
+#include "leftover_recordings.h"
 #include "navigator.h"
 #include "page_flow.h"
 #include "page_scroller.h"
 #include "passing_notice.h"
 #include "qt_translations.h"
+#include "record_save_step.h"
 #include "recording_guard.h"
 #include "shared_styles.h"
 #include "theme.h"
@@ -53,12 +56,16 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     pageFlow_ = new PageFlow(*navigator_);
     pageFlow_->setBenchBand(benchBand);
     new ThemeFollower(window_.get());
-    // One keeper of the recordings for the window and every page in it.
-    config_.recordingGuard = recordingGuardFor(config_);
-    config_.recordingGuard->watchClose(window_.get());
-    // Where a recording went is said without holding anything up.
+    // One set of the recordings' keepers for the window and every page in it.
+    config_.recordings = recordingsFor(config_);
+    config_.recordings.guard->watchClose(window_.get());
+    // Where a recording or an export went is said without holding anything up.
     auto* savedNotice = new PassingNotice(window_.get());
-    QObject::connect(config_.recordingGuard.get(), &RecordingGuard::saved, savedNotice,
+    QObject::connect(config_.recordings.saveStep.get(), &RecordSaveStep::saved, savedNotice,
+                     &PassingNotice::showText);
+    QObject::connect(config_.recordings.leftovers.get(), &LeftoverRecordings::saved, savedNotice,
+                     &PassingNotice::showText);
+    QObject::connect(config_.recordings.exports.get(), &ChartExports::saved, savedNotice,
                      &PassingNotice::showText);
 }
 

@@ -124,7 +124,7 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
             if (isShownPage(page)) {
                 HomePage* home = homePage(services);
                 navigateToPage(home, page);
-                services->recordingGuard->boardConnected(home);
+                services->recordings.guard->boardConnected(home);
             }
             break;
         case ConnectionOutcome::configReadFailed:
@@ -199,7 +199,7 @@ void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& se
             HomePage* home = homePage(services);
             navigateToPage(home, shown);
             // Connected like any other board: a recording goes on only with its own board.
-            services->recordingGuard->boardConnected(home);
+            services->recordings.guard->boardConnected(home);
         }
         return;
     }

@@ -16,12 +16,11 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QValueAxis>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "chart_series.h"
+#include "chart_colours.h"
 #include "display_text.h"
 #include "global_variables.h"
 #include "shared_styles.h"
@@ -46,25 +45,11 @@ constexpr qreal kTimeLabelBand = 20.0;
 constexpr int kCaptionLineHeight = 18;
 constexpr int kCaptionPadding = 8;
 
-QColor lineColour(bool dark) { return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x19, 0x76, 0xD2); }
-
 QFont boldLabelFont(int pixelSize = kLabelPixelSize) {
     QFont font;
     font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;
-}
-
-// The clock step for the time labels: the smallest that leaves at most six of them.
-qint64 timeStepMs(double spanMs) {
-    constexpr std::array<qint64, 13> steps{10,  15,   30,   60,   120,   300,  600,
-                                           900, 1800, 3600, 7200, 10800, 21600};
-    for (qint64 step : steps) {
-        if (spanMs / static_cast<double>(step * 1000) <= 6.0) {
-            return step * 1000;
-        }
-    }
-    return 43200LL * 1000;
 }
 
 }  // namespace
@@ -125,56 +110,6 @@ class ThinnedLineItem : public QGraphicsItem {
     QPen fillPen_;
 };
 
-QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais) {
-    const int decimals =
-        graficoSelecionado == enumIndex(ListaIndiceTiposDeGrafico::graficoRetransmissao)
-            ? 3
-            : static_cast<int>(std::max<qint64>(0, casasDecimais));
-    return QStringLiteral("x: ") + QString::number(spot.x(), 'f', 0) + QStringLiteral(" \ny: ") +
-           QString::number(spot.y(), 'f', decimals);
-}
-
-int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
-    int best = -1;
-    qreal bestDistance = 0.0;
-    for (int i = 0; i < spots.size(); ++i) {
-        const qreal distance = std::abs(spots[i].x() - x);
-        if (best < 0 || distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-ValueTicks valueTicks(double low, double high, int wanted) {
-    if (!(high - low > 1e-9)) {
-        // All values equal: a unit either side.
-        low -= 1.0;
-        high += 1.0;
-    }
-    const double rough = (high - low) / std::max(1, wanted - 1);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step >= rough) {
-            break;
-        }
-    }
-    ValueTicks ticks;
-    ticks.step = step;
-    ticks.low = std::floor(low / step + 1e-9) * step;
-    ticks.high = std::ceil(high / step - 1e-9) * step;
-    // One number of decimals for every label: one, or more when the step needs them.
-    ticks.decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 1, 6);
-    if (std::abs(step * std::pow(10.0, ticks.decimals) -
-                 std::round(step * std::pow(10.0, ticks.decimals))) > 1e-6) {
-        ++ticks.decimals;  // 2.5 and its like
-    }
-    return ticks;
-}
-
 // The chart is handed to the view's constructor: setChart() would leave the default chart behind
 // undeleted.
 SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
@@ -221,7 +156,6 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
     tooltipBox_ = new QGraphicsRectItem();
     tooltipText_ = new QGraphicsTextItem(tooltipBox_);
     tooltipText_->setFont(boldLabelFont());
-    tooltipText_->setDefaultTextColor(Qt::white);
     tooltipText_->document()->setDocumentMargin(0);
     QTextOption wrapping(Qt::AlignLeft);
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -259,6 +193,7 @@ void SignalChart::setSpots(const QList<QPointF>& spots) {
     frame.points = spots;
     frame.xFrom = 1.0;
     frame.xTo = kChartPointCount;
+    frame.format = frame_.format;
     setFrame(frame);
 }
 
@@ -364,14 +299,14 @@ void SignalChart::placeThinnedLine() {
 }
 
 void SignalChart::placeValueLabels(const ValueTicks& ticks) {
-    const int count = static_cast<int>(std::round((ticks.high - ticks.low) / ticks.step)) + 1;
+    const int count = ticks.count();
     while (valueLabels_.size() < count) {
         auto* label = new QGraphicsSimpleTextItem();
         label->setZValue(5);
         chart()->scene()->addItem(label);
         valueLabels_.append(label);
     }
-    const QColor colour = palette().color(QPalette::WindowText);
+    const QColor colour = colours().text;
     const QRectF plot = chart()->plotArea();
     for (int i = 0; i < valueLabels_.size(); ++i) {
         QGraphicsSimpleTextItem* label = valueLabels_[i];
@@ -407,14 +342,13 @@ void SignalChart::placeTimeLabels() {
         timeLabels_.append(label);
     }
     const qint64 step = timeStepMs(frame_.xTo - frame_.xFrom);
-    const QString format = step < 60000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    const QString format = timeTickFormat(step);
     const QRectF plot = chart()->plotArea();
-    // Steps of the local clock: whole minutes and hours as the wall shows them.
-    const qint64 offset =
-        static_cast<qint64>(
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(frame_.xFrom)).offsetFromUtc()) *
-        1000;
-    qint64 at = ((static_cast<qint64>(frame_.xFrom) + offset + step - 1) / step) * step - offset;
+    const auto from = static_cast<qint64>(frame_.xFrom);
+    const qint64 utcOffsetMs =
+        static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc()) * 1000;
+    qint64 at = firstTimeTickMs(from, step, utcOffsetMs);
+    const QColor text = colours().text;
     for (QGraphicsSimpleTextItem* label : timeLabels_) {
         const bool shown = frame_.timed && static_cast<double>(at) <= frame_.xTo;
         label->setVisible(shown);
@@ -422,7 +356,7 @@ void SignalChart::placeTimeLabels() {
             continue;
         }
         label->setText(QDateTime::fromMSecsSinceEpoch(at).toString(format));
-        label->setBrush(palette().color(QPalette::WindowText));
+        label->setBrush(text);
         const QPointF position = chart()->mapToPosition(QPointF(static_cast<double>(at), 0), line_);
         const qreal width = label->boundingRect().width();
         label->setPos(
@@ -432,19 +366,7 @@ void SignalChart::placeTimeLabels() {
     }
 }
 
-int SignalChart::decimalsShown() const {
-    const auto& state = deviceState();
-    return shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
-               ? 3
-               : static_cast<int>(std::max<qint64>(0, state.casasDecimais));
-}
-
-QString SignalChart::unitShown() const {
-    const auto& state = deviceState();
-    return shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao
-               ? state.unidadeRetransmissao
-               : state.unidadeIndicacao;
-}
+ChartColours SignalChart::colours() const { return chartColours(palette(), isDarkMode()); }
 
 PointedSample SignalChart::pointed(int index) const {
     PointedSample sample;
@@ -520,12 +442,8 @@ void SignalChart::placeMark() {
         return;
     }
     const QPointF spot = frame_.points[markedIndex_];
-    const auto& state = deviceState();
-    // The tooltip of the 60 positions as it always was; the longer windows have no positions
-    // and tell the time instead.
-    tooltip_ = frame_.timed ? clockText(static_cast<qint64>(spot.x())) + QStringLiteral(" \ny: ") +
-                                  QString::number(spot.y(), 'f', decimalsShown())
-                            : chartTooltipText(spot, state.graficoSelecionado, state.casasDecimais);
+    // The longer windows have no positions and tell the time instead.
+    tooltip_ = pointTooltipText(spot, frame_.timed, frame_.format.decimals);
     tooltipText_->setTextWidth(-1);
     tooltipText_->setPlainText(tooltip_);
     if (tooltipText_->boundingRect().width() > kTooltipTextWidth) {
@@ -541,7 +459,8 @@ void SignalChart::placeMark() {
         QRectF(at.x() - kMarkRadius, at.y() - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius));
 
     readoutLine_->setLine(QLineF(at.x(), plot.top(), at.x(), plot.bottom()));
-    readoutLabel_->setText(readoutText(pointed(markedIndex_), decimalsShown(), unitShown()));
+    readoutLabel_->setText(
+        readoutText(pointed(markedIndex_), frame_.format.decimals, frame_.format.unit));
     const qreal readoutWidth = readoutLabel_->boundingRect().width();
     readoutLabel_->setPos(
         at.x() + 6 + readoutWidth <= plot.right() ? at.x() + 6 : at.x() - 6 - readoutWidth,
@@ -590,7 +509,7 @@ void SignalChart::placePins() {
     differenceLabel_->setVisible(pinned_.size() == 2);
     if (pinned_.size() == 2) {
         differenceLabel_->setText(
-            differenceText(pinned_[0], pinned_[1], decimalsShown(), unitShown()));
+            differenceText(pinned_[0], pinned_[1], frame_.format.decimals, frame_.format.unit));
         differenceLabel_->setPos(plot.left() + 4,
                                  plot.bottom() - differenceLabel_->boundingRect().height() - 2);
     }
@@ -599,10 +518,11 @@ void SignalChart::placePins() {
 QImage SignalChart::imageWithCaption(const QStringList& captionLines) const {
     const int band =
         kCaptionPadding * 2 + kCaptionLineHeight * static_cast<int>(captionLines.size());
+    const ChartColours colours = this->colours();
     QImage image(width(), height() + band, QImage::Format_ARGB32);
-    image.fill(palette().color(QPalette::Window));
+    image.fill(colours.background);
     QPainter painter(&image);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(colours.text);
     painter.setFont(boldLabelFont());
     for (int i = 0; i < captionLines.size(); ++i) {
         painter.drawText(QRect(kCaptionPadding, kCaptionPadding + i * kCaptionLineHeight,
@@ -668,22 +588,20 @@ void SignalChart::changeEvent(QEvent* event) {
 }
 
 void SignalChart::applyLineLook() {
-    const QColor colour = lineColour(isDarkMode());
-    // The 60 samples as specified: a line of width 3 with round ends and a dot at every sample.
+    const ChartColours colours = this->colours();
+    // The 60 samples: a line of width 3 with round ends and a dot at every sample.
     // The longer windows draw up to two points per pixel column: a thin line without smoothing,
     // which paints in a fraction of the time.
-    QPen pen(colour, frame_.timed ? 1.0 : kLineWidth);
+    QPen pen(colours.line, frame_.timed ? 1.0 : kLineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     line_->setPen(pen);
     line_->setPointsVisible(!frame_.timed);
     line_->setMarkerSize(kDotSize);
-    line_->setColor(colour);
-    QColor fill = colour;
-    fill.setAlpha(60);
-    area_->setBrush(fill);
+    line_->setColor(colours.line);
+    area_->setBrush(colours.fill);
     area_->setPen(Qt::NoPen);
-    thinned_->setColours(colour, fill, palette().color(QPalette::Window));
+    thinned_->setColours(colours.line, colours.fill, colours.background);
 }
 
 void SignalChart::applyTheme() {
@@ -691,12 +609,12 @@ void SignalChart::applyTheme() {
     const bool dark = isDarkMode();
     // QChart keeps its own look; switch it with the window's brightness.
     chart()->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
-    chart()->setBackgroundBrush(palette().color(QPalette::Window));
+    const ChartColours colours = chartColours(palette(), dark);
+    chart()->setBackgroundBrush(colours.background);
     chart()->setBackgroundPen(Qt::NoPen);
     chart()->setPlotAreaBackgroundVisible(false);
     chart()->legend()->hide();
 
-    const QColor colour = lineColour(dark);
     applyLineLook();
 
     for (QValueAxis* axis : {axisX_, axisY_}) {
@@ -706,22 +624,22 @@ void SignalChart::applyTheme() {
         axis->setShadesVisible(false);
         axis->setLabelsVisible(false);
     }
-    const QColor text = palette().color(QPalette::WindowText);
     for (QGraphicsSimpleTextItem* label : valueLabels_ + timeLabels_) {
-        label->setBrush(text);
+        label->setBrush(colours.text);
     }
-    readoutLabel_->setBrush(text);
-    differenceLabel_->setBrush(text);
-    pausedLabel_->setBrush(QColor(0xE5, 0x39, 0x35));
-    readoutLine_->setPen(QPen(text, 1.0, Qt::DotLine));
+    readoutLabel_->setBrush(colours.text);
+    differenceLabel_->setBrush(colours.text);
+    pausedLabel_->setBrush(colours.paused);
+    readoutLine_->setPen(QPen(colours.text, 1.0, Qt::DotLine));
     for (QGraphicsLineItem* pin : pinLines_) {
-        pin->setPen(QPen(QColor(0xFB, 0x8C, 0x00), 1.5));
+        pin->setPen(QPen(colours.pin, 1.5));
     }
-    indicator_->setPen(QPen(colour.lighter(130), 1.5, Qt::DashLine));
-    mark_->setPen(QPen(Qt::white, 2));
-    mark_->setBrush(colour);
-    tooltipBox_->setBrush(QColor(0x37, 0x47, 0x4F, 230));
+    indicator_->setPen(QPen(colours.indicator, 1.5, Qt::DashLine));
+    mark_->setPen(QPen(colours.markEdge, 2));
+    mark_->setBrush(colours.line);
+    tooltipBox_->setBrush(colours.tooltipBox);
     tooltipBox_->setPen(Qt::NoPen);
+    tooltipText_->setDefaultTextColor(colours.tooltipText);
     applyingTheme_ = false;
 }
 

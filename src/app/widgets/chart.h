@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QString>
 
+#include "chart_axis.h"
 #include "chart_window.h"
 
 class QLineSeries;
@@ -20,12 +21,7 @@ class QGraphicsEllipseItem;
 namespace qlx::ui {
 
 class ThinnedLineItem;
-
-// The tooltip of a pointed chart point: "x: 60 \ny: 12.000" (the decimals of the kind shown).
-QString chartTooltipText(const QPointF& spot, qint64 graficoSelecionado, qint64 casasDecimais);
-
-// Index (0…count-1) of the point whose x is nearest to `x`; -1 when there are no points.
-int nearestSpotIndex(const QList<QPointF>& spots, qreal x);
+struct ChartColours;
 
 // What the chart draws at one moment.
 struct ChartFrame {
@@ -40,17 +36,9 @@ struct ChartFrame {
     bool rangeGiven = false;
     double rangeLow = 0.0;
     double rangeHigh = 0.0;
+    // The series' decimals and unit, for the tooltip and the read-outs.
+    ValueFormat format;
 };
-
-// The value axis's labels: values from `low` to `high` every `step`, all with the same decimals
-// (at least one).
-struct ValueTicks {
-    double low = 0.0;
-    double high = 1.0;
-    double step = 1.0;
-    int decimals = 0;
-};
-ValueTicks valueTicks(double low, double high, int wanted = 5);
 
 // The chart of one series: a line with dots over a translucent area, value labels on the left
 // in a fixed reserve (the plot does not move when the values change), clock times below for
@@ -61,7 +49,7 @@ class SignalChart : public QChartView {
   public:
     explicit SignalChart(QWidget* parent = nullptr);
 
-    // The 60 positions of a series, without times.
+    // The 60 positions of a series, without times, in the format shown so far.
     void setSpots(const QList<QPointF>& spots);
     void setFrame(const ChartFrame& frame);
     [[nodiscard]] const QList<QPointF>& spots() const { return frame_.points; }
@@ -109,8 +97,7 @@ class SignalChart : public QChartView {
     void placeThinnedLine();
     void placePins();
     [[nodiscard]] PointedSample pointed(int index) const;
-    [[nodiscard]] int decimalsShown() const;
-    [[nodiscard]] QString unitShown() const;
+    [[nodiscard]] ChartColours colours() const;
     [[nodiscard]] int indexAt(const QPointF& position) const;
 
     ChartFrame frame_;

@@ -86,4 +86,12 @@ ListaIndiceTiposDeGrafico shownChartKind() {
                : ListaIndiceTiposDeGrafico::graficoIndicacao;
 }
 
+ValueFormat shownChartFormat() {
+    const DeviceState& s = deviceState();
+    if (shownChartKind() == ListaIndiceTiposDeGrafico::graficoRetransmissao) {
+        return {3, s.unidadeRetransmissao};
+    }
+    return {static_cast<int>(std::max<qint64>(0, s.casasDecimais)), s.unidadeIndicacao};
+}
+
 }  // namespace qlx

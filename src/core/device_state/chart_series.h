@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "chart_window.h"
 #include "global_variables.h"
 
 namespace qlx {
@@ -21,6 +22,10 @@ void atualizaValoresGrafico(const QString& indicationText, const QString& retran
 // The chart kind on show: any graficoSelecionado other than the retransmission shows the
 // indication.
 ListaIndiceTiposDeGrafico shownChartKind();
+
+// The decimals and unit of the chart kind on show: the retransmission's with 3 decimals, the
+// indication's with the board's decimals (none when they are below zero).
+ValueFormat shownChartFormat();
 
 // Replaces both chart series by fresh lists of 60 zero points.
 void cleanChartSpots();
