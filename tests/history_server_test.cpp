@@ -178,7 +178,8 @@ TEST(HistoryServerTest, ARefusedLoginIsNamedAndTheLocalHistoryKeepsWorking) {
     EXPECT_EQ(history.writes({}, &problem).size(), 1);
 }
 
-// The statements the README gives the benches' role its rights with, as written there.
+// The statements the history's guide (docs/history.md) gives the benches' role its rights with,
+// as written there.
 QString readmeBenchRights() {
     QFile readme(QStringLiteral(QLX_README_PATH));
     if (!readme.open(QIODevice::ReadOnly)) {
