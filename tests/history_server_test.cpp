@@ -180,12 +180,12 @@ TEST(HistoryServerTest, ARefusedLoginIsNamedAndTheLocalHistoryKeepsWorking) {
 
 // The statements the history's guide (docs/history.md) gives the benches' role its rights with,
 // as written there.
-QString readmeBenchRights() {
-    QFile readme(QStringLiteral(QLX_README_PATH));
-    if (!readme.open(QIODevice::ReadOnly)) {
+QString documentedBenchRights() {
+    QFile guide(QStringLiteral(QLX_HISTORY_DOC_PATH));
+    if (!guide.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const QString text = QString::fromUtf8(readme.readAll());
+    const QString text = QString::fromUtf8(guide.readAll());
     const QString opening = QStringLiteral("psql -d historico <<'SQL'\n");
     const qsizetype start = text.indexOf(opening);
     const qsizetype end = text.indexOf(QStringLiteral("\nSQL\n"), start);
@@ -195,7 +195,7 @@ QString readmeBenchRights() {
     return text.mid(start + opening.size(), end - start - opening.size());
 }
 
-// Set up as the README says: the history's owner makes the tables, the benches' role may only
+// Set up as docs/history.md says: the history's owner makes the tables, the benches' role may only
 // add entries and read them. The tool works under those rights, and the entries stay.
 TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotChangeAny) {
     QLX_START_POSTGRES(server);
@@ -211,8 +211,8 @@ TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotCha
         HistoryDatabase schema;
         ASSERT_EQ(schema.openServer(*parseServerUrl(server->url(owner)).address), QString());
     }
-    const QString rights = readmeBenchRights();
-    ASSERT_FALSE(rights.isEmpty()) << "no psql -d historico <<'SQL' block in the README";
+    const QString rights = documentedBenchRights();
+    ASSERT_FALSE(rights.isEmpty()) << "no psql -d historico <<'SQL' block in docs/history.md";
     QString output;
     ASSERT_TRUE(server->sqlAs(superuser, database, rights, &output)) << output.toStdString();
 

@@ -533,7 +533,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The board unplugged while polled (its terminal hangs up, its port leaves /dev and /sys): the
 # connection-failure page. Another board (another serial number) plugged in on the same port: its
 # configuration is read and its home page shown, with no click. Prints both times (for the
-# README's benchmark table: scripts/measure_hotplug.sh).
+# figures in docs/benchmarks.md: scripts/measure_hotplug.sh).
 follows_the_board_unplugged_and_the_next_plugged_in() {
     local began shown rows=() next_frames=$artefacts/next-frames.log first_sim=$sim_pid
     between_polls || fail "no polls before the unplug" || return 1
