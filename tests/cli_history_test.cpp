@@ -23,6 +23,7 @@
 #include "csv_name_cells.h"
 #include "device_config_state.h"
 #include "exit_codes.h"
+#include "fixed_history.h"
 #include "history.h"
 #include "history_texts.h"
 #include "stalled_server.h"
@@ -105,6 +106,41 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
     EXPECT_EQ(outLines().size(), 4);
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+// The text, JSON and CSV of a small fixed history, byte for byte, with a filter and empty.
+TEST_F(CliHistoryTest, HistoryOutputsKeepTheirExactBytes) {
+    const struct {
+        QStringList options;
+        const char* expected;
+    } cases[] = {
+        {{}, "empty.txt"},
+        {{QStringLiteral("--json")}, "empty.json"},
+        {{QStringLiteral("--csv")}, "empty.csv"},
+        {{}, "fixed.txt"},
+        {{QStringLiteral("--json")}, "fixed.json"},
+        {{QStringLiteral("--csv")}, "fixed.csv"},
+        {{QStringLiteral("--json"), QStringLiteral("--serial"), history::kFixedBoard},
+         "fixed_serial.json"},
+        {{QStringLiteral("--csv"), QStringLiteral("--since"), QStringLiteral("2026-03-02")},
+         "fixed_since.csv"},
+    };
+    bool filled = false;
+    for (const auto& c : cases) {
+        if (!filled && QString::fromLatin1(c.expected).startsWith(QStringLiteral("fixed"))) {
+            history::fillFixedHistory(history.databasePath);
+            filled = true;
+        }
+        ASSERT_EQ(run(QStringList{QStringLiteral("history")} + c.options), kSuccess)
+            << err.toStdString();
+        if (qEnvironmentVariableIsSet("QLX_CAPTURE_HISTORY_OUTPUT")) {
+            QFile file(history::fixedHistoryOutput(QString::fromLatin1(c.expected)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(out.toUtf8());
+        }
+        EXPECT_EQ(out.toUtf8(), history::fixedHistoryExpected(QString::fromLatin1(c.expected)))
+            << c.expected;
+    }
 }
 
 // history --csv writes the cells' own characters: a board's name with a CR or a tab is quoted,

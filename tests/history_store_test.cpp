@@ -11,6 +11,7 @@
 
 #include "as_found_profile.h"
 #include "field_codecs.h"
+#include "fixed_history.h"
 #include "global_variables.h"
 #include "history.h"
 #include "history_database.h"
@@ -123,6 +124,23 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
     EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0}, &problem).size(), 1);
     EXPECT_EQ(db.writes({}, &problem).size(), 3);
     EXPECT_EQ(db.waitingEntries(), 6);
+}
+
+// The desktop tool's "Exportar CSV…" of one board's history, byte for byte.
+TEST_F(HistoryStoreTest, TheExportOfABoardsHistoryKeepsItsExactBytes) {
+    fillFixedHistory(path);
+    History history({path, QString(), {}, {}});
+    HistoryFilter filter;
+    filter.serialNumber = kFixedBoard;
+    QString problem;
+    const QByteArray csv = historyCsv(history.writes(filter, &problem));
+    ASSERT_EQ(problem, QString());
+    if (qEnvironmentVariableIsSet("QLX_CAPTURE_HISTORY_OUTPUT")) {
+        QFile file(fixedHistoryOutput(QStringLiteral("export.csv")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+    }
+    EXPECT_EQ(csv, fixedHistoryExpected(QStringLiteral("export.csv")));
 }
 
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
