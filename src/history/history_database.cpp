@@ -77,6 +77,18 @@ QString runAll(QSqlDatabase& db, const QStringList& statements) {
     return {};
 }
 
+// What the reading side's queries walk in order: every write newest first, and a write's entries
+// by position. Made with IF NOT EXISTS, so a file of any version gets them when it is opened.
+QStringList readingIndexStatements() {
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_time ON %1 (written_at, id)")
+            .arg(kWritesTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_position ON %1 "
+                       "(write_uuid, position)")
+            .arg(kEntriesTable),
+    };
+}
+
 QStringList schemaStatements(bool server, int version) {
     const QString id = server ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                               : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -89,29 +101,33 @@ QStringList schemaStatements(bool server, int version) {
                                          : QString();
     const QString notSent =
         version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
-            .arg(kVersionTable),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
-                       "written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT NULL, "
-                       "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
-                       "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
-                       "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
-                       "as_left TEXT NOT NULL, %4)")
-            .arg(kWritesTable, id, profile, whereSent),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
-                       "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
-                       "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
-                       "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
-                       "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
-                       "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL%4)")
-            .arg(kEntriesTable, id, kWritesTable, notSent),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
-                       "(serial_number, written_at)")
-            .arg(kWritesTable),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
-            .arg(kEntriesTable),
-    };
+    return QStringList{
+               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
+                   .arg(kVersionTable),
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                   "written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT NULL, "
+                   "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
+                   "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
+                   "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
+                   "as_left TEXT NOT NULL, %4)")
+                   .arg(kWritesTable, id, profile, whereSent),
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                   "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
+                   "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
+                   "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
+                   "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
+                   "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL%4)")
+                   .arg(kEntriesTable, id, kWritesTable, notSent),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
+                              "(serial_number, written_at)")
+                   .arg(kWritesTable),
+               QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
+                   .arg(kEntriesTable),
+           } +
+           readingIndexStatements();
 }
 
 // An older version left the database and its -wal and -shm files readable by everyone.
@@ -312,6 +328,14 @@ QString HistoryDatabase::prepareSchema() {
         if (!problem.isEmpty()) {
             return fail(QStringLiteral("o histórico %1 não pôde ser atualizado do esquema %2: %3")
                             .arg(shownLocation_, QString::number(found), problem));
+        }
+    }
+    // A local file made before these indexes gets them here. The server's are made with its
+    // schema: a bench's role may not own the tables, and nothing reads the server in bulk.
+    if (!server_) {
+        QString problem = runAll(db, readingIndexStatements());
+        if (!problem.isEmpty()) {
+            return fail(problem);
         }
     }
     return db.commit() ? QString() : fail(lastError());
@@ -515,31 +539,148 @@ QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantL
     return found;
 }
 
-QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+QString HistoryDatabase::readWrites(const QStringList& conditions, const QVariantList& values,
+                                    int limit, bool configurations, const WriteVisitor& visit) {
+    if (!open_) {
+        return QStringLiteral("o histórico não está aberto");
+    }
+    // One pass over the writes joined to their entries: the writes' index gives them newest
+    // first and the entries' index each write's fields in order, so nothing is sorted or held.
+    QStringList where = conditions;
+    QVariantList bound = values;
+    if (limit > 0) {
+        where << QStringLiteral(
+                     "w.id IN (SELECT w.id FROM %1 w%2 ORDER BY w.written_at DESC, "
+                     "w.id DESC LIMIT %3)")
+                     .arg(kWritesTable, conditions.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" WHERE ") +
+                                                  conditions.join(QStringLiteral(" AND ")))
+                     .arg(limit);
+        bound += values;
+    }
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral(
+            "SELECT w.id, w.uuid, w.written_at, w.station, w.os_user, w.tool, w.tool_version, "
+            "w.serial_number, w.hardware_version, w.firmware_version, w.profile_name, "
+            "w.profile_sha256, %5, %1, e.uuid, e.field, e.before_wire, "
+            "e.before_shown, e.sent_wire, e.sent_shown, e.acknowledged, e.read_back_wire, "
+            "e.read_back_shown, e.verified, e.not_sent "
+            "FROM %2 w LEFT JOIN %3 e ON e.write_uuid = w.uuid%4 "
+            "ORDER BY w.written_at DESC, w.id DESC, e.position")
+            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
+                 kEntriesTable,
+                 where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                 configurations ? QStringLiteral("w.as_found, w.as_left")
+                                : QStringLiteral("'', ''")));
+    for (const QVariant& value : bound) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        return errorText(query.lastError());
+    }
+    StoredWrite write;
+    qint64 writeId = -1;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (id != writeId) {
+            if (writeId >= 0 && !visit(write)) {
+                return {};
+            }
+            writeId = id;
+            write = StoredWrite{};
+            write.uuid = query.value(1).toString();
+            WriteRecord& r = write.record;
+            r.time = QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs);
+            r.station = query.value(3).toString();
+            r.user = query.value(4).toString();
+            r.tool = query.value(5).toString();
+            r.toolVersion = query.value(6).toString();
+            r.board = {query.value(7).toString(), query.value(8).toString(),
+                       query.value(9).toString()};
+            r.profileName = query.value(10).toString();
+            r.profileSha256 = query.value(11).toString();
+            if (configurations) {
+                r.asFound = textsOfJson(query.value(12).toString());
+                r.asLeft = textsOfJson(query.value(13).toString());
+            }
+            write.waiting = !server_ && query.value(14).toInt() == 0;
+        }
+        if (query.value(15).isNull()) {
+            continue;  // a write without entries
+        }
+        const std::optional<BoardField> field = fieldOfKey(query.value(16).toString());
+        if (!field) {
+            continue;  // a field a later version added
+        }
+        FieldWrite f;
+        f.field = *field;
+        f.before = {query.value(17).toString(), query.value(18).toString()};
+        f.sent = {query.value(19).toString(), query.value(20).toString()};
+        f.acknowledged = query.value(21).toInt() != 0;
+        if (!query.value(22).isNull()) {
+            f.readBack = ValueTexts{query.value(22).toString(), query.value(23).toString()};
+        }
+        f.verified = query.value(24).toInt() != 0;
+        f.notSent = query.value(25).toInt() != 0;
+        write.entryUuids << query.value(15).toString();
+        write.record.fields.append(f);
+    }
+    if (query.lastError().isValid()) {
+        return errorText(query.lastError());
+    }
+    if (writeId >= 0) {
+        visit(write);
+    }
+    return {};
+}
+
+QString HistoryDatabase::forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit) {
     QStringList conditions;
     QVariantList values;
     if (!filter.serialNumber.isEmpty()) {
-        conditions << QStringLiteral("serial_number = ?");
+        conditions << QStringLiteral("w.serial_number = ?");
         values << filter.serialNumber;
     }
     if (filter.since) {
-        conditions << QStringLiteral("written_at >= ?");
+        conditions << QStringLiteral("w.written_at >= ?");
         values << filter.since->startOfDay(Qt::UTC).toString(Qt::ISODateWithMs);
     }
-    const QString where = conditions.isEmpty()
-                              ? QString()
-                              : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QString tail = QStringLiteral("ORDER BY written_at DESC, id DESC");
-    if (filter.limit > 0) {
-        tail += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    return readWrites(conditions, values, filter.limit, filter.configurations, visit);
+}
+
+QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+    QList<StoredWrite> found;
+    QString failure = forEachWrite(filter, [&found](StoredWrite& write) {
+        found.append(std::move(write));
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = std::move(failure);
+        }
+        return {};
     }
-    return select(where, values, tail, problem);
+    return found;
 }
 
 std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* problem) {
-    const QList<StoredWrite> found =
-        select(QStringLiteral("WHERE uuid = ?"), {uuid}, QString(), problem);
-    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+    std::optional<StoredWrite> found;
+    QString failure =
+        readWrites({QStringLiteral("w.uuid = ?")}, {uuid}, 0, true, [&found](StoredWrite& write) {
+            found = std::move(write);
+            return false;
+        });
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = std::move(failure);
+        }
+        return std::nullopt;
+    }
+    return found;
 }
 
 std::optional<StoredWrite> HistoryDatabase::oldestWaiting(QString* problem) {

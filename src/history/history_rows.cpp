@@ -2,6 +2,9 @@
 #include "history_rows.h"
 
 #include <QJsonObject>
+#include <algorithm>
+
+#include "display_text.h"
 
 namespace qlx::history {
 
@@ -11,6 +14,97 @@ QJsonValue textsJson(const ValueTexts& texts) {
     return QJsonObject{{QStringLiteral("wire"), texts.wire},
                        {QStringLiteral("shown"), texts.shown}};
 }
+
+constexpr int kJsonIndent = 4;  // QJsonDocument::Indented's spaces per level
+
+void appendIndent(QByteArray& json, int depth) {
+    static constexpr char kSpaces[] = "                                                ";
+    json.append(kSpaces, std::min<qsizetype>(kJsonIndent * depth, sizeof kSpaces - 1));
+}
+
+char hexDigit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
+
+void appendUnicodeEscape(QByteArray& json, char16_t unit) {
+    json += "\\u";
+    json += hexDigit(unit >> 12U);
+    json += hexDigit(unit >> 8U);
+    json += hexDigit(unit >> 4U);
+    json += hexDigit(unit);
+}
+
+// A JSON string as Qt writes it (UTF-8; a quote, a backslash and U+0000 to U+001F escaped, half
+// a surrogate pair as \u), with DEL, the C1 controls and the bidirectional controls escaped too.
+void appendJsonString(QByteArray& json, const QString& text) {
+    json += '"';
+    const auto* unit = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = unit + text.size();
+    while (unit != end) {
+        const char16_t u = *unit++;
+        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\') {
+            json += static_cast<char>(u);
+        } else if (u == u'"' || u == u'\\') {
+            json += '\\';
+            json += static_cast<char>(u);
+        } else if (u < 0x20) {
+            static constexpr char kShort[] = "btn\0fr";  // U+0008 to U+000D
+            if (u >= 0x08 && u <= 0x0D && u != 0x0B) {
+                json += '\\';
+                json += kShort[u - 0x08];
+            } else {
+                appendUnicodeEscape(json, u);
+            }
+        } else if (u <= 0x9F || isBidiControl(QChar(u))) {
+            appendUnicodeEscape(json, u);
+        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+            json += QStringView(unit - 1, 2).toUtf8();
+            ++unit;
+        } else if (QChar::isSurrogate(u)) {
+            appendUnicodeEscape(json, u);
+        } else {
+            json += QStringView(unit - 1, 1).toUtf8();
+        }
+    }
+    json += '"';
+}
+
+// Builds one object's members at one depth, each on its own line, keys in the order given
+// (QJsonObject's: sorted).
+class JsonMembers {
+  public:
+    JsonMembers(QByteArray& json, int depth) : json_(json), depth_(depth) { json_ += "{\n"; }
+    JsonMembers(const JsonMembers&) = delete;
+    JsonMembers& operator=(const JsonMembers&) = delete;
+
+    QByteArray& key(const char* name) {
+        if (!first_) {
+            json_ += ",\n";
+        }
+        first_ = false;
+        appendIndent(json_, depth_ + 1);
+        json_ += '"';
+        json_ += name;
+        json_ += "\": ";
+        return json_;
+    }
+    void text(const char* name, const QString& value) { appendJsonString(key(name), value); }
+    void flag(const char* name, bool value) { key(name) += value ? "true" : "false"; }
+    void texts(const char* name, const ValueTexts& value) {
+        key(name);
+        JsonMembers inner(json_, depth_ + 1);
+        inner.text("shown", value.shown);
+        inner.text("wire", value.wire);
+    }
+    ~JsonMembers() {
+        json_ += '\n';
+        appendIndent(json_, depth_);
+        json_ += '}';
+    }
+
+  private:
+    QByteArray& json_;
+    int depth_;
+    bool first_ = true;
+};
 
 }  // namespace
 
@@ -39,83 +133,100 @@ QString verdictText(const FieldWrite& write) {
                               : QStringLiteral("sem confirmação, não lido de volta");
 }
 
-QStringList historyLines(const QList<StoredWrite>& writes) {
+QStringList historyLines(const StoredWrite& write) {
     QStringList lines;
-    for (const StoredWrite& write : writes) {
-        const WriteRecord& r = write.record;
-        const QString profile =
-            r.profileName.isEmpty() ? QString() : QStringLiteral(" (perfil %1)").arg(r.profileName);
-        for (const FieldWrite& field : r.fields) {
-            lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11%12")
-                         .arg(shownTime(r.time), shownBoard(write), r.station, r.user, r.tool,
-                              r.toolVersion, fieldName(field.field), field.before.shown,
-                              field.sent.shown)
-                         .arg(verdictText(field), profile,
-                              write.waiting ? QStringLiteral(" [aguarda o servidor]") : QString());
-        }
+    const WriteRecord& r = write.record;
+    const QString profile =
+        r.profileName.isEmpty() ? QString() : QStringLiteral(" (perfil %1)").arg(r.profileName);
+    for (const FieldWrite& field : r.fields) {
+        lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11%12")
+                     .arg(shownTime(r.time), shownBoard(write), r.station, r.user, r.tool,
+                          r.toolVersion, fieldName(field.field), field.before.shown,
+                          field.sent.shown)
+                     .arg(verdictText(field), profile,
+                          write.waiting ? QStringLiteral(" [aguarda o servidor]") : QString());
     }
     return lines;
 }
 
-QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd) {
-    CsvTable table{{QStringLiteral("Hora (UTC)"),
-                    QStringLiteral("Número de série"),
-                    QStringLiteral("Versão de hardware"),
-                    QStringLiteral("Versão de firmware"),
-                    QStringLiteral("Estação"),
-                    QStringLiteral("Usuário"),
-                    QStringLiteral("Ferramenta"),
-                    QStringLiteral("Versão"),
-                    QStringLiteral("Campo"),
-                    QStringLiteral("Antes"),
-                    QStringLiteral("Antes (fio)"),
-                    QStringLiteral("Enviado"),
-                    QStringLiteral("Enviado (fio)"),
-                    QStringLiteral("Confirmado"),
-                    QStringLiteral("Lido de volta"),
-                    QStringLiteral("Lido de volta (fio)"),
-                    QStringLiteral("Conferido"),
-                    QStringLiteral("Resultado"),
-                    QStringLiteral("Perfil"),
-                    QStringLiteral("SHA-256 do perfil"),
-                    QStringLiteral("Entrada"),
-                    QStringLiteral("Placa simulada")}};
+QStringList historyLines(const QList<StoredWrite>& writes) {
+    QStringList lines;
+    for (const StoredWrite& write : writes) {
+        lines << historyLines(write);
+    }
+    return lines;
+}
+
+QByteArray historyCsvHeader() {
+    return csvRow({QStringLiteral("Hora (UTC)"),
+                   QStringLiteral("Número de série"),
+                   QStringLiteral("Versão de hardware"),
+                   QStringLiteral("Versão de firmware"),
+                   QStringLiteral("Estação"),
+                   QStringLiteral("Usuário"),
+                   QStringLiteral("Ferramenta"),
+                   QStringLiteral("Versão"),
+                   QStringLiteral("Campo"),
+                   QStringLiteral("Antes"),
+                   QStringLiteral("Antes (fio)"),
+                   QStringLiteral("Enviado"),
+                   QStringLiteral("Enviado (fio)"),
+                   QStringLiteral("Confirmado"),
+                   QStringLiteral("Lido de volta"),
+                   QStringLiteral("Lido de volta (fio)"),
+                   QStringLiteral("Conferido"),
+                   QStringLiteral("Resultado"),
+                   QStringLiteral("Perfil"),
+                   QStringLiteral("SHA-256 do perfil"),
+                   QStringLiteral("Entrada"),
+                   QStringLiteral("Placa simulada")})
+        .toUtf8();
+}
+
+void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd lineEnd) {
     const auto yesNo = [](bool value) {
         return value ? QStringLiteral("sim") : QStringLiteral("não");
     };
-    for (const StoredWrite& write : writes) {
-        const WriteRecord& r = write.record;
-        for (qsizetype i = 0; i < r.fields.size(); ++i) {
-            const FieldWrite& f = r.fields.at(i);
-            QStringList row{r.time.toUTC().toString(Qt::ISODate),
-                            r.board.serialNumber,
-                            r.board.hardwareVersion,
-                            r.board.firmwareVersion,
-                            r.station,
-                            r.user,
-                            r.tool,
-                            r.toolVersion,
-                            fieldName(f.field),
-                            f.before.shown,
-                            f.before.wire,
-                            f.sent.shown,
-                            f.sent.wire,
-                            yesNo(f.acknowledged),
-                            f.readBack ? f.readBack->shown : QString(),
-                            f.readBack ? f.readBack->wire : QString(),
-                            yesNo(f.verified),
-                            verdictText(f),
-                            r.profileName,
-                            r.profileSha256,
-                            write.entryUuids.value(i),
-                            yesNo(write.simulated)};
-            for (QString& cell : row) {
-                cell = inertCell(cell);  // a board's name or a host name could start with "="
-            }
-            table.append(row);
+    const WriteRecord& r = write.record;
+    const QString time = r.time.toUTC().toString(Qt::ISODate);
+    for (qsizetype i = 0; i < r.fields.size(); ++i) {
+        const FieldWrite& f = r.fields.at(i);
+        QStringList row{time,
+                        r.board.serialNumber,
+                        r.board.hardwareVersion,
+                        r.board.firmwareVersion,
+                        r.station,
+                        r.user,
+                        r.tool,
+                        r.toolVersion,
+                        fieldName(f.field),
+                        f.before.shown,
+                        f.before.wire,
+                        f.sent.shown,
+                        f.sent.wire,
+                        yesNo(f.acknowledged),
+                        f.readBack ? f.readBack->shown : QString(),
+                        f.readBack ? f.readBack->wire : QString(),
+                        yesNo(f.verified),
+                        verdictText(f),
+                        r.profileName,
+                        r.profileSha256,
+                        write.entryUuids.value(i),
+                        yesNo(write.simulated)};
+        for (QString& cell : row) {
+            cell = inertCell(cell);  // a board's name or a host name could start with "="
         }
+        csv += lineEnd == CsvLineEnd::crlf ? "\r\n" : "\n";
+        csv += csvRow(row).toUtf8();
     }
-    return csvText(table, lineEnd);
+}
+
+QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd) {
+    QByteArray csv = historyCsvHeader();
+    for (const StoredWrite& write : writes) {
+        appendHistoryCsvRows(csv, write, lineEnd);
+    }
+    return csv;
 }
 
 QJsonArray historyJson(const QList<StoredWrite>& writes) {
@@ -150,6 +261,52 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
         }
     }
     return entries;
+}
+
+void HistoryJsonArray::open(QByteArray& json) const { json += "[\n"; }
+
+void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
+    const WriteRecord& r = write.record;
+    const QString time = r.time.toUTC().toString(Qt::ISODateWithMs);
+    const int depth = depth_ + 1;
+    for (qsizetype i = 0; i < r.fields.size(); ++i) {
+        const FieldWrite& f = r.fields.at(i);
+        json += empty_ ? "" : ",\n";
+        empty_ = false;
+        appendIndent(json, depth);
+        JsonMembers entry(json, depth);
+        entry.flag("acknowledged", f.acknowledged);
+        entry.texts("before", f.before);
+        appendJsonString(entry.key("field"), fieldJsonKey(f.field));
+        entry.text("firmwareVersion", r.board.firmwareVersion);
+        entry.text("hardwareVersion", r.board.hardwareVersion);
+        entry.flag("notSent", f.notSent);
+        entry.text("profileName", r.profileName);
+        entry.text("profileSha256", r.profileSha256);
+        if (f.readBack) {
+            entry.texts("readBack", *f.readBack);
+        } else {
+            entry.key("readBack") += "null";
+        }
+        entry.texts("sent", f.sent);
+        entry.text("serialNumber", r.board.serialNumber);
+        entry.flag("simulated", write.simulated);
+        entry.text("station", r.station);
+        entry.text("time", time);
+        entry.text("tool", r.tool);
+        entry.text("toolVersion", r.toolVersion);
+        entry.text("user", r.user);
+        entry.text("uuid", write.entryUuids.value(i));
+        entry.flag("verified", f.verified);
+        entry.flag("waitingForServer", write.waiting);
+        entry.text("writeUuid", write.uuid);
+    }
+}
+
+void HistoryJsonArray::close(QByteArray& json) const {
+    json += empty_ ? "" : "\n";
+    appendIndent(json, depth_);
+    json += ']';
 }
 
 }  // namespace qlx::history
