@@ -133,11 +133,6 @@ TEST_F(CliHistoryTest, HistoryOutputsKeepTheirExactBytes) {
         }
         ASSERT_EQ(run(QStringList{QStringLiteral("history")} + c.options), kSuccess)
             << err.toStdString();
-        if (qEnvironmentVariableIsSet("QLX_CAPTURE_HISTORY_OUTPUT")) {
-            QFile file(history::fixedHistoryOutput(QString::fromLatin1(c.expected)));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(out.toUtf8());
-        }
         EXPECT_EQ(out.toUtf8(), history::fixedHistoryExpected(QString::fromLatin1(c.expected)))
             << c.expected;
     }

@@ -12,13 +12,9 @@
 
 namespace qlx::history {
 
-// The folder of the expected outputs.
-inline QString fixedHistoryOutput(const QString& name) {
-    return QStringLiteral(QLX_HISTORY_OUTPUT_DIR "/") + name;
-}
-
+// An expected output, as the code gave it before the history was read in one pass.
 inline QByteArray fixedHistoryExpected(const QString& name) {
-    QFile file(fixedHistoryOutput(name));
+    QFile file(QStringLiteral(QLX_HISTORY_OUTPUT_DIR "/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QSettings>
@@ -15,6 +16,7 @@
 #include "global_variables.h"
 #include "history.h"
 #include "history_database.h"
+#include "history_export.h"
 #include "history_location.h"
 #include "history_rows.h"
 #include "history_texts.h"
@@ -126,21 +128,27 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
     EXPECT_EQ(db.waitingEntries(), 6);
 }
 
-// The desktop tool's "Exportar CSV…" of one board's history, byte for byte.
+// The desktop tool's "Exportar CSV…" of one board's history, byte for byte, read and written in
+// pieces; a file that cannot be saved is named and nothing is left behind.
 TEST_F(HistoryStoreTest, TheExportOfABoardsHistoryKeepsItsExactBytes) {
     fillFixedHistory(path);
     History history({path, QString(), {}, {}});
     HistoryFilter filter;
     filter.serialNumber = kFixedBoard;
-    QString problem;
-    const QByteArray csv = historyCsv(history.writes(filter, &problem));
-    ASSERT_EQ(problem, QString());
-    if (qEnvironmentVariableIsSet("QLX_CAPTURE_HISTORY_OUTPUT")) {
-        QFile file(fixedHistoryOutput(QStringLiteral("export.csv")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(csv);
-    }
-    EXPECT_EQ(csv, fixedHistoryExpected(QStringLiteral("export.csv")));
+    const QDir exports(dir.filePath(QStringLiteral("exportado")));
+    ASSERT_TRUE(exports.mkpath(QStringLiteral(".")));
+    const QString saved = exports.filePath(QStringLiteral("placa.csv"));
+    ASSERT_EQ(saveHistoryCsv(history, filter, saved), QString());
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), fixedHistoryExpected(QStringLiteral("export.csv")));
+
+    // A folder in the file's place: the save is refused and the folder stays as it was.
+    ASSERT_TRUE(exports.mkpath(QStringLiteral("pasta.csv")));
+    EXPECT_NE(saveHistoryCsv(history, filter, exports.filePath(QStringLiteral("pasta.csv"))),
+              QString());
+    EXPECT_EQ(exports.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("pasta.csv"), QStringLiteral("placa.csv")}));
 }
 
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
