@@ -37,7 +37,7 @@ int showHistory(const CommandRun& run) {
     const auto flush = [&run, &piece, &lines] {
         if (!piece.isEmpty()) {
             run.terminal.data(piece);
-            piece.clear();
+            piece.resize(0);  // keeps its room for the next piece
         }
         if (!lines.isEmpty()) {
             run.terminal.lines(lines);

@@ -130,6 +130,17 @@ QStringList schemaStatements(bool server, int version) {
            readingIndexStatements();
 }
 
+// A write's own columns on the first of its rows only: the rows after it repeat the write, and
+// each text column costs a conversion.
+QString firstRowOnly(const QStringList& columns) {
+    QStringList firsts;
+    for (const QString& column : columns) {
+        firsts << QStringLiteral("CASE WHEN e.position IS NULL OR e.position = 0 THEN %1 END")
+                      .arg(column);
+    }
+    return firsts.join(QStringLiteral(", "));
+}
+
 // An older version left the database and its -wal and -shm files readable by everyone.
 void tightenLocalFiles(const QString& path) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -563,19 +574,24 @@ QString HistoryDatabase::readWrites(const QStringList& conditions, const QVarian
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral(
-            "SELECT w.id, w.uuid, w.written_at, w.station, w.os_user, w.tool, w.tool_version, "
-            "w.serial_number, w.hardware_version, w.firmware_version, w.profile_name, "
-            "w.profile_sha256, %5, %1, e.uuid, e.field, e.before_wire, "
+            "SELECT w.id, %6, %5, %1, e.uuid, e.field, e.before_wire, "
             "e.before_shown, e.sent_wire, e.sent_shown, e.acknowledged, e.read_back_wire, "
             "e.read_back_shown, e.verified, e.not_sent "
             "FROM %2 w LEFT JOIN %3 e ON e.write_uuid = w.uuid%4 "
             "ORDER BY w.written_at DESC, w.id DESC, e.position")
-            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
-                 kEntriesTable,
-                 where.isEmpty() ? QString()
-                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
-                 configurations ? QStringLiteral("w.as_found, w.as_left")
-                                : QStringLiteral("'', ''")));
+            .arg(
+                server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
+                kEntriesTable,
+                where.isEmpty() ? QString()
+                                : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                configurations ? QStringLiteral("w.as_found, w.as_left") : QStringLiteral("'', ''"),
+                firstRowOnly(
+                    {QStringLiteral("w.uuid"), QStringLiteral("w.written_at"),
+                     QStringLiteral("w.station"), QStringLiteral("w.os_user"),
+                     QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
+                     QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
+                     QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
+                     QStringLiteral("w.profile_sha256")})));
     for (const QVariant& value : bound) {
         query.addBindValue(value);
     }

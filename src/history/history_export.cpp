@@ -29,7 +29,7 @@ QString saveHistoryCsv(History& history, HistoryFilter filter, const QString& pa
         appendHistoryCsvRows(piece, write, CsvLineEnd::crlf);
         if (piece.size() >= kFilePiece) {
             written = file.append(piece);
-            piece.clear();
+            piece.resize(0);  // keeps its room for the next piece
         }
         return written;
     });

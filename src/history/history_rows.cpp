@@ -22,49 +22,122 @@ void appendIndent(QByteArray& json, int depth) {
     json.append(kSpaces, std::min<qsizetype>(kJsonIndent * depth, sizeof kSpaces - 1));
 }
 
-char hexDigit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
+char hexDigit(unsigned value) { return "0123456789abcdef"[value & 0xFU]; }
 
-void appendUnicodeEscape(QByteArray& json, char16_t unit) {
-    json += "\\u";
-    json += hexDigit(unit >> 12U);
-    json += hexDigit(unit >> 8U);
-    json += hexDigit(unit >> 4U);
-    json += hexDigit(unit);
+// Room for `most` more bytes at the end of `bytes`, to write through the pointer returned;
+// cutTail then drops what was not written. Both keep the array's capacity.
+char* growTail(QByteArray& bytes, qsizetype most) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + most);
+    return bytes.data() + at;
+}
+
+void cutTail(QByteArray& bytes, const char* end) { bytes.resize(end - bytes.constData()); }
+
+char* putUnicodeEscape(char* out, char16_t unit) {
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = hexDigit(unit >> 12U);
+    *out++ = hexDigit(unit >> 8U);
+    *out++ = hexDigit(unit >> 4U);
+    *out++ = hexDigit(unit);
+    return out;
+}
+
+// One character of the Basic Multilingual Plane (no surrogate) or a whole pair, as UTF-8.
+char* putUtf8(char* out, char32_t code) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0U | (code >> 6U));
+        *out++ = static_cast<char>(0x80U | (code & 0x3FU));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0U | (code >> 12U));
+        *out++ = static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        *out++ = static_cast<char>(0x80U | (code & 0x3FU));
+    } else {
+        *out++ = static_cast<char>(0xF0U | (code >> 18U));
+        *out++ = static_cast<char>(0x80U | ((code >> 12U) & 0x3FU));
+        *out++ = static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        *out++ = static_cast<char>(0x80U | (code & 0x3FU));
+    }
+    return out;
+}
+
+const char16_t* unitsOf(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.constData());
 }
 
 // A JSON string as Qt writes it (UTF-8; a quote, a backslash and U+0000 to U+001F escaped, half
 // a surrogate pair as \u), with DEL, the C1 controls and the bidirectional controls escaped too.
 void appendJsonString(QByteArray& json, const QString& text) {
-    json += '"';
-    const auto* unit = reinterpret_cast<const char16_t*>(text.constData());
+    constexpr qsizetype kLongestPerUnit = 6;  // \uXXXX
+    char* out = growTail(json, kLongestPerUnit * text.size() + 2);
+    *out++ = '"';
+    const char16_t* unit = unitsOf(text);
     const char16_t* const end = unit + text.size();
     while (unit != end) {
         const char16_t u = *unit++;
         if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\') {
-            json += static_cast<char>(u);
+            *out++ = static_cast<char>(u);
         } else if (u == u'"' || u == u'\\') {
-            json += '\\';
-            json += static_cast<char>(u);
+            *out++ = '\\';
+            *out++ = static_cast<char>(u);
         } else if (u < 0x20) {
             static constexpr char kShort[] = "btn\0fr";  // U+0008 to U+000D
             if (u >= 0x08 && u <= 0x0D && u != 0x0B) {
-                json += '\\';
-                json += kShort[u - 0x08];
+                *out++ = '\\';
+                *out++ = kShort[u - 0x08];
             } else {
-                appendUnicodeEscape(json, u);
+                out = putUnicodeEscape(out, u);
             }
         } else if (u <= 0x9F || isBidiControl(QChar(u))) {
-            appendUnicodeEscape(json, u);
+            out = putUnicodeEscape(out, u);
         } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
-            json += QStringView(unit - 1, 2).toUtf8();
-            ++unit;
+            out = putUtf8(out, QChar::surrogateToUcs4(u, *unit++));
         } else if (QChar::isSurrogate(u)) {
-            appendUnicodeEscape(json, u);
+            out = putUnicodeEscape(out, u);
         } else {
-            json += QStringView(unit - 1, 1).toUtf8();
+            out = putUtf8(out, u);
         }
     }
-    json += '"';
+    *out++ = '"';
+    cutTail(json, out);
+}
+
+// One cell as csvRow writes it after inertCell: quoted, its quotes doubled, when it holds a
+// comma, a quote, CR, LF or a tab.
+void appendCsvCell(QByteArray& csv, const QString& cell) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const QString text =
+        !cell.isEmpty() && formulaStarts.contains(cell.front()) ? inertCell(cell) : cell;
+    const char16_t* const begin = unitsOf(text);
+    const char16_t* const end = begin + text.size();
+    const bool quoted = std::any_of(begin, end, [](char16_t u) {
+        return u == u',' || u == u'"' || u == u'\r' || u == u'\n' || u == u'\t';
+    });
+    constexpr qsizetype kLongestPerUnit = 3;  // UTF-8 of the plane's last characters
+    char* out = growTail(csv, kLongestPerUnit * text.size() + 2);
+    if (quoted) {
+        *out++ = '"';
+    }
+    for (const char16_t* unit = begin; unit != end;) {
+        const char16_t u = *unit++;
+        if (u == u'"' && quoted) {
+            *out++ = '"';
+            *out++ = '"';
+        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+            out = putUtf8(out, QChar::surrogateToUcs4(u, *unit++));
+        } else if (QChar::isSurrogate(u)) {
+            out = putUtf8(out, QChar::ReplacementCharacter);  // as QString::toUtf8 does
+        } else {
+            out = putUtf8(out, u);
+        }
+    }
+    if (quoted) {
+        *out++ = '"';
+    }
+    cutTail(csv, out);
 }
 
 // Builds one object's members at one depth, each on its own line, keys in the order given
@@ -138,11 +211,12 @@ QStringList historyLines(const StoredWrite& write) {
     const WriteRecord& r = write.record;
     const QString profile =
         r.profileName.isEmpty() ? QString() : QStringLiteral(" (perfil %1)").arg(r.profileName);
+    const QString time = r.fields.isEmpty() ? QString() : shownTime(r.time);
+    const QString board = shownBoard(write);
     for (const FieldWrite& field : r.fields) {
         lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11%12")
-                     .arg(shownTime(r.time), shownBoard(write), r.station, r.user, r.tool,
-                          r.toolVersion, fieldName(field.field), field.before.shown,
-                          field.sent.shown)
+                     .arg(time, board, r.station, r.user, r.tool, r.toolVersion,
+                          fieldName(field.field), field.before.shown, field.sent.shown)
                      .arg(verdictText(field), profile,
                           write.waiting ? QStringLiteral(" [aguarda o servidor]") : QString());
     }
@@ -191,33 +265,38 @@ void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd 
     const QString time = r.time.toUTC().toString(Qt::ISODate);
     for (qsizetype i = 0; i < r.fields.size(); ++i) {
         const FieldWrite& f = r.fields.at(i);
-        QStringList row{time,
-                        r.board.serialNumber,
-                        r.board.hardwareVersion,
-                        r.board.firmwareVersion,
-                        r.station,
-                        r.user,
-                        r.tool,
-                        r.toolVersion,
-                        fieldName(f.field),
-                        f.before.shown,
-                        f.before.wire,
-                        f.sent.shown,
-                        f.sent.wire,
-                        yesNo(f.acknowledged),
-                        f.readBack ? f.readBack->shown : QString(),
-                        f.readBack ? f.readBack->wire : QString(),
-                        yesNo(f.verified),
-                        verdictText(f),
-                        r.profileName,
-                        r.profileSha256,
-                        write.entryUuids.value(i),
-                        yesNo(write.simulated)};
-        for (QString& cell : row) {
-            cell = inertCell(cell);  // a board's name or a host name could start with "="
-        }
+        const QString cells[] = {time,
+                                 r.board.serialNumber,
+                                 r.board.hardwareVersion,
+                                 r.board.firmwareVersion,
+                                 r.station,
+                                 r.user,
+                                 r.tool,
+                                 r.toolVersion,
+                                 fieldName(f.field),
+                                 f.before.shown,
+                                 f.before.wire,
+                                 f.sent.shown,
+                                 f.sent.wire,
+                                 yesNo(f.acknowledged),
+                                 f.readBack ? f.readBack->shown : QString(),
+                                 f.readBack ? f.readBack->wire : QString(),
+                                 yesNo(f.verified),
+                                 verdictText(f),
+                                 r.profileName,
+                                 r.profileSha256,
+                                 write.entryUuids.value(i),
+                                 yesNo(write.simulated)};
         csv += lineEnd == CsvLineEnd::crlf ? "\r\n" : "\n";
-        csv += csvRow(row).toUtf8();
+        bool first = true;
+        for (const QString& cell : cells) {
+            if (!first) {
+                csv += ',';
+            }
+            first = false;
+            // A board's name or a host name could start with "=": every cell is made inert.
+            appendCsvCell(csv, cell);
+        }
     }
 }
 
