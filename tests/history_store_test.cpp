@@ -195,6 +195,58 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
     }
 }
 
+// A file made before the reading side's indexes gets them when it is opened, and the history is
+// then walked newest first, by board or by date, without a sort of the whole table; a limit
+// counts writes, not entries.
+TEST_F(HistoryStoreTest, AnOlderFileGetsTheIndexesThatReadItInOrder) {
+    fillFixedHistory(path);
+    runSql(path, {QStringLiteral("DROP INDEX history_writes_by_time"),
+                  QStringLiteral("DROP INDEX history_entries_by_position")});
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    const auto planOf = [this](const QString& where) {
+        QString plan;
+        {
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+            raw.setDatabaseName(path);
+            EXPECT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            EXPECT_TRUE(query.exec(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT w.uuid, e.uuid FROM history_writes w "
+                               "LEFT JOIN history_entries e ON e.write_uuid = w.uuid %1 "
+                               "ORDER BY w.written_at DESC, w.id DESC, e.position")
+                    .arg(where)));
+            while (query.next()) {
+                plan += query.value(3).toString() + QLatin1Char('\n');
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+        return plan;
+    };
+    for (const QString& where :
+         {QString(), QStringLiteral("WHERE w.serial_number = 'KV420012345678'"),
+          QStringLiteral("WHERE w.written_at >= '2026-03-02T00:00:00.000Z'")}) {
+        const QString plan = planOf(where);
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN e"))) << plan.toStdString();
+    }
+
+    QString problem;
+    const QList<StoredWrite> newest = db.writes({QString(), std::nullopt, 2}, &problem);
+    ASSERT_EQ(problem, QString());
+    ASSERT_EQ(newest.size(), 2);
+    EXPECT_EQ(newest.at(0).entryUuids.size(), 2);
+    EXPECT_EQ(newest.at(1).record.fields.size(), 0) << "the write that sent nothing";
+    const std::optional<StoredWrite> one =
+        db.write(QStringLiteral("00000000-0000-4000-8000-000000000002"), &problem);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->entryUuids,
+              QStringList({QStringLiteral("00000000-0000-4000-8000-000000000021"),
+                           QStringLiteral("00000000-0000-4000-8000-000000000022")}));
+    EXPECT_EQ(one->record.asFound, newest.at(0).record.asFound);
+}
+
 TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {
     runSql(path,
            {QStringLiteral("CREATE TABLE history_schema_version (version INTEGER NOT NULL)"),
