@@ -155,13 +155,20 @@ TEST(HistoryJsonTest, TheStreamedEntriesAreTheDocumentsOwnText) {
         QString(QChar(0xD83D)) + QStringLiteral("meio") + QChar(0xDE00),
         QString(),
     };
+    const QDateTime times[] = {
+        QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 7, 4), QTime(12, 5, 7, 8), Qt::OffsetFromUTC, -3 * 3600),
+        QDateTime(),
+    };
     QList<history::StoredWrite> writes;
     for (const QString& text : texts) {
         history::StoredWrite write;
         write.uuid = text;
         write.entryUuids = {QStringLiteral("e1")};
         write.waiting = text.isEmpty();
-        write.record.time = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
+        write.record.time = times[writes.size()];
         write.record.station = text;
         write.record.board.serialNumber = text;
         history::FieldWrite field;

@@ -12,7 +12,7 @@ namespace qlx::cli {
 namespace {
 
 // How much output gathers before it goes to the terminal.
-constexpr qsizetype kOutputPiece = 64 * 1024;
+constexpr qsizetype kOutputPiece = qsizetype{64} * 1024;
 
 enum class HistoryForm { lines, json, csv };
 

@@ -39,8 +39,16 @@ ConfigurationTexts textsOfJson(const QString& text) {
 }
 
 std::optional<BoardField> fieldOfKey(const QString& key) {
-    for (const BoardField field : kAllBoardFields) {
-        if (fieldJsonKey(field) == key) {
+    // Made once: each entry read asks.
+    static const QList<std::pair<QString, BoardField>> kKeys = [] {
+        QList<std::pair<QString, BoardField>> keys;
+        for (const BoardField field : kAllBoardFields) {
+            keys.append({fieldJsonKey(field), field});
+        }
+        return keys;
+    }();
+    for (const auto& [fieldKey, field] : kKeys) {
+        if (fieldKey == key) {
             return field;
         }
     }

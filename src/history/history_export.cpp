@@ -9,7 +9,7 @@ namespace qlx::history {
 namespace {
 
 // How much of the file gathers before it is written.
-constexpr qsizetype kFilePiece = 256 * 1024;
+constexpr qsizetype kFilePiece = qsizetype{256} * 1024;
 
 }  // namespace
 

@@ -19,7 +19,7 @@ constexpr int kJsonIndent = 4;  // QJsonDocument::Indented's spaces per level
 
 void appendIndent(QByteArray& json, int depth) {
     static constexpr char kSpaces[] = "                                                ";
-    json.append(kSpaces, std::min<qsizetype>(kJsonIndent * depth, sizeof kSpaces - 1));
+    json.append(kSpaces, std::min<qsizetype>(qsizetype{kJsonIndent} * depth, sizeof kSpaces - 1));
 }
 
 char hexDigit(unsigned value) { return "0123456789abcdef"[value & 0xFU]; }
@@ -68,6 +68,34 @@ const char16_t* unitsOf(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.constData());
 }
 
+// The time in UTC as Qt::ISODate or, with `milliseconds`, Qt::ISODateWithMs writes it, without
+// the cost of a formatted print for every entry.
+QString isoTime(const QDateTime& time, bool milliseconds) {
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999 || !clock.isValid()) {
+        return utc.toString(milliseconds ? Qt::ISODateWithMs : Qt::ISODate);
+    }
+    char text[] = "0000-00-00T00:00:00.000Z";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = static_cast<char>('0' + value % 10);
+        }
+    };
+    put(0, date.year(), 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, clock.hour(), 2);
+    put(14, clock.minute(), 2);
+    put(17, clock.second(), 2);
+    if (!milliseconds) {
+        return QLatin1String(text, 19) + QLatin1Char('Z');
+    }
+    put(20, clock.msec(), 3);
+    return QString::fromLatin1(text, sizeof text - 1);
+}
+
 // A JSON string as Qt writes it (UTF-8; a quote, a backslash and U+0000 to U+001F escaped, half
 // a surrogate pair as \u), with DEL, the C1 controls and the bidirectional controls escaped too.
 void appendJsonString(QByteArray& json, const QString& text) {
@@ -91,11 +119,9 @@ void appendJsonString(QByteArray& json, const QString& text) {
             } else {
                 out = putUnicodeEscape(out, u);
             }
-        } else if (u <= 0x9F || isBidiControl(QChar(u))) {
-            out = putUnicodeEscape(out, u);
         } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
             out = putUtf8(out, QChar::surrogateToUcs4(u, *unit++));
-        } else if (QChar::isSurrogate(u)) {
+        } else if (u <= 0x9F || isBidiControl(QChar(u)) || QChar::isSurrogate(u)) {
             out = putUnicodeEscape(out, u);
         } else {
             out = putUtf8(out, u);
@@ -262,7 +288,7 @@ void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd 
         return value ? QStringLiteral("sim") : QStringLiteral("não");
     };
     const WriteRecord& r = write.record;
-    const QString time = r.time.toUTC().toString(Qt::ISODate);
+    const QString time = isoTime(r.time, false);
     for (qsizetype i = 0; i < r.fields.size(); ++i) {
         const FieldWrite& f = r.fields.at(i);
         const QString cells[] = {time,
@@ -346,7 +372,7 @@ void HistoryJsonArray::open(QByteArray& json) const { json += "[\n"; }
 
 void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
     const WriteRecord& r = write.record;
-    const QString time = r.time.toUTC().toString(Qt::ISODateWithMs);
+    const QString time = isoTime(r.time, true);
     const int depth = depth_ + 1;
     for (qsizetype i = 0; i < r.fields.size(); ++i) {
         const FieldWrite& f = r.fields.at(i);
