@@ -109,37 +109,35 @@ QStringList schemaStatements(bool server, int version) {
                                          : QString();
     const QString notSent =
         version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
-    return QStringList{
-               QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
-                   .arg(kVersionTable),
-               QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
-                   "written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT NULL, "
-                   "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
-                   "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
-                   "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
-                   "as_left TEXT NOT NULL, %4)")
-                   .arg(kWritesTable, id, profile, whereSent),
-               QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
-                   "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
-                   "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
-                   "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
-                   "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
-                   "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL%4)")
-                   .arg(kEntriesTable, id, kWritesTable, notSent),
-               QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
-                              "(serial_number, written_at)")
-                   .arg(kWritesTable),
-               QStringLiteral(
-                   "CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
-                   .arg(kEntriesTable),
-           } +
-           readingIndexStatements();
+    QStringList statements{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
+            .arg(kVersionTable),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                       "written_at TEXT NOT NULL, station TEXT NOT NULL, os_user TEXT NOT NULL, "
+                       "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
+                       "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
+                       "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
+                       "as_left TEXT NOT NULL, %4)")
+            .arg(kWritesTable, id, profile, whereSent),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                       "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
+                       "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
+                       "before_shown TEXT NOT NULL, sent_wire TEXT NOT NULL, "
+                       "sent_shown TEXT NOT NULL, acknowledged INTEGER NOT NULL, "
+                       "read_back_wire TEXT, read_back_shown TEXT, verified INTEGER NOT NULL%4)")
+            .arg(kEntriesTable, id, kWritesTable, notSent),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_board ON %1 "
+                       "(serial_number, written_at)")
+            .arg(kWritesTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
+            .arg(kEntriesTable),
+    };
+    statements += readingIndexStatements();
+    return statements;
 }
 
-// A write's own columns on the first of its rows only: the rows after it repeat the write, and
-// each text column costs a conversion.
+// A write's own columns on the first of its rows only (store numbers a write's entries from 0):
+// the rows after it repeat the write, and each text column costs a conversion.
 QString firstRowOnly(const QStringList& columns) {
     QStringList firsts;
     for (const QString& column : columns) {
@@ -587,19 +585,20 @@ QString HistoryDatabase::readWrites(const QStringList& conditions, const QVarian
             "e.read_back_shown, e.verified, e.not_sent "
             "FROM %2 w LEFT JOIN %3 e ON e.write_uuid = w.uuid%4 "
             "ORDER BY w.written_at DESC, w.id DESC, e.position")
-            .arg(
-                server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
-                kEntriesTable,
-                where.isEmpty() ? QString()
-                                : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
-                configurations ? QStringLiteral("w.as_found, w.as_left") : QStringLiteral("'', ''"),
-                firstRowOnly(
-                    {QStringLiteral("w.uuid"), QStringLiteral("w.written_at"),
-                     QStringLiteral("w.station"), QStringLiteral("w.os_user"),
-                     QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
-                     QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
-                     QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
-                     QStringLiteral("w.profile_sha256")})));
+            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
+                 kEntriesTable,
+                 where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                 configurations
+                     ? firstRowOnly({QStringLiteral("w.as_found"), QStringLiteral("w.as_left")})
+                     : QStringLiteral("'', ''"),
+                 firstRowOnly(
+                     {QStringLiteral("w.uuid"), QStringLiteral("w.written_at"),
+                      QStringLiteral("w.station"), QStringLiteral("w.os_user"),
+                      QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
+                      QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
+                      QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
+                      QStringLiteral("w.profile_sha256")})));
     for (const QVariant& value : bound) {
         query.addBindValue(value);
     }
