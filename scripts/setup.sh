@@ -18,6 +18,7 @@ packages=(
   qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
   libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
+  libsqlite3-dev           # the local history read in bulk through SQLite itself
   postgresql               # the history tests start a throwaway server of their own
   openssl ca-certificates  # the TLS tests' own certificates; the system's authorities for verify-full
   poppler-utils            # pdfinfo and pdftotext check the board report

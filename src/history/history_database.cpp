@@ -1,9 +1,11 @@
 // Keeps the history's schema and moves writes in and out of one database connection.
 #include "history_database.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -152,6 +154,164 @@ void tightenLocalFiles(const QString& path) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         tightenPrivateFile(path + suffix);
     }
+}
+
+// The rows of a query through Qt SQL: the server's.
+class QtRows {
+  public:
+    QtRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values) : query_(db) {
+        query_.setForwardOnly(true);
+        query_.prepare(sql);
+        for (const QVariant& value : values) {
+            query_.addBindValue(value);
+        }
+        if (!query_.exec()) {
+            problem_ = errorText(query_.lastError());
+        }
+    }
+    bool next() {
+        if (!problem_.isEmpty() || !query_.next()) {
+            if (problem_.isEmpty() && query_.lastError().isValid()) {
+                problem_ = errorText(query_.lastError());
+            }
+            return false;
+        }
+        return true;
+    }
+    [[nodiscard]] QString text(int column) const { return query_.value(column).toString(); }
+    [[nodiscard]] bool isNull(int column) const { return query_.value(column).isNull(); }
+    [[nodiscard]] qint64 number(int column) const { return query_.value(column).toLongLong(); }
+    [[nodiscard]] const QString& problem() const { return problem_; }
+
+  private:
+    QSqlQuery query_;
+    QString problem_;
+};
+
+// The rows of a query on the local file through SQLite itself, on the connection Qt SQL opened:
+// each text read as the UTF-8 it is kept in, without Qt SQL's copy of every column as UTF-16 and
+// a QVariant, which took most of the time of reading a whole history.
+class SqliteRows {
+  public:
+    SqliteRows(sqlite3* db, const QString& sql, const QVariantList& values) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_,
+                               nullptr) != SQLITE_OK) {
+            fail();
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray value = values.at(i).toString().toUtf8();
+            if (sqlite3_bind_text(statement_, i + 1, value.constData(),
+                                  static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+                fail();
+                return;
+            }
+        }
+    }
+    ~SqliteRows() { sqlite3_finalize(statement_); }
+    SqliteRows(const SqliteRows&) = delete;
+    SqliteRows& operator=(const SqliteRows&) = delete;
+    SqliteRows(SqliteRows&&) = delete;
+    SqliteRows& operator=(SqliteRows&&) = delete;
+
+    bool next() {
+        if (!problem_.isEmpty()) {
+            return false;
+        }
+        const int step = sqlite3_step(statement_);
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
+            fail();
+        }
+        return step == SQLITE_ROW;
+    }
+    [[nodiscard]] QString text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return bytes == nullptr
+                   ? QString()
+                   : QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
+    }
+    [[nodiscard]] bool isNull(int column) const {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
+    [[nodiscard]] qint64 number(int column) const {
+        return sqlite3_column_int64(statement_, column);
+    }
+    [[nodiscard]] const QString& problem() const { return problem_; }
+
+  private:
+    void fail() { problem_ = QString::fromUtf8(sqlite3_errmsg(db_)).simplified(); }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    QString problem_;
+};
+
+// The SQLite connection under Qt SQL's, or null when it is not one.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Hands over each write of readWrites' rows once its last entry is read.
+template <typename Rows>
+QString visitWrites(Rows& rows, bool server, bool configurations, const WriteVisitor& visit) {
+    StoredWrite write;
+    qint64 writeId = -1;
+    while (rows.next()) {
+        const qint64 id = rows.number(0);
+        if (id != writeId) {
+            if (writeId >= 0 && !visit(write)) {
+                return {};
+            }
+            writeId = id;
+            write = StoredWrite{};
+            write.uuid = rows.text(1);
+            WriteRecord& r = write.record;
+            r.time = QDateTime::fromString(rows.text(2), Qt::ISODateWithMs);
+            r.station = rows.text(3);
+            r.user = rows.text(4);
+            r.tool = rows.text(5);
+            r.toolVersion = rows.text(6);
+            r.board = {rows.text(7), rows.text(8), rows.text(9)};
+            r.profileName = rows.text(10);
+            r.profileSha256 = rows.text(11);
+            if (configurations) {
+                r.asFound = textsOfJson(rows.text(12));
+                r.asLeft = textsOfJson(rows.text(13));
+            }
+            write.waiting = !server && rows.number(14) == 0;
+        }
+        if (rows.isNull(15)) {
+            continue;  // a write without entries
+        }
+        const std::optional<BoardField> field = fieldOfKey(rows.text(16));
+        if (!field) {
+            continue;  // a field a later version added
+        }
+        FieldWrite f;
+        f.field = *field;
+        f.before = {rows.text(17), rows.text(18)};
+        f.sent = {rows.text(19), rows.text(20)};
+        f.acknowledged = rows.number(21) != 0;
+        if (!rows.isNull(22)) {
+            f.readBack = ValueTexts{rows.text(22), rows.text(23)};
+        }
+        f.verified = rows.number(24) != 0;
+        f.notSent = rows.number(25) != 0;
+        write.entryUuids << rows.text(15);
+        write.record.fields.append(f);
+    }
+    if (!rows.problem().isEmpty()) {
+        return rows.problem();
+    }
+    if (writeId >= 0) {
+        visit(write);
+    }
+    return {};
 }
 
 }  // namespace
@@ -576,9 +736,7 @@ QString HistoryDatabase::readWrites(const QStringList& conditions, const QVarian
                      .arg(limit);
         bound += values;
     }
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    query.prepare(
+    const QString sql =
         QStringLiteral(
             "SELECT w.id, %6, %5, %1, e.uuid, e.field, e.before_wire, "
             "e.before_shown, e.sent_wire, e.sent_shown, e.acknowledged, e.read_back_wire, "
@@ -598,67 +756,14 @@ QString HistoryDatabase::readWrites(const QStringList& conditions, const QVarian
                       QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
                       QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
                       QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
-                      QStringLiteral("w.profile_sha256")})));
-    for (const QVariant& value : bound) {
-        query.addBindValue(value);
+                      QStringLiteral("w.profile_sha256")}));
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (sqlite3* handle = server_ ? nullptr : sqliteHandle(db)) {
+        SqliteRows rows(handle, sql, bound);
+        return visitWrites(rows, server_, configurations, visit);
     }
-    if (!query.exec()) {
-        return errorText(query.lastError());
-    }
-    StoredWrite write;
-    qint64 writeId = -1;
-    while (query.next()) {
-        const qint64 id = query.value(0).toLongLong();
-        if (id != writeId) {
-            if (writeId >= 0 && !visit(write)) {
-                return {};
-            }
-            writeId = id;
-            write = StoredWrite{};
-            write.uuid = query.value(1).toString();
-            WriteRecord& r = write.record;
-            r.time = QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs);
-            r.station = query.value(3).toString();
-            r.user = query.value(4).toString();
-            r.tool = query.value(5).toString();
-            r.toolVersion = query.value(6).toString();
-            r.board = {query.value(7).toString(), query.value(8).toString(),
-                       query.value(9).toString()};
-            r.profileName = query.value(10).toString();
-            r.profileSha256 = query.value(11).toString();
-            if (configurations) {
-                r.asFound = textsOfJson(query.value(12).toString());
-                r.asLeft = textsOfJson(query.value(13).toString());
-            }
-            write.waiting = !server_ && query.value(14).toInt() == 0;
-        }
-        if (query.value(15).isNull()) {
-            continue;  // a write without entries
-        }
-        const std::optional<BoardField> field = fieldOfKey(query.value(16).toString());
-        if (!field) {
-            continue;  // a field a later version added
-        }
-        FieldWrite f;
-        f.field = *field;
-        f.before = {query.value(17).toString(), query.value(18).toString()};
-        f.sent = {query.value(19).toString(), query.value(20).toString()};
-        f.acknowledged = query.value(21).toInt() != 0;
-        if (!query.value(22).isNull()) {
-            f.readBack = ValueTexts{query.value(22).toString(), query.value(23).toString()};
-        }
-        f.verified = query.value(24).toInt() != 0;
-        f.notSent = query.value(25).toInt() != 0;
-        write.entryUuids << query.value(15).toString();
-        write.record.fields.append(f);
-    }
-    if (query.lastError().isValid()) {
-        return errorText(query.lastError());
-    }
-    if (writeId >= 0) {
-        visit(write);
-    }
-    return {};
+    QtRows rows(db, sql, bound);
+    return visitWrites(rows, server_, configurations, visit);
 }
 
 QString HistoryDatabase::forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit) {
