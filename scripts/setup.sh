@@ -21,6 +21,7 @@ run_packages=(
   qt6-translations-l10n    # Qt's own dialog texts in Portuguese (qtbase_pt_BR.qm)
   libserialport-dev
   libqt6sql6-sqlite libqt6sql6-psql # the history's databases (Qt SQL drivers are plugins)
+  libsqlite3-dev           # the local history read in bulk through SQLite itself
 )
 # What the tests need besides.
 test_packages=(

@@ -23,8 +23,11 @@
 #include "csv_name_cells.h"
 #include "device_config_state.h"
 #include "exit_codes.h"
+#include "fixed_history.h"
 #include "history.h"
+#include "history_rows.h"
 #include "history_texts.h"
+#include "output_format.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
 #include "unplug_after_frame.h"
@@ -105,6 +108,91 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     ASSERT_EQ(run({QStringLiteral("history"), QStringLiteral("--csv")}), kSuccess);
     EXPECT_EQ(outLines().size(), 4);
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
+}
+
+// The text, JSON and CSV of a small fixed history, byte for byte, with a filter and empty.
+TEST_F(CliHistoryTest, HistoryOutputsKeepTheirExactBytes) {
+    const struct {
+        QStringList options;
+        const char* expected;
+    } cases[] = {
+        {{}, "empty.txt"},
+        {{QStringLiteral("--json")}, "empty.json"},
+        {{QStringLiteral("--csv")}, "empty.csv"},
+        {{}, "fixed.txt"},
+        {{QStringLiteral("--json")}, "fixed.json"},
+        {{QStringLiteral("--csv")}, "fixed.csv"},
+        {{QStringLiteral("--json"), QStringLiteral("--serial"), history::kFixedBoard},
+         "fixed_serial.json"},
+        {{QStringLiteral("--csv"), QStringLiteral("--since"), QStringLiteral("2026-03-02")},
+         "fixed_since.csv"},
+    };
+    bool filled = false;
+    for (const auto& c : cases) {
+        if (!filled && QString::fromLatin1(c.expected).startsWith(QStringLiteral("fixed"))) {
+            history::fillFixedHistory(history.databasePath);
+            filled = true;
+        }
+        ASSERT_EQ(run(QStringList{QStringLiteral("history")} + c.options), kSuccess)
+            << err.toStdString();
+        EXPECT_EQ(out.toUtf8(), history::fixedHistoryExpected(QString::fromLatin1(c.expected)))
+            << c.expected;
+    }
+}
+
+// The JSON written entry by entry is the text of the whole document as Qt indents it and
+// jsonText escapes it, for every control character, the bidirectional controls, characters
+// outside the plane and halves of surrogate pairs.
+TEST(HistoryJsonTest, TheStreamedEntriesAreTheDocumentsOwnText) {
+    QString every;
+    for (char16_t unit = 0; unit <= 0xA0; ++unit) {
+        every += QChar(unit);
+    }
+    const QString texts[] = {
+        every,
+        QStringLiteral("\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069"),
+        QStringLiteral("é ç ✓ \u2028 \u00AD \uFEFF 😀 \"aspas\" \\barra/"),
+        QString(QChar(0xD83D)) + QStringLiteral("meio") + QChar(0xDE00),
+        QString(),
+    };
+    const QDateTime times[] = {
+        QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 7, 4), QTime(12, 5, 7, 8), Qt::OffsetFromUTC, -3 * 3600),
+        QDateTime(),
+    };
+    QList<history::StoredWrite> writes;
+    for (const QString& text : texts) {
+        history::StoredWrite write;
+        write.uuid = text;
+        write.entryUuids = {QStringLiteral("e1")};
+        write.waiting = text.isEmpty();
+        write.record.time = times[writes.size()];
+        write.record.station = text;
+        write.record.board.serialNumber = text;
+        history::FieldWrite field;
+        field.field = BoardField::name;
+        field.before = {text, text};
+        field.sent = {QStringLiteral("x"), text};
+        field.readBack = text.isEmpty() ? std::nullopt : std::optional(field.before);
+        write.record.fields = {field, field};
+        writes << write;
+    }
+    for (const qsizetype count : {0, 1, 5}) {
+        history::HistoryJsonArray streamed(1);
+        QByteArray json = "{\n    \"entries\": ";
+        streamed.open(json);
+        for (const history::StoredWrite& write : writes.first(count)) {
+            streamed.append(json, write);
+        }
+        streamed.close(json);
+        json += ",\n    \"waitingForServer\": null\n}\n";
+        const QString whole = jsonText(
+            QJsonObject{{QStringLiteral("entries"), history::historyJson(writes.first(count))},
+                        {QStringLiteral("waitingForServer"), QJsonValue()}});
+        EXPECT_EQ(json, whole.toUtf8()) << count;
+    }
 }
 
 // history --csv writes the cells' own characters: a board's name with a CR or a tab is quoted,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QSettings>
@@ -11,9 +12,11 @@
 
 #include "as_found_profile.h"
 #include "field_codecs.h"
+#include "fixed_history.h"
 #include "global_variables.h"
 #include "history.h"
 #include "history_database.h"
+#include "history_export.h"
 #include "history_location.h"
 #include "history_rows.h"
 #include "history_texts.h"
@@ -162,6 +165,29 @@ TEST_F(HistoryStoreTest, PagesOlderThanTheLastWriteShownGoOnWhereTheyEnded) {
     }
 }
 
+// The desktop tool's "Exportar CSV…" of one board's history, byte for byte, read and written in
+// pieces; a file that cannot be saved is named and nothing is left behind.
+TEST_F(HistoryStoreTest, TheExportOfABoardsHistoryKeepsItsExactBytes) {
+    fillFixedHistory(path);
+    History history({path, QString(), {}, {}});
+    HistoryFilter filter;
+    filter.serialNumber = kFixedBoard;
+    const QDir exports(dir.filePath(QStringLiteral("exportado")));
+    ASSERT_TRUE(exports.mkpath(QStringLiteral(".")));
+    const QString saved = exports.filePath(QStringLiteral("placa.csv"));
+    ASSERT_EQ(saveHistoryCsv(history, filter, saved), QString());
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), fixedHistoryExpected(QStringLiteral("export.csv")));
+
+    // A folder in the file's place: the save is refused and the folder stays as it was.
+    ASSERT_TRUE(exports.mkpath(QStringLiteral("pasta.csv")));
+    EXPECT_NE(saveHistoryCsv(history, filter, exports.filePath(QStringLiteral("pasta.csv"))),
+              QString());
+    EXPECT_EQ(exports.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("pasta.csv"), QStringLiteral("placa.csv")}));
+}
+
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
     struct Case {
         const char* name;
@@ -204,6 +230,58 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
         EXPECT_TRUE(notKeptWarning(result).contains(QStringLiteral("não entrou no histórico")));
         EXPECT_EQ(digestOf(file), before);
     }
+}
+
+// A file made before the reading side's indexes gets them when it is opened, and the history is
+// then walked newest first, by board or by date, without a sort of the whole table; a limit
+// counts writes, not entries.
+TEST_F(HistoryStoreTest, AnOlderFileGetsTheIndexesThatReadItInOrder) {
+    fillFixedHistory(path);
+    runSql(path, {QStringLiteral("DROP INDEX history_writes_by_time"),
+                  QStringLiteral("DROP INDEX history_entries_by_position")});
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    const auto planOf = [this](const QString& where) {
+        QString plan;
+        {
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+            raw.setDatabaseName(path);
+            EXPECT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            EXPECT_TRUE(query.exec(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT w.uuid, e.uuid FROM history_writes w "
+                               "LEFT JOIN history_entries e ON e.write_uuid = w.uuid %1 "
+                               "ORDER BY w.written_at DESC, w.id DESC, e.position")
+                    .arg(where)));
+            while (query.next()) {
+                plan += query.value(3).toString() + QLatin1Char('\n');
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+        return plan;
+    };
+    for (const QString& where :
+         {QString(), QStringLiteral("WHERE w.serial_number = 'KV420012345678'"),
+          QStringLiteral("WHERE w.written_at >= '2026-03-02T00:00:00.000Z'")}) {
+        const QString plan = planOf(where);
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN e"))) << plan.toStdString();
+    }
+
+    QString problem;
+    const QList<StoredWrite> newest = db.writes({QString(), std::nullopt, 2}, &problem);
+    ASSERT_EQ(problem, QString());
+    ASSERT_EQ(newest.size(), 2);
+    EXPECT_EQ(newest.at(0).entryUuids.size(), 2);
+    EXPECT_EQ(newest.at(1).record.fields.size(), 0) << "the write that sent nothing";
+    const std::optional<StoredWrite> one =
+        db.write(QStringLiteral("00000000-0000-4000-8000-000000000002"), &problem);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->entryUuids,
+              QStringList({QStringLiteral("00000000-0000-4000-8000-000000000021"),
+                           QStringLiteral("00000000-0000-4000-8000-000000000022")}));
+    EXPECT_EQ(one->record.asFound, newest.at(0).record.asFound);
 }
 
 TEST_F(HistoryStoreTest, MigratesTheFirstSchemaKeepingItsWrites) {

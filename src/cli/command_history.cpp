@@ -1,4 +1,5 @@
-// Shows the history of writes kept on this computer.
+// Shows the history of writes kept on this computer, written as it is read: a history of any
+// size goes out in pieces, never whole in memory.
 #include <QJsonObject>
 
 #include "commands.h"
@@ -8,41 +9,84 @@
 
 namespace qlx::cli {
 
+namespace {
+
+// How much output gathers before it goes to the terminal.
+constexpr qsizetype kOutputPiece = qsizetype{64} * 1024;
+
+enum class HistoryForm { lines, json, csv };
+
+}  // namespace
+
 int showHistory(const CommandRun& run) {
     if (run.history == nullptr || !run.history->localProblem().isEmpty()) {
         return kLinkFailure;  // already said why
     }
     history::HistoryFilter filter;
+    filter.configurations = false;  // the rows show what each field became, not the whole
     filter.serialNumber = run.invocation.value(QStringLiteral("serial"));
     if (run.invocation.has(QStringLiteral("since"))) {
         filter.since = QDate::fromString(run.invocation.value(QStringLiteral("since")),
                                          QStringLiteral("yyyy-MM-dd"));
     }
-    QString problem;
-    const QList<history::StoredWrite> writes = run.history->writes(filter, &problem);
+    const HistoryForm form = run.invocation.has(QStringLiteral("json"))  ? HistoryForm::json
+                             : run.invocation.has(QStringLiteral("csv")) ? HistoryForm::csv
+                                                                         : HistoryForm::lines;
+    QByteArray piece;
+    QStringList lines;
+    const auto flush = [&run, &piece, &lines] {
+        if (!piece.isEmpty()) {
+            run.terminal.data(piece);
+            piece.resize(0);  // keeps its room for the next piece
+        }
+        if (!lines.isEmpty()) {
+            run.terminal.lines(lines);
+            lines.clear();
+        }
+    };
+    history::HistoryJsonArray entries(1);
+    if (form == HistoryForm::json) {
+        piece += "{\n    \"entries\": ";
+        entries.open(piece);
+    } else if (form == HistoryForm::csv) {
+        piece += history::historyCsvHeader();
+    }
+    bool any = false;
+    // Line feeds between rows on a terminal (the desktop tool's export keeps CR LF), and the
+    // cells' own bytes: a CR or a tab in a board's name is quoted, not escaped.
+    const QString problem =
+        run.history->forEachWrite(filter, [&](const history::StoredWrite& write) {
+            any = true;
+            if (form == HistoryForm::json) {
+                entries.append(piece, write);
+            } else if (form == HistoryForm::csv) {
+                history::appendHistoryCsvRows(piece, write, CsvLineEnd::lf);
+            } else {
+                lines << history::historyLines(write);
+            }
+            if (piece.size() >= kOutputPiece || lines.size() >= kOutputPiece / 128) {
+                flush();
+            }
+            return true;
+        });
     if (!problem.isEmpty()) {
+        flush();
         run.terminal.problem(QStringLiteral("histórico: ") + problem);
         return kLinkFailure;
     }
-    // Sent by the sender's pass meanwhile or not, an entry listed here counts as waiting.
-    const qint64 waiting = run.history->sendsToServer() ? run.history->waitingEntries() : -1;
-    if (run.invocation.has(QStringLiteral("json"))) {
-        run.terminal.text(
-            jsonText(QJsonObject{{QStringLiteral("entries"), history::historyJson(writes)},
-                                 {QStringLiteral("waitingForServer"),
-                                  waiting >= 0 ? QJsonValue(waiting) : QJsonValue()}}));
-    } else if (run.invocation.has(QStringLiteral("csv"))) {
-        // Line feeds between rows on a terminal (the desktop tool's export keeps CR LF), and the
-        // cells' own bytes: a CR or a tab in a board's name is quoted, not escaped.
-        run.terminal.data(history::historyCsv(writes, CsvLineEnd::lf) + '\n');
-    } else {
-        for (const QString& line : history::historyLines(writes)) {
-            run.terminal.line(line);
-        }
-        if (writes.isEmpty()) {
-            run.terminal.line(QStringLiteral("nenhuma gravação no histórico"));
-        }
+    if (form == HistoryForm::json) {
+        // Sent by the sender's pass meanwhile or not, an entry listed here counts as waiting.
+        const qint64 waiting = run.history->sendsToServer() ? run.history->waitingEntries() : -1;
+        entries.close(piece);
+        piece += ",\n    \"waitingForServer\": ";
+        piece += waiting >= 0 ? QByteArray::number(waiting) : QByteArray("null");
+        piece += "\n}\n";
+    } else if (form == HistoryForm::csv) {
+        piece += '\n';
+    } else if (!any) {
+        lines << QStringLiteral("nenhuma gravação no histórico");
     }
+    flush();
     return kSuccess;  // how many entries wait is said once the sender's last pass is over
 }
 

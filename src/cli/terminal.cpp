@@ -62,6 +62,13 @@ void Terminal::line(const QString& text) {
     out_.flush();
 }
 
+void Terminal::lines(const QStringList& texts) {
+    for (const QString& text : texts) {
+        out_ << shownLine(text) << '\n';
+    }
+    out_.flush();
+}
+
 void Terminal::text(const QString& text) {
     out_ << escapeControlCharacters(withBidiControlsReplaced(text), u"\n");
     out_.flush();

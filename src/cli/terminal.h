@@ -24,6 +24,8 @@ class Terminal {
 
     // A result line on standard output.
     void line(const QString& text);
+    // Result lines, each as `line` writes it, flushed once after the last.
+    void lines(const QStringList& texts);
     // Text on standard output as it is but for control characters other than line breaks and
     // bidirectional controls (help, JSON; JSON text has its own escapes and keeps them).
     void text(const QString& text);

@@ -117,18 +117,29 @@ SenderStatus History::senderStatus() const { return sender_ ? sender_->status() 
 qint64 History::waitingEntries() { return ensureOpen() ? local_.waitingEntries() : -1; }
 
 QList<StoredWrite> History::writes(const HistoryFilter& filter, QString* problem) {
-    if (!ensureOpen()) {
+    QList<StoredWrite> found;
+    QString failure = forEachWrite(filter, [&found](StoredWrite& write) {
+        found.append(std::move(write));
+        return true;
+    });
+    if (!failure.isEmpty()) {
         if (problem != nullptr) {
-            *problem = localProblem_;
+            *problem = std::move(failure);
         }
         return {};
     }
-    QList<StoredWrite> found = local_.writes(filter, problem);
-    for (StoredWrite& write : found) {
+    return found;
+}
+
+QString History::forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit) {
+    if (!ensureOpen()) {
+        return localProblem_;
+    }
+    return local_.forEachWrite(filter, [this, &visit](StoredWrite& write) {
         write.waiting = write.waiting && sender_ != nullptr;  // without a server nothing waits
         write.simulated = options_.simulatedBoard;
-    }
-    return found;
+        return visit(write);
+    });
 }
 
 std::optional<StoredWrite> History::write(const QString& uuid, QString* problem) {

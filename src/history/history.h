@@ -88,6 +88,9 @@ class History : public WriteRecorder {
     // Entries waiting for the server; -1 when not known.
     [[nodiscard]] qint64 waitingEntries();
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
+    // The same writes one at a time as they are read (HistoryDatabase::forEachWrite), for an
+    // export of any size. Empty when all were read or the visitor stopped; otherwise why not.
+    QString forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
 
     // The sender's last pass, for a program about to end: it sends for at most `within`, or

@@ -1,9 +1,11 @@
 // Keeps the history's schema and moves writes in and out of one database connection.
 #include "history_database.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,8 +41,16 @@ ConfigurationTexts textsOfJson(const QString& text) {
 }
 
 std::optional<BoardField> fieldOfKey(const QString& key) {
-    for (const BoardField field : kAllBoardFields) {
-        if (fieldJsonKey(field) == key) {
+    // Made once: each entry read asks.
+    static const QList<std::pair<QString, BoardField>> kKeys = [] {
+        QList<std::pair<QString, BoardField>> keys;
+        for (const BoardField field : kAllBoardFields) {
+            keys.append({fieldJsonKey(field), field});
+        }
+        return keys;
+    }();
+    for (const auto& [fieldKey, field] : kKeys) {
+        if (fieldKey == key) {
             return field;
         }
     }
@@ -77,6 +87,18 @@ QString runAll(QSqlDatabase& db, const QStringList& statements) {
     return {};
 }
 
+// What the reading side's queries walk in order: every write newest first, and a write's entries
+// by position. Made with IF NOT EXISTS, so a file of any version gets them when it is opened.
+QStringList readingIndexStatements() {
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_writes_by_time ON %1 (written_at, id)")
+            .arg(kWritesTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_position ON %1 "
+                       "(write_uuid, position)")
+            .arg(kEntriesTable),
+    };
+}
+
 QStringList schemaStatements(bool server, int version) {
     const QString id = server ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                               : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -89,7 +111,7 @@ QStringList schemaStatements(bool server, int version) {
                                          : QString();
     const QString notSent =
         version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
-    return {
+    QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
             .arg(kVersionTable),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
@@ -112,6 +134,19 @@ QStringList schemaStatements(bool server, int version) {
         QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
             .arg(kEntriesTable),
     };
+    statements += readingIndexStatements();
+    return statements;
+}
+
+// A write's own columns on the first of its rows only (store numbers a write's entries from 0):
+// the rows after it repeat the write, and each text column costs a conversion.
+QString firstRowOnly(const QStringList& columns) {
+    QStringList firsts;
+    for (const QString& column : columns) {
+        firsts << QStringLiteral("CASE WHEN e.position IS NULL OR e.position = 0 THEN %1 END")
+                      .arg(column);
+    }
+    return firsts.join(QStringLiteral(", "));
 }
 
 // An older version left the database and its -wal and -shm files readable by everyone.
@@ -119,6 +154,164 @@ void tightenLocalFiles(const QString& path) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         tightenPrivateFile(path + suffix);
     }
+}
+
+// The rows of a query through Qt SQL: the server's.
+class QtRows {
+  public:
+    QtRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values) : query_(db) {
+        query_.setForwardOnly(true);
+        query_.prepare(sql);
+        for (const QVariant& value : values) {
+            query_.addBindValue(value);
+        }
+        if (!query_.exec()) {
+            problem_ = errorText(query_.lastError());
+        }
+    }
+    bool next() {
+        if (!problem_.isEmpty() || !query_.next()) {
+            if (problem_.isEmpty() && query_.lastError().isValid()) {
+                problem_ = errorText(query_.lastError());
+            }
+            return false;
+        }
+        return true;
+    }
+    [[nodiscard]] QString text(int column) const { return query_.value(column).toString(); }
+    [[nodiscard]] bool isNull(int column) const { return query_.value(column).isNull(); }
+    [[nodiscard]] qint64 number(int column) const { return query_.value(column).toLongLong(); }
+    [[nodiscard]] const QString& problem() const { return problem_; }
+
+  private:
+    QSqlQuery query_;
+    QString problem_;
+};
+
+// The rows of a query on the local file through SQLite itself, on the connection Qt SQL opened:
+// each text read as the UTF-8 it is kept in, without Qt SQL's copy of every column as UTF-16 and
+// a QVariant, which took most of the time of reading a whole history.
+class SqliteRows {
+  public:
+    SqliteRows(sqlite3* db, const QString& sql, const QVariantList& values) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_,
+                               nullptr) != SQLITE_OK) {
+            fail();
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray value = values.at(i).toString().toUtf8();
+            if (sqlite3_bind_text(statement_, i + 1, value.constData(),
+                                  static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+                fail();
+                return;
+            }
+        }
+    }
+    ~SqliteRows() { sqlite3_finalize(statement_); }
+    SqliteRows(const SqliteRows&) = delete;
+    SqliteRows& operator=(const SqliteRows&) = delete;
+    SqliteRows(SqliteRows&&) = delete;
+    SqliteRows& operator=(SqliteRows&&) = delete;
+
+    bool next() {
+        if (!problem_.isEmpty()) {
+            return false;
+        }
+        const int step = sqlite3_step(statement_);
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
+            fail();
+        }
+        return step == SQLITE_ROW;
+    }
+    [[nodiscard]] QString text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return bytes == nullptr
+                   ? QString()
+                   : QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
+    }
+    [[nodiscard]] bool isNull(int column) const {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
+    [[nodiscard]] qint64 number(int column) const {
+        return sqlite3_column_int64(statement_, column);
+    }
+    [[nodiscard]] const QString& problem() const { return problem_; }
+
+  private:
+    void fail() { problem_ = QString::fromUtf8(sqlite3_errmsg(db_)).simplified(); }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    QString problem_;
+};
+
+// The SQLite connection under Qt SQL's, or null when it is not one.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Hands over each write of readWrites' rows once its last entry is read.
+template <typename Rows>
+QString visitWrites(Rows& rows, bool server, bool configurations, const WriteVisitor& visit) {
+    StoredWrite write;
+    qint64 writeId = -1;
+    while (rows.next()) {
+        const qint64 id = rows.number(0);
+        if (id != writeId) {
+            if (writeId >= 0 && !visit(write)) {
+                return {};
+            }
+            writeId = id;
+            write = StoredWrite{};
+            write.uuid = rows.text(1);
+            WriteRecord& r = write.record;
+            r.time = QDateTime::fromString(rows.text(2), Qt::ISODateWithMs);
+            r.station = rows.text(3);
+            r.user = rows.text(4);
+            r.tool = rows.text(5);
+            r.toolVersion = rows.text(6);
+            r.board = {rows.text(7), rows.text(8), rows.text(9)};
+            r.profileName = rows.text(10);
+            r.profileSha256 = rows.text(11);
+            if (configurations) {
+                r.asFound = textsOfJson(rows.text(12));
+                r.asLeft = textsOfJson(rows.text(13));
+            }
+            write.waiting = !server && rows.number(14) == 0;
+        }
+        if (rows.isNull(15)) {
+            continue;  // a write without entries
+        }
+        const std::optional<BoardField> field = fieldOfKey(rows.text(16));
+        if (!field) {
+            continue;  // a field a later version added
+        }
+        FieldWrite f;
+        f.field = *field;
+        f.before = {rows.text(17), rows.text(18)};
+        f.sent = {rows.text(19), rows.text(20)};
+        f.acknowledged = rows.number(21) != 0;
+        if (!rows.isNull(22)) {
+            f.readBack = ValueTexts{rows.text(22), rows.text(23)};
+        }
+        f.verified = rows.number(24) != 0;
+        f.notSent = rows.number(25) != 0;
+        write.entryUuids << rows.text(15);
+        write.record.fields.append(f);
+    }
+    if (!rows.problem().isEmpty()) {
+        return rows.problem();
+    }
+    if (writeId >= 0) {
+        visit(write);
+    }
+    return {};
 }
 
 }  // namespace
@@ -312,6 +505,14 @@ QString HistoryDatabase::prepareSchema() {
         if (!problem.isEmpty()) {
             return fail(QStringLiteral("o histórico %1 não pôde ser atualizado do esquema %2: %3")
                             .arg(shownLocation_, QString::number(found), problem));
+        }
+    }
+    // A local file made before these indexes gets them here. The server's are made with its
+    // schema: a bench's role may not own the tables, and nothing reads the server in bulk.
+    if (!server_) {
+        QString problem = runAll(db, readingIndexStatements());
+        if (!problem.isEmpty()) {
+            return fail(problem);
         }
     }
     return db.commit() ? QString() : fail(lastError());
@@ -515,39 +716,107 @@ QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantL
     return found;
 }
 
-QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+QString HistoryDatabase::readWrites(const QStringList& conditions, const QVariantList& values,
+                                    int limit, bool configurations, const WriteVisitor& visit) {
+    if (!open_) {
+        return QStringLiteral("o histórico não está aberto");
+    }
+    // One pass over the writes joined to their entries: the writes' index gives them newest
+    // first and the entries' index each write's fields in order, so nothing is sorted or held.
+    QStringList where = conditions;
+    QVariantList bound = values;
+    if (limit > 0) {
+        where << QStringLiteral(
+                     "w.id IN (SELECT w.id FROM %1 w%2 ORDER BY w.written_at DESC, "
+                     "w.id DESC LIMIT %3)")
+                     .arg(kWritesTable, conditions.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" WHERE ") +
+                                                  conditions.join(QStringLiteral(" AND ")))
+                     .arg(limit);
+        bound += values;
+    }
+    const QString sql =
+        QStringLiteral(
+            "SELECT w.id, %6, %5, %1, e.uuid, e.field, e.before_wire, "
+            "e.before_shown, e.sent_wire, e.sent_shown, e.acknowledged, e.read_back_wire, "
+            "e.read_back_shown, e.verified, e.not_sent "
+            "FROM %2 w LEFT JOIN %3 e ON e.write_uuid = w.uuid%4 "
+            "ORDER BY w.written_at DESC, w.id DESC, e.position")
+            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
+                 kEntriesTable,
+                 where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                 configurations
+                     ? firstRowOnly({QStringLiteral("w.as_found"), QStringLiteral("w.as_left")})
+                     : QStringLiteral("'', ''"),
+                 firstRowOnly(
+                     {QStringLiteral("w.uuid"), QStringLiteral("w.written_at"),
+                      QStringLiteral("w.station"), QStringLiteral("w.os_user"),
+                      QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
+                      QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
+                      QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
+                      QStringLiteral("w.profile_sha256")}));
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (sqlite3* handle = server_ ? nullptr : sqliteHandle(db)) {
+        SqliteRows rows(handle, sql, bound);
+        return visitWrites(rows, server_, configurations, visit);
+    }
+    QtRows rows(db, sql, bound);
+    return visitWrites(rows, server_, configurations, visit);
+}
+
+QString HistoryDatabase::forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit) {
     QStringList conditions;
     QVariantList values;
     if (!filter.serialNumber.isEmpty()) {
-        conditions << QStringLiteral("serial_number = ?");
+        conditions << QStringLiteral("w.serial_number = ?");
         values << filter.serialNumber;
     }
     if (filter.since) {
-        conditions << QStringLiteral("written_at >= ?");
+        conditions << QStringLiteral("w.written_at >= ?");
         values << filter.since->startOfDay(Qt::UTC).toString(Qt::ISODateWithMs);
     }
     if (!filter.olderThan.isEmpty()) {
         // The order's own key, so the board's index finds where the page starts.
         conditions << QStringLiteral(
-                          "(written_at, id) < (SELECT written_at, id FROM %1 WHERE "
+                          "(w.written_at, w.id) < (SELECT written_at, id FROM %1 WHERE "
                           "uuid = ?)")
                           .arg(kWritesTable);
         values << filter.olderThan;
     }
-    const QString where = conditions.isEmpty()
-                              ? QString()
-                              : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QString tail = QStringLiteral("ORDER BY written_at DESC, id DESC");
-    if (filter.limit > 0) {
-        tail += QStringLiteral(" LIMIT %1").arg(filter.limit);
+    return readWrites(conditions, values, filter.limit, filter.configurations, visit);
+}
+
+QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+    QList<StoredWrite> found;
+    QString failure = forEachWrite(filter, [&found](StoredWrite& write) {
+        found.append(std::move(write));
+        return true;
+    });
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = std::move(failure);
+        }
+        return {};
     }
-    return select(where, values, tail, problem);
+    return found;
 }
 
 std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* problem) {
-    const QList<StoredWrite> found =
-        select(QStringLiteral("WHERE uuid = ?"), {uuid}, QString(), problem);
-    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+    std::optional<StoredWrite> found;
+    QString failure =
+        readWrites({QStringLiteral("w.uuid = ?")}, {uuid}, 0, true, [&found](StoredWrite& write) {
+            found = std::move(write);
+            return false;
+        });
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = std::move(failure);
+        }
+        return std::nullopt;
+    }
+    return found;
 }
 
 std::optional<StoredWrite> HistoryDatabase::oldestWaiting(QString* problem) {

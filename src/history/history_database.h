@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "history_location.h"
@@ -41,7 +42,14 @@ struct HistoryFilter {
     // A write's UUID: only the writes after it in this order (older, or as old and stored
     // before it), so a page goes on where the last one ended; empty: from the newest.
     QString olderThan;
+    // Whether each write comes with the configurations it found and left; an export, which
+    // shows neither, reads faster without them.
+    bool configurations = true;
 };
+
+// Called once per write as it is read, its fields complete and in order; false stops the reading.
+// The write is the reader's own, reused for the next one: a visitor keeps what it needs.
+using WriteVisitor = std::function<bool(StoredWrite&)>;
 
 // One connection on the thread that opened it (Qt SQL connections are bound to their thread).
 class HistoryDatabase {
@@ -77,6 +85,11 @@ class HistoryDatabase {
     // How many entries (fields) wait for the server; -1 when it cannot be told.
     [[nodiscard]] qint64 waitingEntries();
 
+    // The writes the filter takes, newest first, read in one pass and handed over one at a time,
+    // so a whole history is never held at once. Empty when every write was read or the visitor
+    // stopped; otherwise why not.
+    QString forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit);
+    // The same writes as a list, for a query whose answer is small (a limit, one board).
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
 
@@ -90,6 +103,10 @@ class HistoryDatabase {
     QString migrate(int from);
     QList<StoredWrite> select(const QString& where, const QVariantList& values, const QString& tail,
                               QString* problem);
+    // The writes matching `conditions` (on the writes table, as "w"), newest first, at most
+    // `limit` of them (0: all), each with its entries, from one query.
+    QString readWrites(const QStringList& conditions, const QVariantList& values, int limit,
+                       bool configurations, const WriteVisitor& visit);
 
     QString connectionName_;
     QString shownLocation_;

@@ -25,10 +25,35 @@ QString shownBoard(const StoredWrite& write);
 
 // One line per field, newest write first.
 QStringList historyLines(const QList<StoredWrite>& writes);
+// The lines of one write.
+QStringList historyLines(const StoredWrite& write);
 // A header row and one row per field (UTF-8, rows ended by `lineEnd`, cells that a spreadsheet
 // would run made inert, a cell with a comma, quote, CR, LF or tab quoted and kept as it is).
 QByteArray historyCsv(const QList<StoredWrite>& writes, CsvLineEnd lineEnd = CsvLineEnd::crlf);
+// The same text written as the writes come: the header row, then each write's rows.
+QByteArray historyCsvHeader();
+// Appends the write's rows to `csv`, each after `lineEnd`.
+void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd lineEnd);
 // One object per field.
 QJsonArray historyJson(const QList<StoredWrite>& writes);
+
+// historyJson's array as QJsonDocument indents it `depth` levels inside a document, written as
+// the writes come; besides Qt's escapes, DEL, the C1 controls and the bidirectional controls in
+// a string are \u escapes too, so a terminal shows the text and obeys none of it.
+class HistoryJsonArray {
+  public:
+    explicit HistoryJsonArray(int depth) : depth_(depth) {}
+
+    // "[" and its line break.
+    void open(QByteArray& json) const;
+    // One object per field of the write, after a comma and a line break when one came before.
+    void append(QByteArray& json, const StoredWrite& write);
+    // The last line break and "]".
+    void close(QByteArray& json) const;
+
+  private:
+    int depth_;
+    bool empty_ = true;
+};
 
 }  // namespace qlx::history

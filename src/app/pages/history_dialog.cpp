@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "as_found_profile.h"
-#include "checked_save.h"
 #include "csv_export.h"
 #include "display_text.h"
+#include "history_export.h"
 #include "history_rows.h"
 #include "history_texts.h"
 
@@ -224,16 +224,18 @@ void HistoryDialog::updateButtons() {
 }
 
 void HistoryDialog::exportCsv() {
-    const QByteArray csv = history::historyCsv(writes_);
-    chooseCsvPath_(this, [self = QPointer<HistoryDialog>(this), csv](const QString& chosen) {
+    chooseCsvPath_(this, [self = QPointer<HistoryDialog>(this)](const QString& chosen) {
         if (chosen.isEmpty() || !self) {
             return;
         }
+        // Read again as it is written: the whole history of the board, however long.
         const QString path = csvPathFor(chosen);
-        const std::optional<SaveFailure> failure = saveWholeFile(path, csv);
+        history::HistoryFilter filter;
+        filter.serialNumber = self->serialNumber_;
+        const QString problem = history::saveHistoryCsv(self->history_, filter, path);
         self->status_->setText(
-            displayText(failure ? QStringLiteral("O CSV não foi gravado: ") + failure->reason()
-                                : QStringLiteral("Histórico exportado para ") + path));
+            displayText(!problem.isEmpty() ? QStringLiteral("O CSV não foi gravado: ") + problem
+                                           : QStringLiteral("Histórico exportado para ") + path));
     });
 }
 
