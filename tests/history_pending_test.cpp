@@ -178,7 +178,7 @@ TEST_F(HistoryPendingTest, AWriteTheFileCannotTakeNowWaitsBesideItAndGoesInAtThe
         EXPECT_FALSE(QFileInfo::exists(pending));
         QString problem;
         const QList<StoredWrite> writes =
-            history.writes({QStringLiteral("SN1"), {}, 0, {}}, &problem);
+            history.writes({QStringLiteral("SN1"), {}, 0, {}, true}, &problem);
         ASSERT_EQ(writes.size(), 3) << problem.toStdString();
         EXPECT_EQ(writes.at(0).uuid, after.writeUuid);
         EXPECT_EQ(writes.at(1).uuid, waiting.at(1));

@@ -97,7 +97,7 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
 
     QString problem;
     const QList<StoredWrite> sn1 =
-        db.writes({QStringLiteral("SN1"), std::nullopt, 0, {}}, &problem);
+        db.writes({QStringLiteral("SN1"), std::nullopt, 0, {}, true}, &problem);
     ASSERT_EQ(problem, QString());
     ASSERT_EQ(sn1.size(), 2);
     EXPECT_EQ(sn1.at(0).record.time, day2);
@@ -124,7 +124,7 @@ TEST_F(HistoryStoreTest, KeepsEveryFieldOfAWriteAndFindsItByBoardAndDateNewestFi
     EXPECT_NE(sn1.at(0).entryUuids.at(0), sn1.at(0).entryUuids.at(1));
     EXPECT_TRUE(sn1.at(0).waiting);
 
-    EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0, {}}, &problem).size(), 1);
+    EXPECT_EQ(db.writes({QString(), QDate(2026, 3, 2), 0, {}, true}, &problem).size(), 1);
     EXPECT_EQ(db.writes({}, &problem).size(), 3);
     EXPECT_EQ(db.waitingEntries(), 6);
 }
@@ -270,7 +270,7 @@ TEST_F(HistoryStoreTest, AnOlderFileGetsTheIndexesThatReadItInOrder) {
     }
 
     QString problem;
-    const QList<StoredWrite> newest = db.writes({QString(), std::nullopt, 2}, &problem);
+    const QList<StoredWrite> newest = db.writes({QString(), std::nullopt, 2, {}, true}, &problem);
     ASSERT_EQ(problem, QString());
     ASSERT_EQ(newest.size(), 2);
     EXPECT_EQ(newest.at(0).entryUuids.size(), 2);
