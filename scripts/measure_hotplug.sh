@@ -16,15 +16,25 @@ runs=${2:-5}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The acceptance script takes the CLI too (its history scenario reads the tool's history back).
+cmake --build "$build" --target qlx4200-toolkit qlx4200-sim modem_line_shim qlx4200-cli >/dev/null
 
 unplugged=()
 read_done=()
 home_shown=()
 for run in $(seq "$runs"); do
-    QLX_GUI_SCENARIOS=follows_the_board_unplugged_and_the_next_plugged_in \
-        bash "$root/tests/gui/run_gui_acceptance.sh" "$build/src/app/qlx4200-toolkit" \
-        "$build/src/sim/qlx4200-sim" "$build/tests/e2e/libmodem_line_shim.so" \
-        "$scratch/run" >"$scratch/out" 2>&1 || {
+    # A run whose stage did not come up (exit 77: the display or the window manager did not
+    # start, as on a loaded machine) is no figure: it is run again, three times at most.
+    for attempt in 1 2 3; do
+        status=0
+        QLX_GUI_SCENARIOS=follows_the_board_unplugged_and_the_next_plugged_in \
+            bash "$root/tests/gui/run_gui_acceptance.sh" "$build/src/app/qlx4200-toolkit" \
+            "$build/src/sim/qlx4200-sim" "$build/tests/e2e/libmodem_line_shim.so" \
+            "$scratch/run" "$build/src/cli/qlx4200-cli" >"$scratch/out" 2>&1 || status=$?
+        ((status == 77 && attempt < 3)) || break
+        echo "run $run: $(tail -n 1 "$scratch/out"); again"
+    done
+    ((status == 0)) || {
         cat "$scratch/out" >&2
         exit 1
     }

@@ -24,6 +24,13 @@ void ReadProgressBar::restart(bool shown) {
     setVisible(shown);
 }
 
-void ReadProgressBar::commandDone(int done) { setValue(done); }
+void ReadProgressBar::commandDone(int done) {
+    // QProgressBar repaints at once, and flushes to the screen, on every step that moves the bar:
+    // eleven paints in a row when the read's steps arrive together. With updates held off while
+    // the value changes, the step is painted with the window's next frame instead.
+    setUpdatesEnabled(false);
+    setValue(done);
+    setUpdatesEnabled(true);
+}
 
 }  // namespace qlx::ui
