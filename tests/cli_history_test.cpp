@@ -155,9 +155,9 @@ TEST_F(CliHistoryTest, AProfilesWriteIsKeptWithItsFileNameAndSha256) {
     QString problem;
     const QList<history::StoredWrite> writes = kept.writes({}, &problem);
     ASSERT_EQ(writes.size(), 1) << problem.toStdString();
-    const std::size_t rangeMax = fieldIndex(BoardField::rangeMax);
-    EXPECT_EQ(writes.first().record.asFound.at(rangeMax).shown, QStringLiteral("100.0"));
-    EXPECT_EQ(writes.first().record.asLeft.at(rangeMax).shown, QStringLiteral("80.0"));
+    const std::size_t rangeMaximum = fieldIndex(BoardField::rangeMaximum);
+    EXPECT_EQ(writes.first().record.asFound.at(rangeMaximum).shown, QStringLiteral("100.0"));
+    EXPECT_EQ(writes.first().record.asLeft.at(rangeMaximum).shown, QStringLiteral("80.0"));
     EXPECT_EQ(writes.first().record.asLeft.at(fieldIndex(BoardField::name)),
               writes.first().record.asFound.at(fieldIndex(BoardField::name)));
 }
@@ -819,7 +819,7 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
     const BoardConfig left = board->config();
     BoardConfig changed = left;
     changed.offset = 7.0F;
-    changed.rangeMax = 400.0F;
+    changed.rangeMaximum = 400.0F;
     board->setConfig(changed);
     const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
     const QStringList report{QStringLiteral("report"), QStringLiteral("--pdf"), pdf};

@@ -23,8 +23,8 @@ class ProfileTest : public CliTest {
         other.outputLetter = 'G';
         other.errorLetter = 'H';
         other.offset = -3.0F;
-        other.rangeMin = -10.0F;
-        other.rangeMax = 250.0F;
+        other.rangeMinimum = -10.0F;
+        other.rangeMaximum = 250.0F;
         other.name = "Estufa 2";
         other.samplingTime = 7;
         other.serialNumber = "KV420000000002";

@@ -22,8 +22,8 @@ FieldValues thermocoupleJ() {
     values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
     values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
     values[BoardField::offset] = 1.25;  // more decimals than type J shows
-    values[BoardField::rangeMin] = -10.0;
-    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::rangeMinimum] = -10.0;
+    values[BoardField::rangeMaximum] = 250.0;
     values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     values[BoardField::name] = QStringLiteral("Forno 3");
     values[BoardField::updateRate] = integer{5};
@@ -273,7 +273,7 @@ TEST(ConfigProfileTest, PlanSendsWhatDiffersByTheSingleAndKeepsTheBoardsName) {
     profile.values = thermocoupleJ();
     FieldValues held = thermocoupleJ();
     held[BoardField::name] = QStringLiteral("Estufa");
-    held[BoardField::rangeMax] = 250.000001;  // goes out as the same single as 250
+    held[BoardField::rangeMaximum] = 250.000001;  // goes out as the same single as 250
     held[BoardField::updateRate] = integer{9};
 
     const FieldValues target = profileTarget(profile, held, false);
@@ -296,10 +296,10 @@ TEST(ConfigWriteTest, VerifyingReadJudgesEveryFieldAndAFailedOneReplacesNothing)
     asFound[BoardField::offset] = 1.3;  // 1.25 shown with type J's one decimal
     asFound[BoardField::updateRate] = integer{9};
     ConfigSendPlan plan;
-    plan.of(BoardField::rangeMax) = 300.0;
+    plan.of(BoardField::rangeMaximum) = 300.0;
     plan.of(BoardField::updateRate) = integer{5};
     ConfigSaveReplies replies;
-    for (const BoardField field : {BoardField::rangeMax, BoardField::updateRate}) {
+    for (const BoardField field : {BoardField::rangeMaximum, BoardField::updateRate}) {
         replies.acks.writes.at(fieldIndex(field)) = WriteAck::acknowledged;
         replies.acks.payloads.at(fieldIndex(field)) = encodeFieldPayload(field, *plan.of(field));
     }
@@ -312,12 +312,12 @@ TEST(ConfigWriteTest, VerifyingReadJudgesEveryFieldAndAFailedOneReplacesNothing)
     EXPECT_FALSE(outcome.verified());
     EXPECT_TRUE(outcome.anyDiffers());
     for (const BoardField field : kAllBoardFields) {
-        EXPECT_EQ(outcome.of(field), field == BoardField::rangeMax ? FieldVerification::differs
-                                                                   : FieldVerification::matches)
+        EXPECT_EQ(outcome.of(field), field == BoardField::rangeMaximum ? FieldVerification::differs
+                                                                       : FieldVerification::matches)
             << fieldLabel(field).toStdString();
     }
     const BoardValueUpdates updates = boardUpdatesAfterWrite(outcome);
-    EXPECT_EQ(updates.at(fieldIndex(BoardField::rangeMax)), FieldValue(250.0));
+    EXPECT_EQ(updates.at(fieldIndex(BoardField::rangeMaximum)), FieldValue(250.0));
     EXPECT_EQ(updates.at(fieldIndex(BoardField::updateRate)), FieldValue(integer{5}));
     EXPECT_FALSE(updates.at(fieldIndex(BoardField::offset)));
 
@@ -329,7 +329,7 @@ TEST(ConfigWriteTest, VerifyingReadJudgesEveryFieldAndAFailedOneReplacesNothing)
     EXPECT_TRUE(failed.anyNotRead());
     EXPECT_EQ(failed.of(BoardField::updateRate), FieldVerification::notRead);
     const BoardValueUpdates acknowledged = boardUpdatesAfterWrite(failed);
-    EXPECT_EQ(acknowledged.at(fieldIndex(BoardField::rangeMax)), FieldValue(300.0));
+    EXPECT_EQ(acknowledged.at(fieldIndex(BoardField::rangeMaximum)), FieldValue(300.0));
     EXPECT_FALSE(acknowledged.at(fieldIndex(BoardField::name)));
 }
 

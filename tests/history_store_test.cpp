@@ -448,8 +448,8 @@ FieldValues typeJBoard() {
     values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
     values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
     values[BoardField::offset] = 1.0;
-    values[BoardField::rangeMin] = -10.0;
-    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::rangeMinimum] = -10.0;
+    values[BoardField::rangeMaximum] = 250.0;
     values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     values[BoardField::name] = QStringLiteral("Forno");
     values[BoardField::updateRate] = integer{5};
@@ -614,8 +614,8 @@ TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {
     values[BoardField::input] = integer{3};
     values[BoardField::output] = integer{2};
     values[BoardField::offset] = 0.1;
-    values[BoardField::rangeMin] = -50.0;
-    values[BoardField::rangeMax] = 1200.0;
+    values[BoardField::rangeMinimum] = -50.0;
+    values[BoardField::rangeMaximum] = 1200.0;
     values[BoardField::errorSignal] = integer{1};
     values[BoardField::name] = QStringLiteral("Forno 2");
     values[BoardField::updateRate] = integer{5};

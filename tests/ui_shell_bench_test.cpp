@@ -30,8 +30,8 @@ class BenchTest : public ShellTest {
         values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
         values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
         values[BoardField::offset] = 1.25;
-        values[BoardField::rangeMin] = 0.0;
-        values[BoardField::rangeMax] = 100.0;
+        values[BoardField::rangeMinimum] = 0.0;
+        values[BoardField::rangeMaximum] = 100.0;
         values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
         values[BoardField::name] = QStringLiteral("Perfil");
         values[BoardField::updateRate] = integer{5};

@@ -16,8 +16,8 @@ struct WriteRequest {
     std::optional<integer> output;
     std::optional<integer> errorSignal;  // index of ListaIndicesDeSinalDeErro
     std::optional<QString> offset;
-    std::optional<QString> rangeMin;
-    std::optional<QString> rangeMax;
+    std::optional<QString> rangeMinimum;
+    std::optional<QString> rangeMaximum;
     std::optional<QString> name;
     std::optional<QString> rate;
     bool dryRun = false;

@@ -244,8 +244,8 @@ void checkRange(ProfileChecker& check, std::optional<integer> input, std::option
         }
         return false;
     };
-    const bool minOutside = minimum && outside(fieldJsonKey(BoardField::rangeMin), *minimum);
-    const bool maxOutside = maximum && outside(fieldJsonKey(BoardField::rangeMax), *maximum);
+    const bool minOutside = minimum && outside(fieldJsonKey(BoardField::rangeMinimum), *minimum);
+    const bool maxOutside = maximum && outside(fieldJsonKey(BoardField::rangeMaximum), *maximum);
     if (minimum && maximum && !minOutside && !maxOutside && !(*minimum < *maximum)) {
         check.problems.append(
             QStringLiteral("\"rangeMin\" (%1) deve ficar abaixo de \"rangeMax\" (%2)")
@@ -358,9 +358,9 @@ ProfileReading readObject(const QJsonObject& object) {
                 .arg(limitText(*offset), limitText(kLowestOffset), limitText(kHighestOffset)));
     }
     const std::optional<double> minimum =
-        required(check, fieldJsonKey(BoardField::rangeMin), &ProfileChecker::number);
+        required(check, fieldJsonKey(BoardField::rangeMinimum), &ProfileChecker::number);
     const std::optional<double> maximum =
-        required(check, fieldJsonKey(BoardField::rangeMax), &ProfileChecker::number);
+        required(check, fieldJsonKey(BoardField::rangeMaximum), &ProfileChecker::number);
     checkRange(check, input, minimum, maximum);
 
     std::optional<integer> errorSignal;
@@ -401,8 +401,8 @@ ProfileReading readObject(const QJsonObject& object) {
     profile.values[BoardField::input] = input.value_or(0);
     profile.values[BoardField::output] = output.value_or(0);
     profile.values[BoardField::offset] = offset.value_or(0.0);
-    profile.values[BoardField::rangeMin] = minimum.value_or(0.0);
-    profile.values[BoardField::rangeMax] = maximum.value_or(0.0);
+    profile.values[BoardField::rangeMinimum] = minimum.value_or(0.0);
+    profile.values[BoardField::rangeMaximum] = maximum.value_or(0.0);
     profile.values[BoardField::errorSignal] = errorSignal.value_or(0);
     profile.values[BoardField::name] = name.value_or(QString());
     profile.values[BoardField::updateRate] = rate;

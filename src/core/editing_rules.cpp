@@ -24,8 +24,8 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
                                    TextFieldOptions::offset);
     // Each range bound is checked against the other's last valid value, as typed: the order
     // that lets both through is the one a user would type them in.
-    const QString minimum = shortestRealText(values.get<double>(BoardField::rangeMin));
-    const QString maximum = shortestRealText(values.get<double>(BoardField::rangeMax));
+    const QString minimum = shortestRealText(values.get<double>(BoardField::rangeMinimum));
+    const QString maximum = shortestRealText(values.get<double>(BoardField::rangeMaximum));
     const double minBefore = s.faixaMinimaEditada;
     const double maxBefore = s.faixaMaximaEditada;
     for (const bool minimumFirst : {true, false}) {
@@ -52,8 +52,8 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
     QList<BoardField> refused;
     const std::pair<BoardField, bool> checks[] = {
         {BoardField::offset, s.offsetValido},
-        {BoardField::rangeMin, s.faixaMinimaValida},
-        {BoardField::rangeMax, s.faixaMaximaValida},
+        {BoardField::rangeMinimum, s.faixaMinimaValida},
+        {BoardField::rangeMaximum, s.faixaMaximaValida},
         {BoardField::updateRate, s.tempoDeAmostragemValido},
     };
     for (const auto& [field, valid] : checks) {

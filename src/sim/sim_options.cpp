@@ -49,8 +49,8 @@ const QString kInput = QStringLiteral("input");
 const QString kOutput = QStringLiteral("output");
 const QString kErrorSignal = QStringLiteral("error-signal");
 const QString kOffset = QStringLiteral("offset");
-const QString kRangeMin = QStringLiteral("range-min");
-const QString kRangeMax = QStringLiteral("range-max");
+const QString kRangeMinimum = QStringLiteral("range-min");
+const QString kRangeMaximum = QStringLiteral("range-max");
 const QString kName = QStringLiteral("name");
 const QString kSamplingTime = QStringLiteral("sampling-time");
 const QString kSerialNumber = QStringLiteral("serial-number");
@@ -114,10 +114,10 @@ void addSimOptions(QCommandLineParser& parser) {
          QStringLiteral("letter"), QString(QLatin1Char(defaults.errorLetter))},
         {kOffset, QStringLiteral("Offset (default 0)."), QStringLiteral("number"),
          QString::number(defaults.offset)},
-        {kRangeMin, QStringLiteral("Range minimum (default 0)."), QStringLiteral("number"),
-         QString::number(defaults.rangeMin)},
-        {kRangeMax, QStringLiteral("Range maximum (default 100)."), QStringLiteral("number"),
-         QString::number(defaults.rangeMax)},
+        {kRangeMinimum, QStringLiteral("Range minimum (default 0)."), QStringLiteral("number"),
+         QString::number(defaults.rangeMinimum)},
+        {kRangeMaximum, QStringLiteral("Range maximum (default 100)."), QStringLiteral("number"),
+         QString::number(defaults.rangeMaximum)},
         {kName,
          QStringLiteral("Friendly name, at most %1 bytes (default \"QLX Demo\").")
              .arg(kFriendlyNameLength),
@@ -183,8 +183,8 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
         }
     }
     for (const auto& [option, field] : {std::pair<QString, float*>{kOffset, &config.offset},
-                                        {kRangeMin, &config.rangeMin},
-                                        {kRangeMax, &config.rangeMax}}) {
+                                        {kRangeMinimum, &config.rangeMinimum},
+                                        {kRangeMaximum, &config.rangeMaximum}}) {
         const std::optional<float> value = realOption(parser.value(option));
         if (!value) {
             return fail(option, parser.value(option));

@@ -102,8 +102,8 @@ float SimulatedBoard::currentLiveValue() const {
         sensorInfo(updateIndicationSnsrNumber(QString(QLatin1Char(config_.inputLetter))));
     const auto lowest = static_cast<double>(sensor.lowest);
     const auto highest = static_cast<double>(sensor.highest);
-    double low = std::clamp(static_cast<double>(config_.rangeMin), lowest, highest);
-    double high = std::clamp(static_cast<double>(config_.rangeMax), lowest, highest);
+    double low = std::clamp(static_cast<double>(config_.rangeMinimum), lowest, highest);
+    double high = std::clamp(static_cast<double>(config_.rangeMaximum), lowest, highest);
     if (!(low < high)) {
         low = lowest;
         high = highest;
@@ -199,9 +199,9 @@ QByteArray SimulatedBoard::readData(const CommandEntry& entry) const {
         case ComandosUART::requisitaOffset:
             return hexOf(config_.offset);
         case ComandosUART::requisitaFaixaMinima:
-            return hexOf(config_.rangeMin);
+            return hexOf(config_.rangeMinimum);
         case ComandosUART::requisitaFaixaMaxima:
-            return hexOf(config_.rangeMax);
+            return hexOf(config_.rangeMaximum);
         case ComandosUART::requisitaTempoDeAmostragem:
             return QByteArray::number(config_.samplingTime)
                 .rightJustified(length, '0')
@@ -249,9 +249,10 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
             if (!value) {
                 return false;
             }
-            float& field = entry.command == ComandosUART::defineOffset        ? config_.offset
-                           : entry.command == ComandosUART::defineFaixaMinima ? config_.rangeMin
-                                                                              : config_.rangeMax;
+            float& field = entry.command == ComandosUART::defineOffset ? config_.offset
+                           : entry.command == ComandosUART::defineFaixaMinima
+                               ? config_.rangeMinimum
+                               : config_.rangeMaximum;
             field = *value;
             return true;
         }

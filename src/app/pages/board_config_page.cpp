@@ -131,9 +131,9 @@ void MenuParteIndicacao::buildLayout() {
     // user typed. The name starts from the board's name so nothing differs before an edit.
     offsetField_ =
         makeField(QStringLiteral("offsetField"), 70, shortestRealText(state.offsetEditado), this);
-    rangeMinField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
-    rangeMaxField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
-    for (QLineEdit* field : {offsetField_, rangeMinField_, rangeMaxField_}) {
+    rangeMinimumField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
+    rangeMaximumField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_}) {
         field->setFixedWidth(realFieldWidth(field));
     }
     nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
@@ -141,13 +141,13 @@ void MenuParteIndicacao::buildLayout() {
                                  QString::number(state.tempoDeAmostragemEditado), this);
 
     controladorFaixaMinima_ =
-        new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinField_);
+        new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinimumField_);
     controladorFaixaMaxima_ =
-        new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaxField_);
+        new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaximumField_);
     watchPastes(new FilteringValidator(maskFilter(maskFormatterOFFSET()), offsetField_),
                 offsetField_, QStringLiteral("Offset"));
-    watchPastes(controladorFaixaMinima_, rangeMinField_, QStringLiteral("Faixa Mínima"));
-    watchPastes(controladorFaixaMaxima_, rangeMaxField_, QStringLiteral("Faixa Máxima"));
+    watchPastes(controladorFaixaMinima_, rangeMinimumField_, QStringLiteral("Faixa Mínima"));
+    watchPastes(controladorFaixaMaxima_, rangeMaximumField_, QStringLiteral("Faixa Máxima"));
     watchPastes(new FilteringValidator(friendlyNameFilter(), nameField_), nameField_,
                 QStringLiteral("Nome"));
     watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_),
@@ -164,11 +164,11 @@ void MenuParteIndicacao::buildLayout() {
          [](DeviceState& s, const QString& text) {
              s.offsetValido = validateFloat(text, TextFieldOptions::offset);
          }},
-        {rangeMinField_, BoardField::rangeMin,
+        {rangeMinimumField_, BoardField::rangeMinimum,
          [](DeviceState& s, const QString& text) {
              s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
          }},
-        {rangeMaxField_, BoardField::rangeMax,
+        {rangeMaximumField_, BoardField::rangeMaximum,
          [](DeviceState& s, const QString& text) {
              s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
          }},
@@ -190,10 +190,10 @@ void MenuParteIndicacao::buildLayout() {
                 });
     }
 
-    rangeMinHint_ = sizedLabel(QString(), kHintPixelSize, this);
-    rangeMinHint_->setObjectName(QStringLiteral("rangeMinHint"));
-    rangeMaxHint_ = sizedLabel(QString(), kHintPixelSize, this);
-    rangeMaxHint_->setObjectName(QStringLiteral("rangeMaxHint"));
+    rangeMinimumHint_ = sizedLabel(QString(), kHintPixelSize, this);
+    rangeMinimumHint_->setObjectName(QStringLiteral("rangeMinHint"));
+    rangeMaximumHint_ = sizedLabel(QString(), kHintPixelSize, this);
+    rangeMaximumHint_->setObjectName(QStringLiteral("rangeMaxHint"));
 
     saveButton_ = new QPushButton(this);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
@@ -236,10 +236,10 @@ void MenuParteIndicacao::buildLayout() {
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_,
-                                    this, labelOf(BoardField::rangeMin)),
-                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_,
-                                    this, labelOf(BoardField::rangeMax)),
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinimumHint_,
+                                    rangeMinimumField_, this, labelOf(BoardField::rangeMinimum)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaximumHint_,
+                                    rangeMaximumField_, this, labelOf(BoardField::rangeMaximum)),
                            labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
                                     labelOf(BoardField::errorSignal))},
                           Qt::AlignLeft));
@@ -254,15 +254,15 @@ void MenuParteIndicacao::buildLayout() {
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
     // in which the controls were made.
-    QWidget* const readingOrder[] = {inputMenu_,   rangeMinField_,   nameField_,
-                                     outputMenu_,  rangeMaxField_,   updateRateField_,
-                                     offsetField_, errorSignalMenu_, saveButton_};
+    QWidget* const readingOrder[] = {inputMenu_,   rangeMinimumField_, nameField_,
+                                     outputMenu_,  rangeMaximumField_, updateRateField_,
+                                     offsetField_, errorSignalMenu_,   saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
     // Enter in a field saves as the button does (which does nothing when nothing can be sent).
     for (QLineEdit* field :
-         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, updateRateField_}) {
         connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
     }
 }
@@ -293,7 +293,8 @@ void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
     setRangeTexts();
     deviceState().falhaNoEnvio = false;
     // The range goes with the sensor.
-    for (const BoardField field : {BoardField::input, BoardField::rangeMin, BoardField::rangeMax}) {
+    for (const BoardField field :
+         {BoardField::input, BoardField::rangeMinimum, BoardField::rangeMaximum}) {
         clearSaveTrouble(field);
     }
     rebuild();
@@ -333,15 +334,15 @@ void MenuParteIndicacao::rebuild() {
     // Nothing changes under a send: the values being sent stay on screen as they are.
     const bool editable = !state.registroEmAndamento.value() && !envioEmAndamento_;
 
-    rangeMinHint_->setText(limitHint(state.faixaMinimaPossivel));
-    rangeMaxHint_->setText(limitHint(state.faixaMaximaPossivel));
+    rangeMinimumHint_->setText(limitHint(state.faixaMinimaPossivel));
+    rangeMaximumHint_->setText(limitHint(state.faixaMaximaPossivel));
 
     const auto saved = [this](BoardField field) {
         return saveTroubles_.at(fieldIndex(field)).isEmpty();
     };
     showUnderline(offsetField_, state.offsetValido && saved(BoardField::offset));
-    showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
-    showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
+    showUnderline(rangeMinimumField_, state.faixaMinimaValida && saved(BoardField::rangeMinimum));
+    showUnderline(rangeMaximumField_, state.faixaMaximaValida && saved(BoardField::rangeMaximum));
     showUnderline(nameField_, saved(BoardField::name));
     showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
     if (pasteRefusedField_ != nullptr) {
@@ -354,7 +355,7 @@ void MenuParteIndicacao::rebuild() {
         menu->setEnabled(editable);
     }
     for (QLineEdit* field :
-         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, updateRateField_}) {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);

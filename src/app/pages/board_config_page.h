@@ -106,14 +106,14 @@ class MenuParteIndicacao : public QWidget {
     std::chrono::milliseconds sendDelay_{250};
 
     QLineEdit* offsetField_ = nullptr;
-    QLineEdit* rangeMinField_ = nullptr;
-    QLineEdit* rangeMaxField_ = nullptr;
+    QLineEdit* rangeMinimumField_ = nullptr;
+    QLineEdit* rangeMaximumField_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     QLineEdit* updateRateField_ = nullptr;
     FilteringValidator* controladorFaixaMinima_ = nullptr;
     FilteringValidator* controladorFaixaMaxima_ = nullptr;
-    QLabel* rangeMinHint_ = nullptr;
-    QLabel* rangeMaxHint_ = nullptr;
+    QLabel* rangeMinimumHint_ = nullptr;
+    QLabel* rangeMaximumHint_ = nullptr;
     QLabel* pasteRefusal_ = nullptr;          // why the last paste was refused, under the fields
     QLineEdit* pasteRefusedField_ = nullptr;  // the field it was refused in, marked in red
     QLabel* notice_ = nullptr;                // a word about the page's values, e.g. dropped edits
