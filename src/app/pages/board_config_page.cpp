@@ -106,8 +106,8 @@ void showUnderline(QLineEdit* field, bool valid) {
 
 }  // namespace
 
-MenuParteIndicacao::MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent)
-    : QWidget(parent), serialManagement_(serialManagement) {
+MenuParteIndicacao::MenuParteIndicacao(SerialLink& link, QWidget* parent)
+    : QWidget(parent), link_(link) {
     buildLayout();
     setRangeTexts();
     recordingSubscription_ = deviceState().registroEmAndamento.listen([this] { rebuild(); });
@@ -455,7 +455,7 @@ void MenuParteIndicacao::startSend() {
     const ConfigSendPlan plan =
         profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
     // The profile the edits came from names this save in the history, and no later one.
-    serialManagement_.request(
+    link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
         [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);

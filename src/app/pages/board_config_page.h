@@ -37,7 +37,7 @@ class FilteringValidator;
 class MenuParteIndicacao : public QWidget {
     Q_OBJECT
   public:
-    explicit MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent = nullptr);
+    explicit MenuParteIndicacao(SerialLink& link, QWidget* parent = nullptr);
 
     // Handlers of the three menus.
     void atualizaVariavelTipoEntrada(int index);
@@ -99,7 +99,7 @@ class MenuParteIndicacao : public QWidget {
     void clearSaveTrouble(BoardField field);
     void showSaveTroubles();
 
-    SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
+    SerialLink& link_;  // the shared link, owner of the SerialManagement
     history::WriteRecorder* history_ = nullptr;
     bool envioEmAndamento_ = false;
     std::shared_ptr<BusyCursor> sendingCursor_;  // while a send runs
