@@ -403,7 +403,7 @@ TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
     FieldValues values = state::boardConfiguration(deviceState());
     values[BoardField::offset] = 5.0;
     values[BoardField::name] = QStringLiteral("QLX Demo");
-    values[BoardField::updateRate] = integer{1};
+    values[BoardField::samplingTime] = integer{1};
     report::BoardReport content;
     history::StoredWrite last;
     last.record.asLeft = history::configurationTexts(values);
@@ -418,8 +418,8 @@ TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
         {QStringLiteral("40A00001"), BoardField::offset, true},
         {QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), BoardField::name, false},
         {QStringLiteral("QLX Demo2"), BoardField::name, true},
-        {QStringLiteral("01"), BoardField::updateRate, false},
-        {QStringLiteral("2"), BoardField::updateRate, true},
+        {QStringLiteral("01"), BoardField::samplingTime, false},
+        {QStringLiteral("2"), BoardField::samplingTime, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wireNow.toStdString());

@@ -28,7 +28,7 @@ TEST(BoardFieldsTest, JsonKeysNameTheirFieldAndNothingElse) {
         {"rangeMin", BoardField::rangeMinimum, std::nullopt},
         {"rangeMax", BoardField::rangeMaximum, std::nullopt},
         {"errorSignal", BoardField::errorSignal, std::nullopt},
-        {"updateRate", BoardField::updateRate, std::nullopt},
+        {"updateRate", BoardField::samplingTime, std::nullopt},
         {"name", BoardField::name, std::nullopt},
         {"serialNumber", std::nullopt, IdentityField::serialNumber},
         {"hardwareVersion", std::nullopt, IdentityField::hardwareVersion},
@@ -67,7 +67,7 @@ TEST(BoardFieldsTest, EachFieldTravelsByItsCodec) {
         {BoardField::errorSignal, integer{0}, "L", QStringLiteral("L"), integer{500}},
         {BoardField::name, QStringLiteral("Forno"), "Forno", QString::fromLatin1("Fo\0rno\0\0", 8),
          QStringLiteral("ERROR")},
-        {BoardField::updateRate, integer{5}, "5", QStringLiteral("05"), integer{9999}},
+        {BoardField::samplingTime, integer{5}, "5", QStringLiteral("05"), integer{9999}},
     };
     for (const CodecCase& c : cases) {
         const auto field = static_cast<int>(c.field);

@@ -452,7 +452,7 @@ FieldValues typeJBoard() {
     values[BoardField::rangeMaximum] = 250.0;
     values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     values[BoardField::name] = QStringLiteral("Forno");
-    values[BoardField::updateRate] = integer{5};
+    values[BoardField::samplingTime] = integer{5};
     return values;
 }
 
@@ -597,7 +597,7 @@ TEST(HistoryCaptureTest, TheConfigurationsKeptAreTheBoardsOwnDigits) {
     const ValueTexts kept{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
     EXPECT_EQ(stored.record.asFound.at(fieldIndex(BoardField::offset)), kept);
     EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::offset)), kept);
-    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::samplingTime)).wire,
               QStringLiteral("5"));
 
     const std::optional<ConfigProfile> restore = asFoundProfile(stored);
@@ -618,7 +618,7 @@ TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {
     values[BoardField::rangeMaximum] = 1200.0;
     values[BoardField::errorSignal] = integer{1};
     values[BoardField::name] = QStringLiteral("Forno 2");
-    values[BoardField::updateRate] = integer{5};
+    values[BoardField::samplingTime] = integer{5};
     const std::optional<FieldValues> back =
         valuesOfWireTexts(configurationFromJson(configurationJson(configurationTexts(values))));
     ASSERT_TRUE(back.has_value());

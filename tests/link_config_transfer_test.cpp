@@ -265,7 +265,7 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
     plan.of(BoardField::rangeMaximum) = 250.0;
     plan.of(BoardField::errorSignal) = integer{1};
     plan.of(BoardField::name) = QStringLiteral("Novo");
-    plan.of(BoardField::updateRate) = integer{5};
+    plan.of(BoardField::samplingTime) = integer{5};
     ConfigSaveReplies replies;
     for (const auto& [field, payload] : {std::pair{BoardField::input, "C"},
                                          {BoardField::offset, "3FA00000"},
@@ -273,7 +273,7 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
                                          {BoardField::rangeMaximum, "437A0000"},
                                          {BoardField::errorSignal, "H"},
                                          {BoardField::name, "Novo"},
-                                         {BoardField::updateRate, "5"}}) {
+                                         {BoardField::samplingTime, "5"}}) {
         replies.acks.writes.at(fieldIndex(field)) = WriteAck::notAcknowledged;
         replies.acks.payloads.at(fieldIndex(field)) = QString::fromLatin1(payload);
     }
@@ -320,7 +320,7 @@ TEST_F(ConfigTransferTest, TheBoardsOwnRealsAreKeptBesideTheRoundedOnes) {
 
     for (const integer rate : {3, 4}) {
         ConfigSendPlan plan;
-        plan.of(BoardField::updateRate) = rate;
+        plan.of(BoardField::samplingTime) = rate;
         ConfigWriteOutcome outcome;
         consoleLinesOf([&] { outcome = writeConfigAndVerify(link, plan); });
         ASSERT_TRUE(outcome.verified()) << rate;

@@ -134,8 +134,8 @@ QStringList configurationLines(const QString& port) {
                  shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
                      errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')),
         fieldRow(
-            BoardField::updateRate,
-            QString::number(board.get<integer>(BoardField::updateRate)) + QStringLiteral(" s")),
+            BoardField::samplingTime,
+            QString::number(board.get<integer>(BoardField::samplingTime)) + QStringLiteral(" s")),
     };
     return alignedRows(rows);
 }

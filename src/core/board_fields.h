@@ -30,7 +30,7 @@ enum class BoardField : int {
     rangeMaximum,
     errorSignal,
     name,
-    updateRate
+    samplingTime
 };
 inline constexpr std::size_t kBoardFieldCount = 8;
 
@@ -91,7 +91,7 @@ inline constexpr std::array<BoardFieldInfo, kBoardFieldCount> kBoardFields{{
      "Could not validate Error Signal - Received: ", "Sinal de erro", "errorSignal", ""},
     {BoardField::name, FieldCodec::friendlyName, 0, kFriendlyNameLength,
      "", "Nome", "name", ""},
-    {BoardField::updateRate, FieldCodec::seconds, kLowestSamplingTime, kHighestSamplingTime,
+    {BoardField::samplingTime, FieldCodec::seconds, kLowestSamplingTime, kHighestSamplingTime,
      "Could not validate Sampling Rate - Received: ", "Taxa de atualização", "updateRate", ""},
     // clang-format on
 }};

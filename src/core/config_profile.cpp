@@ -375,7 +375,7 @@ ProfileReading readObject(const QJsonObject& object) {
                                       .arg(errorKey, quoted(*word)));
         }
     }
-    const QString rateKey = fieldJsonKey(BoardField::updateRate);
+    const QString rateKey = fieldJsonKey(BoardField::samplingTime);
     integer rate = kLowestSamplingTime;
     if (const std::optional<integer> typed = required(check, rateKey, &ProfileChecker::whole)) {
         if (*typed < kLowestSamplingTime || *typed > kHighestSamplingTime) {
@@ -405,7 +405,7 @@ ProfileReading readObject(const QJsonObject& object) {
     profile.values[BoardField::rangeMaximum] = maximum.value_or(0.0);
     profile.values[BoardField::errorSignal] = errorSignal.value_or(0);
     profile.values[BoardField::name] = name.value_or(QString());
-    profile.values[BoardField::updateRate] = rate;
+    profile.values[BoardField::samplingTime] = rate;
     profile.identity = identity;
     reading.profile = profile;
     return reading;

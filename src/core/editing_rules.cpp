@@ -46,7 +46,7 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
         s.nomeAmigavelEditado = values.get<QString>(BoardField::name);
     }
     s.tempoDeAmostragemValido =
-        validateNatural(QString::number(values.get<integer>(BoardField::updateRate)));
+        validateNatural(QString::number(values.get<integer>(BoardField::samplingTime)));
     s.falhaNoEnvio = false;
 
     QList<BoardField> refused;
@@ -54,7 +54,7 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
         {BoardField::offset, s.offsetValido},
         {BoardField::rangeMinimum, s.faixaMinimaValida},
         {BoardField::rangeMaximum, s.faixaMaximaValida},
-        {BoardField::updateRate, s.tempoDeAmostragemValido},
+        {BoardField::samplingTime, s.tempoDeAmostragemValido},
     };
     for (const auto& [field, valid] : checks) {
         if (!valid) {

@@ -137,8 +137,8 @@ void MenuParteIndicacao::buildLayout() {
         field->setFixedWidth(realFieldWidth(field));
     }
     nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
-    updateRateField_ = makeField(QStringLiteral("updateRateField"), 35,
-                                 QString::number(state.tempoDeAmostragemEditado), this);
+    samplingTimeField_ = makeField(QStringLiteral("updateRateField"), 35,
+                                   QString::number(state.tempoDeAmostragemEditado), this);
 
     controladorFaixaMinima_ =
         new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinimumField_);
@@ -150,8 +150,8 @@ void MenuParteIndicacao::buildLayout() {
     watchPastes(controladorFaixaMaxima_, rangeMaximumField_, QStringLiteral("Faixa Máxima"));
     watchPastes(new FilteringValidator(friendlyNameFilter(), nameField_), nameField_,
                 QStringLiteral("Nome"));
-    watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_),
-                updateRateField_, QStringLiteral("Taxa de atualização"));
+    watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), samplingTimeField_),
+                samplingTimeField_, QStringLiteral("Taxa de atualização"));
 
     // Each field stores what was typed (or only whether it is valid); then the page is redrawn.
     struct Edit {
@@ -174,7 +174,7 @@ void MenuParteIndicacao::buildLayout() {
          }},
         {nameField_, BoardField::name,
          [](DeviceState& s, const QString& text) { s.nomeAmigavelEditado = text; }},
-        {updateRateField_, BoardField::updateRate,
+        {samplingTimeField_, BoardField::samplingTime,
          [](DeviceState& s, const QString& text) {
              s.tempoDeAmostragemValido = validateNatural(text);
          }},
@@ -246,8 +246,8 @@ void MenuParteIndicacao::buildLayout() {
     row->addStretch(1);
     row->addLayout(
         column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
-                labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
-                         labelOf(BoardField::updateRate)),
+                labelled(QStringLiteral("Taxa de atualização (segundos): "), samplingTimeField_,
+                         this, labelOf(BoardField::samplingTime)),
                 saveButton_},
                Qt::AlignRight));
     row->addStretch(1);
@@ -255,14 +255,14 @@ void MenuParteIndicacao::buildLayout() {
     // Tab follows the page as it is read, row by row across the three columns, not the order
     // in which the controls were made.
     QWidget* const readingOrder[] = {inputMenu_,   rangeMinimumField_, nameField_,
-                                     outputMenu_,  rangeMaximumField_, updateRateField_,
+                                     outputMenu_,  rangeMaximumField_, samplingTimeField_,
                                      offsetField_, errorSignalMenu_,   saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
     // Enter in a field saves as the button does (which does nothing when nothing can be sent).
     for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
         connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
     }
 }
@@ -344,7 +344,8 @@ void MenuParteIndicacao::rebuild() {
     showUnderline(rangeMinimumField_, state.faixaMinimaValida && saved(BoardField::rangeMinimum));
     showUnderline(rangeMaximumField_, state.faixaMaximaValida && saved(BoardField::rangeMaximum));
     showUnderline(nameField_, saved(BoardField::name));
-    showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
+    showUnderline(samplingTimeField_,
+                  state.tempoDeAmostragemValido && saved(BoardField::samplingTime));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
@@ -355,7 +356,7 @@ void MenuParteIndicacao::rebuild() {
         menu->setEnabled(editable);
     }
     for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);

@@ -109,7 +109,7 @@ class MenuParteIndicacao : public QWidget {
     QLineEdit* rangeMinimumField_ = nullptr;
     QLineEdit* rangeMaximumField_ = nullptr;
     QLineEdit* nameField_ = nullptr;
-    QLineEdit* updateRateField_ = nullptr;
+    QLineEdit* samplingTimeField_ = nullptr;
     FilteringValidator* controladorFaixaMinima_ = nullptr;
     FilteringValidator* controladorFaixaMaxima_ = nullptr;
     QLabel* rangeMinimumHint_ = nullptr;

@@ -204,7 +204,7 @@ void MenuParteIndicacao::showEditedValues() {
     offsetField_->setText(shortestRealText(state.offsetEditado));
     setRangeTexts();
     nameField_->setText(state.nomeAmigavelEditado);
-    updateRateField_->setText(QString::number(state.tempoDeAmostragemEditado));
+    samplingTimeField_->setText(QString::number(state.tempoDeAmostragemEditado));
     saveTroubles_.fill(QString());
     showSaveTroubles();
     rebuild();

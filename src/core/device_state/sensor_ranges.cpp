@@ -111,7 +111,7 @@ std::optional<QString> implausibleValueLine(const BoardValues& values) {
     fields[BoardField::rangeMinimum] = values.rangeMinimum;
     fields[BoardField::rangeMaximum] = values.rangeMaximum;
     fields[BoardField::errorSignal] = values.errorSignal;
-    fields[BoardField::updateRate] = values.samplingTime;
+    fields[BoardField::samplingTime] = values.samplingTime;
     return implausibleValueLine(fields);
 }
 
