@@ -41,7 +41,7 @@ inline constexpr std::size_t kIdentityFieldCount = 3;
 // How a value travels on the wire: what a define command carries after its letter, or what a
 // reading command's reply holds.
 enum class FieldCodec {
-    sensorLetter,  // one sensor letter
+    inputLetter,   // one input type's letter
     outputLetter,  // one output letter, "A" to "H"
     errorSignal,   // "H" or "L"
     hexReal,       // 8 hexadecimal digits of an IEEE-754 single
@@ -75,7 +75,7 @@ inline constexpr double kHighestOutputIndex = static_cast<double>(ListaIndicesDe
 
 inline constexpr std::array<BoardFieldInfo, kBoardFieldCount> kBoardFields{{
     // clang-format off
-    {BoardField::input, FieldCodec::sensorLetter, 0, kHighestInputIndex,
+    {BoardField::input, FieldCodec::inputLetter, 0, kHighestInputIndex,
      "Could not validate INPUT TYPE - Received: ", "Entrada", "input", "inputLetter"},
     {BoardField::output, FieldCodec::outputLetter, 0, kHighestOutputIndex,
      "Could not validate OUTPUT TYPE - Received: ", "Saída", "output", "outputLetter"},

@@ -59,7 +59,7 @@ QString typeLetter(BoardField field, integer index) {
 
 QJsonValue fieldJson(BoardField field, const FieldValue& value) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
         case FieldCodec::outputLetter:
             return typeNameJson(field, std::get<integer>(value));
         case FieldCodec::hexReal:

@@ -84,7 +84,7 @@ struct CommandEntry {
 
 inline constexpr std::array<CommandEntry, 20> kCommandTable{{
     // clang-format off
-    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::inputLetter, about(BoardField::input)},
     {ComandosUART::defineTipoDeSaida,          'B', CommandDirection::write, 4,  PayloadRule::outputLetter, about(BoardField::output)},
     {ComandosUART::defineTipoDeSinalDeErro,    'C', CommandDirection::write, 4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
     {ComandosUART::defineOffset,               'D', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::offset)},
@@ -92,7 +92,7 @@ inline constexpr std::array<CommandEntry, 20> kCommandTable{{
     {ComandosUART::defineFaixaMaxima,          'F', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMaximum)},
     {ComandosUART::defineTempoDeAmostragem,    'G', CommandDirection::write, 4,  PayloadRule::seconds, about(BoardField::samplingTime)},
     {ComandosUART::defineNomeDaPlaca,          'H', CommandDirection::write, 4,  PayloadRule::friendlyName, about(BoardField::name)},
-    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::inputLetter, about(BoardField::input)},
     {ComandosUART::requisitaTipoDeSaida,       'b', CommandDirection::read,  4,  PayloadRule::outputLetter, about(BoardField::output)},
     {ComandosUART::requisitaTipoDeSinalDeErro, 'c', CommandDirection::read,  4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
     {ComandosUART::requisitaOffset,            'd', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::offset)},
@@ -158,7 +158,7 @@ namespace command_table_checks {
 // The data length a reading command's payload rule fixes; 0 for rules that leave it to the row.
 constexpr int ruleDataLength(PayloadRule rule) {
     switch (rule) {
-        case PayloadRule::sensorLetter:
+        case PayloadRule::inputLetter:
         case PayloadRule::outputLetter:
         case PayloadRule::errorSignal:
             return 1;

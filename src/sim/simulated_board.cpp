@@ -39,7 +39,7 @@ QByteArray fixedLength(const QByteArray& text, int length, char pad) {
     return text.left(length).leftJustified(length, pad);
 }
 
-bool isSensorLetter(char letter) {
+bool isInputLetter(char letter) {
     return letter >= 'A' && letter <= 'V' && letter != 'O' && letter != 'P' && letter != 'R';
 }
 
@@ -225,7 +225,7 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
     const bool oneLetter = payload.size() == 1;
     switch (entry.command) {
         case ComandosUART::defineTipoDeEntrada:
-            if (!oneLetter || !isSensorLetter(payload.at(0))) {
+            if (!oneLetter || !isInputLetter(payload.at(0))) {
                 return false;
             }
             config_.inputLetter = payload.at(0);
