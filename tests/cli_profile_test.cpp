@@ -21,7 +21,7 @@ class ProfileTest : public CliTest {
         BoardConfig other;
         other.inputLetter = 'C';  // J thermocouple
         other.outputLetter = 'G';
-        other.errorLetter = 'H';
+        other.errorSignalLetter = 'H';
         other.offset = -3.0F;
         other.rangeMinimum = -10.0F;
         other.rangeMaximum = 250.0F;

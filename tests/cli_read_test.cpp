@@ -106,7 +106,7 @@ TEST_F(CliTest, ReadShowsValuesAsTheDesktopToolDoes) {
     BoardConfig config;
     config.inputLetter = 'C';  // J thermocouple
     config.outputLetter = 'G';
-    config.errorLetter = 'H';
+    config.errorSignalLetter = 'H';
     config.offset = 1.5F;
     config.rangeMinimum = -10.0F;
     config.rangeMaximum = 250.0F;

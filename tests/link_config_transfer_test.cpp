@@ -31,7 +31,7 @@ TEST_F(ConfigTransferTest, AFullReadFillsBoardAndEditedValues) {
     BoardConfig config;
     config.inputLetter = 'C';   // J thermocouple
     config.outputLetter = 'G';  // 0...10 V
-    config.errorLetter = 'H';
+    config.errorSignalLetter = 'H';
     config.offset = 1.25F;
     config.rangeMinimum = -10.0F;
     config.rangeMaximum = 250.0F;
@@ -88,7 +88,7 @@ struct BadReadCase {
     const char* name;
     char faultLetter;
     Fault fault;
-    char errorLetter;
+    char errorSignalLetter;
     const char* expectedLine;
 };
 
@@ -97,7 +97,7 @@ class BadReadTest : public ConfigTransferTest, public ::testing::WithParamInterf
 TEST_P(BadReadTest, YieldsFalseAndKeepsTheEditedValues) {
     const BadReadCase& c = GetParam();
     BoardConfig config;
-    config.errorLetter = c.errorLetter;
+    config.errorSignalLetter = c.errorSignalLetter;
     board->setConfig(config);
     board->setFault(c.faultLetter, c.fault);
     connect();

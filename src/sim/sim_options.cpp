@@ -111,7 +111,7 @@ void addSimOptions(QCommandLineParser& parser) {
         {kOutput, QStringLiteral("Output letter, A (4...20 mA) to H (10...0 V) (default A)."),
          QStringLiteral("letter"), QString(QLatin1Char(defaults.outputLetter))},
         {kErrorSignal, QStringLiteral("Error signal, H or L (default L)."),
-         QStringLiteral("letter"), QString(QLatin1Char(defaults.errorLetter))},
+         QStringLiteral("letter"), QString(QLatin1Char(defaults.errorSignalLetter))},
         {kOffset, QStringLiteral("Offset (default 0)."), QStringLiteral("number"),
          QString::number(defaults.offset)},
         {kRangeMinimum, QStringLiteral("Range minimum (default 0)."), QStringLiteral("number"),
@@ -177,7 +177,7 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
     };
     for (const auto& [option, field] : {std::pair<QString, char*>{kInput, &config.inputLetter},
                                         {kOutput, &config.outputLetter},
-                                        {kErrorSignal, &config.errorLetter}}) {
+                                        {kErrorSignal, &config.errorSignalLetter}}) {
         if (!letter(option, *field)) {
             return fail(option, parser.value(option));
         }

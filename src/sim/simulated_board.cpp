@@ -195,7 +195,7 @@ QByteArray SimulatedBoard::readData(const CommandEntry& entry) const {
         case ComandosUART::requisitaTipoDeSaida:
             return QByteArray(1, config_.outputLetter);
         case ComandosUART::requisitaTipoDeSinalDeErro:
-            return QByteArray(1, config_.errorLetter);
+            return QByteArray(1, config_.errorSignalLetter);
         case ComandosUART::requisitaOffset:
             return hexOf(config_.offset);
         case ComandosUART::requisitaFaixaMinima:
@@ -240,7 +240,7 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
             if (payload != "H" && payload != "L") {
                 return false;
             }
-            config_.errorLetter = payload.at(0);
+            config_.errorSignalLetter = payload.at(0);
             return true;
         case ComandosUART::defineOffset:
         case ComandosUART::defineFaixaMinima:

@@ -15,9 +15,9 @@ namespace qlx {
 
 // What the simulated board stores, in wire form.
 struct BoardConfig {
-    char inputLetter = 'D';   // sensor letter (K thermocouple)
-    char outputLetter = 'A';  // output letter (4...20 mA)
-    char errorLetter = 'L';   // "H" or "L"
+    char inputLetter = 'D';        // sensor letter (K thermocouple)
+    char outputLetter = 'A';       // output letter (4...20 mA)
+    char errorSignalLetter = 'L';  // "H" or "L"
     float offset = 0.0F;
     float rangeMinimum = 0.0F;
     float rangeMaximum = 100.0F;
