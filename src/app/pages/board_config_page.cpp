@@ -117,12 +117,12 @@ MenuParteIndicacao::MenuParteIndicacao(SerialLink& link, QWidget* parent)
 void MenuParteIndicacao::buildLayout() {
     DeviceState& state = deviceState();
 
-    inputMenu_ =
+    inputTypeMenu_ =
         new MenuItemTipoDeEntrada([this](int index) { atualizaVariavelTipoEntrada(index); }, this);
-    inputMenu_->setObjectName(QStringLiteral("inputTypeMenu"));
-    outputMenu_ =
+    inputTypeMenu_->setObjectName(QStringLiteral("inputTypeMenu"));
+    outputTypeMenu_ =
         new MenuTiposDeSaida([this](int index) { atualizaVariavelTipoSaida(index); }, this);
-    outputMenu_->setObjectName(QStringLiteral("outputTypeMenu"));
+    outputTypeMenu_->setObjectName(QStringLiteral("outputTypeMenu"));
     errorSignalMenu_ =
         new MenuSinalDeErro([this](int index) { atualizaVariavelSinalErro(index); }, this);
     errorSignalMenu_->setObjectName(QStringLiteral("errorSignalMenu"));
@@ -231,8 +231,8 @@ void MenuParteIndicacao::buildLayout() {
     };
     row->addStretch(1);
     row->addLayout(column(
-        {labelled(QStringLiteral("Entrada: "), inputMenu_, this, labelOf(BoardField::input)),
-         labelled(QStringLiteral("Saída: "), outputMenu_, this, labelOf(BoardField::output)),
+        {labelled(QStringLiteral("Entrada: "), inputTypeMenu_, this, labelOf(BoardField::input)),
+         labelled(QStringLiteral("Saída: "), outputTypeMenu_, this, labelOf(BoardField::output)),
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
@@ -254,9 +254,9 @@ void MenuParteIndicacao::buildLayout() {
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
     // in which the controls were made.
-    QWidget* const readingOrder[] = {inputMenu_,   rangeMinimumField_, nameField_,
-                                     outputMenu_,  rangeMaximumField_, samplingTimeField_,
-                                     offsetField_, errorSignalMenu_,   saveButton_};
+    QWidget* const readingOrder[] = {inputTypeMenu_,  rangeMinimumField_, nameField_,
+                                     outputTypeMenu_, rangeMaximumField_, samplingTimeField_,
+                                     offsetField_,    errorSignalMenu_,   saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
@@ -351,7 +351,7 @@ void MenuParteIndicacao::rebuild() {
     }
     pasteRefusal_->setVisible(pasteRefusedField_ != nullptr);
 
-    for (ChoiceMenu* menu : {inputMenu_, outputMenu_, errorSignalMenu_}) {
+    for (ChoiceMenu* menu : {inputTypeMenu_, outputTypeMenu_, errorSignalMenu_}) {
         menu->refresh();
         menu->setEnabled(editable);
     }

@@ -122,8 +122,8 @@ class MenuParteIndicacao : public QWidget {
     std::array<QString, kBoardFieldCount> saveTroubles_;
     QLabel* saveTrouble_ = nullptr;   // the fields the last save did not get onto the board
     QLabel* verification_ = nullptr;  // what the last save's verifying read found
-    ChoiceMenu* inputMenu_ = nullptr;
-    ChoiceMenu* outputMenu_ = nullptr;
+    ChoiceMenu* inputTypeMenu_ = nullptr;
+    ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     Subscription recordingSubscription_;
