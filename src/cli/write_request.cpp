@@ -158,7 +158,7 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
     request.offset = optionText(invocation, "offset");
     request.rangeMinimum = optionText(invocation, "min");
     request.rangeMaximum = optionText(invocation, "max");
-    request.rate = optionText(invocation, "rate");
+    request.samplingTime = optionText(invocation, "rate");
     request.name = optionText(invocation, "name");
     const QString maskProblems[] = {
         request.offset
@@ -170,9 +170,9 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
         request.rangeMaximum
             ? maskProblem("max", *request.rangeMaximum, maskFormatterFMAX(), realCharacters)
             : QString(),
-        request.rate ? maskProblem("rate", *request.rate, maskFormatterTXATT(),
-                                   QStringLiteral("somente dígitos"))
-                     : QString(),
+        request.samplingTime ? maskProblem("rate", *request.samplingTime, maskFormatterTXATT(),
+                                           QStringLiteral("somente dígitos"))
+                             : QString(),
         request.name ? nameProblem(*request.name) : QString(),
     };
     for (const QString& problem : maskProblems) {
@@ -184,7 +184,7 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
     request.dryRun = invocation.has(QStringLiteral("dry-run"));
     const bool anyField = request.input || request.output || request.errorSignal ||
                           request.offset || request.rangeMinimum || request.rangeMaximum ||
-                          request.name || request.rate || !problems.isEmpty();
+                          request.name || request.samplingTime || !problems.isEmpty();
     if (!anyField) {
         problems.append(
             QStringLiteral("nada a gravar: dê pelo menos uma das opções --input, --output, "
@@ -221,11 +221,11 @@ QStringList applyToEditedValues(const WriteRequest& request) {
     if (request.name) {
         s.nomeAmigavelEditado = *request.name;
     }
-    if (request.rate) {
-        s.tempoDeAmostragemValido = validateNatural(*request.rate);
+    if (request.samplingTime) {
+        s.tempoDeAmostragemValido = validateNatural(*request.samplingTime);
         if (!s.tempoDeAmostragemValido) {
             problems.append(QStringLiteral("--rate %1: a taxa de atualização é de %2 a %3 segundos")
-                                .arg(*request.rate, QString::number(kLowestSamplingTime),
+                                .arg(*request.samplingTime, QString::number(kLowestSamplingTime),
                                      QString::number(kHighestSamplingTime)));
         }
     }

@@ -19,7 +19,7 @@ struct WriteRequest {
     std::optional<QString> rangeMinimum;
     std::optional<QString> rangeMaximum;
     std::optional<QString> name;
-    std::optional<QString> rate;
+    std::optional<QString> samplingTime;
     bool dryRun = false;
 };
 
