@@ -190,11 +190,11 @@ void checkRealField(const QString& text, TextFieldOptions option, bool configure
             rule = x >= qlx::kLowestOffset && x <= qlx::kHighestOffset;
             break;
         case TextFieldOptions::minRng:
-            rule = qlx::minimumRangeAccepted(x, state.faixaMinimaPossivel, before.maximum);
+            rule = qlx::rangeMinimumAccepted(x, state.faixaMinimaPossivel, before.maximum);
             FUZZ_CHECK(state.faixaMinimaValida == valid, describe(text));
             break;
         case TextFieldOptions::maxRng:
-            rule = qlx::maximumRangeAccepted(x, before.minimum, state.faixaMaximaPossivel);
+            rule = qlx::rangeMaximumAccepted(x, before.minimum, state.faixaMaximaPossivel);
             FUZZ_CHECK(state.faixaMaximaValida == valid, describe(text));
             break;
     }

@@ -118,7 +118,7 @@ class ScriptedLine {
     // Data a working board could send for a reading command, so that whole configuration
     // reads succeed often enough for the fuzzer to explore what follows them.
     std::string plausibleData(char letter, int length) {
-        static const char kSensorLetters[] = "ABCDEFGHIJKLMNQSTUV";
+        static const char kInputLetters[] = "ABCDEFGHIJKLMNQSTUV";
         const auto hexOfSingle = [](float value) {
             return QByteArray::number(std::bit_cast<std::uint32_t>(value), 16)
                 .rightJustified(8, '0')
@@ -128,7 +128,7 @@ class ScriptedLine {
         std::string data;
         switch (letter) {
             case 'a':
-                data = std::string(1, kSensorLetters[input_.ConsumeIntegralInRange(0, 18)]);
+                data = std::string(1, kInputLetters[input_.ConsumeIntegralInRange(0, 18)]);
                 break;
             case 'b':
                 data = std::string(1, static_cast<char>('A' + input_.ConsumeIntegralInRange(0, 7)));

@@ -243,9 +243,9 @@ TEST_F(CliHistoryTest, AProfilesWriteIsKeptWithItsFileNameAndSha256) {
     QString problem;
     const QList<history::StoredWrite> writes = kept.writes({}, &problem);
     ASSERT_EQ(writes.size(), 1) << problem.toStdString();
-    const std::size_t rangeMax = fieldIndex(BoardField::rangeMax);
-    EXPECT_EQ(writes.first().record.asFound.at(rangeMax).shown, QStringLiteral("100.0"));
-    EXPECT_EQ(writes.first().record.asLeft.at(rangeMax).shown, QStringLiteral("80.0"));
+    const std::size_t rangeMaximum = fieldIndex(BoardField::rangeMaximum);
+    EXPECT_EQ(writes.first().record.asFound.at(rangeMaximum).shown, QStringLiteral("100.0"));
+    EXPECT_EQ(writes.first().record.asLeft.at(rangeMaximum).shown, QStringLiteral("80.0"));
     EXPECT_EQ(writes.first().record.asLeft.at(fieldIndex(BoardField::name)),
               writes.first().record.asFound.at(fieldIndex(BoardField::name)));
 }
@@ -491,7 +491,7 @@ TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
     FieldValues values = state::boardConfiguration(deviceState());
     values[BoardField::offset] = 5.0;
     values[BoardField::name] = QStringLiteral("QLX Demo");
-    values[BoardField::updateRate] = integer{1};
+    values[BoardField::samplingTime] = integer{1};
     report::BoardReport content;
     history::StoredWrite last;
     last.record.asLeft = history::configurationTexts(values);
@@ -506,8 +506,8 @@ TEST(BoardReportTest, ChangesAreFoundByTheBoardsWireTextNotByTheShownValue) {
         {QStringLiteral("40A00001"), BoardField::offset, true},
         {QStringLiteral("QLX Demo") + QString(3, QChar(u'\0')), BoardField::name, false},
         {QStringLiteral("QLX Demo2"), BoardField::name, true},
-        {QStringLiteral("01"), BoardField::updateRate, false},
-        {QStringLiteral("2"), BoardField::updateRate, true},
+        {QStringLiteral("01"), BoardField::samplingTime, false},
+        {QStringLiteral("2"), BoardField::samplingTime, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wireNow.toStdString());
@@ -907,7 +907,7 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
     const BoardConfig left = board->config();
     BoardConfig changed = left;
     changed.offset = 7.0F;
-    changed.rangeMax = 400.0F;
+    changed.rangeMaximum = 400.0F;
     board->setConfig(changed);
     const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
     const QStringList report{QStringLiteral("report"), QStringLiteral("--pdf"), pdf};

@@ -21,10 +21,10 @@ class ProfileTest : public CliTest {
         BoardConfig other;
         other.inputLetter = 'C';  // J thermocouple
         other.outputLetter = 'G';
-        other.errorLetter = 'H';
+        other.errorSignalLetter = 'H';
         other.offset = -3.0F;
-        other.rangeMin = -10.0F;
-        other.rangeMax = 250.0F;
+        other.rangeMinimum = -10.0F;
+        other.rangeMaximum = 250.0F;
         other.name = "Estufa 2";
         other.samplingTime = 7;
         other.serialNumber = "KV420000000002";

@@ -106,10 +106,10 @@ TEST_F(CliTest, ReadShowsValuesAsTheDesktopToolDoes) {
     BoardConfig config;
     config.inputLetter = 'C';  // J thermocouple
     config.outputLetter = 'G';
-    config.errorLetter = 'H';
+    config.errorSignalLetter = 'H';
     config.offset = 1.5F;
-    config.rangeMin = -10.0F;
-    config.rangeMax = 250.0F;
+    config.rangeMinimum = -10.0F;
+    config.rangeMaximum = 250.0F;
     config.name = "Forno, \"leste\"";
     config.samplingTime = 5;
     config.hardwareVersion = "0A123";

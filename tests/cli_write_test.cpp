@@ -102,8 +102,8 @@ TEST_F(CliTest, BothBoundsMayMoveBeyondTheOldRange) {
     EXPECT_EQ(writesTo(*board), (QStringList{"(E43FA0000)", "(F447A0000)"}));
     // And the minimum first when the maximum goes below the old minimum.
     EXPECT_EQ(run({"write", "--min", "-200", "--max", "-100"}), kSuccess);
-    EXPECT_EQ(board->config().rangeMin, -200.0F);
-    EXPECT_EQ(board->config().rangeMax, -100.0F);
+    EXPECT_EQ(board->config().rangeMinimum, -200.0F);
+    EXPECT_EQ(board->config().rangeMaximum, -100.0F);
 }
 
 // The read that verifies every write: the configuration commands in the read's order, without

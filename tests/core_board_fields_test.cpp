@@ -25,10 +25,10 @@ TEST(BoardFieldsTest, JsonKeysNameTheirFieldAndNothingElse) {
         {"output", BoardField::output, std::nullopt},
         {"outputLetter", BoardField::output, std::nullopt},
         {"offset", BoardField::offset, std::nullopt},
-        {"rangeMin", BoardField::rangeMin, std::nullopt},
-        {"rangeMax", BoardField::rangeMax, std::nullopt},
+        {"rangeMin", BoardField::rangeMinimum, std::nullopt},
+        {"rangeMax", BoardField::rangeMaximum, std::nullopt},
         {"errorSignal", BoardField::errorSignal, std::nullopt},
-        {"updateRate", BoardField::updateRate, std::nullopt},
+        {"updateRate", BoardField::samplingTime, std::nullopt},
         {"name", BoardField::name, std::nullopt},
         {"serialNumber", std::nullopt, IdentityField::serialNumber},
         {"hardwareVersion", std::nullopt, IdentityField::hardwareVersion},
@@ -62,12 +62,12 @@ TEST(BoardFieldsTest, EachFieldTravelsByItsCodec) {
         {BoardField::input, integer{2}, "C", QStringLiteral("C"), integer{-1}},
         {BoardField::output, integer{6}, "G", QStringLiteral("G"), integer{-1}},
         {BoardField::offset, 1.25, "3FA00000", QStringLiteral("3FA00000"), -500000.0},
-        {BoardField::rangeMin, -5.0, "C0A00000", QStringLiteral("C0A00000"), -500000.0},
+        {BoardField::rangeMinimum, -5.0, "C0A00000", QStringLiteral("C0A00000"), -500000.0},
         {BoardField::errorSignal, integer{1}, "H", QStringLiteral("H"), integer{500}},
         {BoardField::errorSignal, integer{0}, "L", QStringLiteral("L"), integer{500}},
         {BoardField::name, QStringLiteral("Forno"), "Forno", QString::fromLatin1("Fo\0rno\0\0", 8),
          QStringLiteral("ERROR")},
-        {BoardField::updateRate, integer{5}, "5", QStringLiteral("05"), integer{9999}},
+        {BoardField::samplingTime, integer{5}, "5", QStringLiteral("05"), integer{9999}},
     };
     for (const CodecCase& c : cases) {
         const auto field = static_cast<int>(c.field);
@@ -93,8 +93,9 @@ TEST(BoardFieldsTest, ANewInputTypeMovesTheEditedRangeIntoItsLimits) {
     EXPECT_EQ(s.faixaMinimaEditada, -70.0);
     EXPECT_EQ(s.faixaMaximaEditada, 509.0);
     EXPECT_TRUE(s.faixaMinimaValida);
-    EXPECT_EQ(state::differingFields(s),
-              (QList<BoardField>{BoardField::input, BoardField::rangeMin, BoardField::rangeMax}));
+    EXPECT_EQ(
+        state::differingFields(s),
+        (QList<BoardField>{BoardField::input, BoardField::rangeMinimum, BoardField::rangeMaximum}));
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ FieldValues thermocoupleJ() {
     values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
     values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
     values[BoardField::offset] = 1.25;  // more decimals than type J shows
-    values[BoardField::rangeMin] = -10.0;
-    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::rangeMinimum] = -10.0;
+    values[BoardField::rangeMaximum] = 250.0;
     values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     values[BoardField::name] = QStringLiteral("Forno 3");
-    values[BoardField::updateRate] = integer{5};
+    values[BoardField::samplingTime] = integer{5};
     return values;
 }
 
@@ -273,13 +273,13 @@ TEST(ConfigProfileTest, PlanSendsWhatDiffersByTheSingleAndKeepsTheBoardsName) {
     profile.values = thermocoupleJ();
     FieldValues held = thermocoupleJ();
     held[BoardField::name] = QStringLiteral("Estufa");
-    held[BoardField::rangeMax] = 250.000001;  // goes out as the same single as 250
-    held[BoardField::updateRate] = integer{9};
+    held[BoardField::rangeMaximum] = 250.000001;  // goes out as the same single as 250
+    held[BoardField::samplingTime] = integer{9};
 
     const FieldValues target = profileTarget(profile, held, false);
     const ConfigSendPlan plan = profilePlan(target, held, false);
     for (const BoardField field : kAllBoardFields) {
-        EXPECT_EQ(plan.of(field).has_value(), field == BoardField::updateRate)
+        EXPECT_EQ(plan.of(field).has_value(), field == BoardField::samplingTime)
             << fieldLabel(field).toStdString();
     }
     EXPECT_TRUE(profilePlan(profileTarget(profile, held, true), held, false)
@@ -294,42 +294,42 @@ TEST(ConfigProfileTest, PlanSendsWhatDiffersByTheSingleAndKeepsTheBoardsName) {
 TEST(ConfigWriteTest, VerifyingReadJudgesEveryFieldAndAFailedOneReplacesNothing) {
     FieldValues asFound = thermocoupleJ();
     asFound[BoardField::offset] = 1.3;  // 1.25 shown with type J's one decimal
-    asFound[BoardField::updateRate] = integer{9};
+    asFound[BoardField::samplingTime] = integer{9};
     ConfigSendPlan plan;
-    plan.of(BoardField::rangeMax) = 300.0;
-    plan.of(BoardField::updateRate) = integer{5};
+    plan.of(BoardField::rangeMaximum) = 300.0;
+    plan.of(BoardField::samplingTime) = integer{5};
     ConfigSaveReplies replies;
-    for (const BoardField field : {BoardField::rangeMax, BoardField::updateRate}) {
+    for (const BoardField field : {BoardField::rangeMaximum, BoardField::samplingTime}) {
         replies.acks.writes.at(fieldIndex(field)) = WriteAck::acknowledged;
         replies.acks.payloads.at(fieldIndex(field)) = encodeFieldPayload(field, *plan.of(field));
     }
     // The board acknowledged both but kept its old range maximum.
     FieldValues onBoard = thermocoupleJ();
-    onBoard[BoardField::updateRate] = integer{5};
+    onBoard[BoardField::samplingTime] = integer{5};
     replies.readBack = readBackOf(onBoard);
 
     const ConfigWriteOutcome outcome = judgeConfigWrite(plan, replies, asFound, 1);
     EXPECT_FALSE(outcome.verified());
     EXPECT_TRUE(outcome.anyDiffers());
     for (const BoardField field : kAllBoardFields) {
-        EXPECT_EQ(outcome.of(field), field == BoardField::rangeMax ? FieldVerification::differs
-                                                                   : FieldVerification::matches)
+        EXPECT_EQ(outcome.of(field), field == BoardField::rangeMaximum ? FieldVerification::differs
+                                                                       : FieldVerification::matches)
             << fieldLabel(field).toStdString();
     }
     const BoardValueUpdates updates = boardUpdatesAfterWrite(outcome);
-    EXPECT_EQ(updates.at(fieldIndex(BoardField::rangeMax)), FieldValue(250.0));
-    EXPECT_EQ(updates.at(fieldIndex(BoardField::updateRate)), FieldValue(integer{5}));
+    EXPECT_EQ(updates.at(fieldIndex(BoardField::rangeMaximum)), FieldValue(250.0));
+    EXPECT_EQ(updates.at(fieldIndex(BoardField::samplingTime)), FieldValue(integer{5}));
     EXPECT_FALSE(updates.at(fieldIndex(BoardField::offset)));
 
     // A verifying read that stopped half way: only the acknowledgements count.
     replies.readBack->data.at(fieldIndex(BoardField::name)).reset();
-    replies.readBack->data.at(fieldIndex(BoardField::updateRate)).reset();
+    replies.readBack->data.at(fieldIndex(BoardField::samplingTime)).reset();
     const ConfigWriteOutcome failed = judgeConfigWrite(plan, replies, asFound, 1);
     EXPECT_FALSE(failed.asLeft);
     EXPECT_TRUE(failed.anyNotRead());
-    EXPECT_EQ(failed.of(BoardField::updateRate), FieldVerification::notRead);
+    EXPECT_EQ(failed.of(BoardField::samplingTime), FieldVerification::notRead);
     const BoardValueUpdates acknowledged = boardUpdatesAfterWrite(failed);
-    EXPECT_EQ(acknowledged.at(fieldIndex(BoardField::rangeMax)), FieldValue(300.0));
+    EXPECT_EQ(acknowledged.at(fieldIndex(BoardField::rangeMaximum)), FieldValue(300.0));
     EXPECT_FALSE(acknowledged.at(fieldIndex(BoardField::name)));
 }
 

@@ -18,11 +18,11 @@ class LiveValueTest : public ::testing::Test {
     DeviceState& s = deviceState();
 
     // A board as a successful read leaves it.
-    void configure(integer input, integer output, double rangeMin, double rangeMax) {
+    void configure(integer input, integer output, double rangeMinimum, double rangeMaximum) {
         s.tipoDeEntradaPLACA = input;
         s.tipoDeSaidaPLACA = output;
-        s.faixaMinimaPLACA = rangeMin;
-        s.faixaMaximaPLACA = rangeMax;
+        s.faixaMinimaPLACA = rangeMinimum;
+        s.faixaMaximaPLACA = rangeMaximum;
         setIndicationUnity();
         updateIndicationOutputMaxMin(true);
         updateRetransmissionOutputMaxMin();
@@ -33,8 +33,8 @@ struct LiveCase {
     const char* name;
     integer input;   // sensor: decimals and permitted limits
     integer output;  // output type
-    double rangeMin;
-    double rangeMax;
+    double rangeMinimum;
+    double rangeMaximum;
     const char* data;
     const char* indication;
     const char* retransmission;
@@ -93,7 +93,7 @@ TEST_F(LiveValueTest, DecodesIndicationAndWorksOutTheOutput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetDeviceState();
-        configure(c.input, c.output, c.rangeMin, c.rangeMax);
+        configure(c.input, c.output, c.rangeMinimum, c.rangeMaximum);
         const QStringList texts = updateValuesFromStringReceived(QString::fromLatin1(c.data));
         ASSERT_EQ(texts.size(), 2);
         EXPECT_EQ(texts[0], QString::fromLatin1(c.indication));

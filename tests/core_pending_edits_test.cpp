@@ -11,8 +11,8 @@ namespace {
 TEST(PendingEdits, StayOnlyForTheBoardTheyWereTypedFor) {
     const struct {
         const char* name;
-        QString serialBefore;
-        QString serialNow;
+        QString serialNumberBefore;
+        QString serialNumberNow;
         PendingEditsOutcome outcome;
     } cases[] = {
         {"same board", "KV420012345678", "KV420012345678", PendingEditsOutcome::kept},
@@ -24,7 +24,7 @@ TEST(PendingEdits, StayOnlyForTheBoardTheyWereTypedFor) {
         SCOPED_TRACE(c.name);
         resetDeviceState();
         DeviceState& state = deviceState();
-        state.numeroSerialPLACA = c.serialBefore;
+        state.numeroSerialPLACA = c.serialNumberBefore;
         state.offsetEditado = 2.5;
         state.tipoDeEntradaEditado = enumIndex(ListaIndicesDeEntrada::pt100);
         const PendingEdits pending = state::pendingEdits(state);
@@ -32,7 +32,7 @@ TEST(PendingEdits, StayOnlyForTheBoardTheyWereTypedFor) {
 
         // A plausible read made the edited values the board's again.
         editBoardValues(state);
-        state.numeroSerialPLACA = c.serialNow;
+        state.numeroSerialPLACA = c.serialNumberNow;
         EXPECT_EQ(state::restorePendingEdits(state, pending), c.outcome);
         const bool kept = c.outcome == PendingEditsOutcome::kept;
         EXPECT_EQ(state.offsetEditado, kept ? 2.5 : state.offsetPLACA);

@@ -141,7 +141,7 @@ TEST(SensorRulesTest, MaximumAndChartIntervalFromTheirInputsAlone) {
     const std::pair<double, bool> maxima[] = {
         {20.0, true}, {20.01, false}, {0.0, false}, {0.01, true}, {kNaN, false}};
     for (const auto& [x, accepted] : maxima) {
-        EXPECT_EQ(maximumRangeAccepted(x, 0.0, 20), accepted) << x;
+        EXPECT_EQ(rangeMaximumAccepted(x, 0.0, 20), accepted) << x;
     }
     const struct {
         integer output;

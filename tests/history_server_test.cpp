@@ -33,9 +33,9 @@ WriteRecord benchWrite(const QString& station, const QString& serial) {
     offset.sent = valueTexts(BoardField::offset, 2.0);
     offset.acknowledged = true;
     FieldWrite rate = offset;
-    rate.field = BoardField::updateRate;
-    rate.before = valueTexts(BoardField::updateRate, integer{1});
-    rate.sent = valueTexts(BoardField::updateRate, integer{3});
+    rate.field = BoardField::samplingTime;
+    rate.before = valueTexts(BoardField::samplingTime, integer{1});
+    rate.sent = valueTexts(BoardField::samplingTime, integer{3});
     write.fields = {offset, rate};
     return write;
 }

@@ -526,11 +526,11 @@ FieldValues typeJBoard() {
     values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
     values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
     values[BoardField::offset] = 1.0;
-    values[BoardField::rangeMin] = -10.0;
-    values[BoardField::rangeMax] = 250.0;
+    values[BoardField::rangeMinimum] = -10.0;
+    values[BoardField::rangeMaximum] = 250.0;
     values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMaxima);
     values[BoardField::name] = QStringLiteral("Forno");
-    values[BoardField::updateRate] = integer{5};
+    values[BoardField::samplingTime] = integer{5};
     return values;
 }
 
@@ -675,7 +675,7 @@ TEST(HistoryCaptureTest, TheConfigurationsKeptAreTheBoardsOwnDigits) {
     const ValueTexts kept{QStringLiteral("3FA00000"), QStringLiteral("1.3")};
     EXPECT_EQ(stored.record.asFound.at(fieldIndex(BoardField::offset)), kept);
     EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::offset)), kept);
-    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+    EXPECT_EQ(stored.record.asLeft.at(fieldIndex(BoardField::samplingTime)).wire,
               QStringLiteral("5"));
 
     const std::optional<ConfigProfile> restore = asFoundProfile(stored);
@@ -692,11 +692,11 @@ TEST(HistoryTextsTest, AConfigurationsWireTextsGiveItsValuesBack) {
     values[BoardField::input] = integer{3};
     values[BoardField::output] = integer{2};
     values[BoardField::offset] = 0.1;
-    values[BoardField::rangeMin] = -50.0;
-    values[BoardField::rangeMax] = 1200.0;
+    values[BoardField::rangeMinimum] = -50.0;
+    values[BoardField::rangeMaximum] = 1200.0;
     values[BoardField::errorSignal] = integer{1};
     values[BoardField::name] = QStringLiteral("Forno 2");
-    values[BoardField::updateRate] = integer{5};
+    values[BoardField::samplingTime] = integer{5};
     const std::optional<FieldValues> back =
         valuesOfWireTexts(configurationFromJson(configurationJson(configurationTexts(values))));
     ASSERT_TRUE(back.has_value());

@@ -7,7 +7,7 @@ namespace {
 // A payload each writing command's rule lets the simulated board take.
 QString acceptedPayload(PayloadRule rule) {
     switch (rule) {
-        case PayloadRule::sensorLetter:
+        case PayloadRule::inputLetter:
             return QStringLiteral("D");
         case PayloadRule::outputLetter:
             return QStringLiteral("B");

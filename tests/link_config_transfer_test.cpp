@@ -31,10 +31,10 @@ TEST_F(ConfigTransferTest, AFullReadFillsBoardAndEditedValues) {
     BoardConfig config;
     config.inputLetter = 'C';   // J thermocouple
     config.outputLetter = 'G';  // 0...10 V
-    config.errorLetter = 'H';
+    config.errorSignalLetter = 'H';
     config.offset = 1.25F;
-    config.rangeMin = -10.0F;
-    config.rangeMax = 250.0F;
+    config.rangeMinimum = -10.0F;
+    config.rangeMaximum = 250.0F;
     config.name = QByteArray("Fo\0rno", 6);
     config.samplingTime = 5;
     board->setConfig(config);
@@ -88,7 +88,7 @@ struct BadReadCase {
     const char* name;
     char faultLetter;
     Fault fault;
-    char errorLetter;
+    char errorSignalLetter;
     const char* expectedLine;
 };
 
@@ -97,7 +97,7 @@ class BadReadTest : public ConfigTransferTest, public ::testing::WithParamInterf
 TEST_P(BadReadTest, YieldsFalseAndKeepsTheEditedValues) {
     const BadReadCase& c = GetParam();
     BoardConfig config;
-    config.errorLetter = c.errorLetter;
+    config.errorSignalLetter = c.errorSignalLetter;
     board->setConfig(config);
     board->setFault(c.faultLetter, c.fault);
     connect();
@@ -247,8 +247,8 @@ TEST_F(ConfigTransferTest, ASaveReadsBackOnlyAfterAnUncleanAcknowledgement) {
     EXPECT_EQ(framesSent(), (QStringList{"(EC0A00000)", "(EC0A00000)", "(EC0A00000)", "(a)", "(b)",
                                          "(d)", "(e)", "(f)", "(c)", "(h)", "(g)"}));
     ASSERT_TRUE(replies.readBack.has_value());
-    EXPECT_EQ(replies.readBack->of(BoardField::rangeMin), QStringLiteral("C0A00000"));
-    EXPECT_EQ(state::applyConfigSave(plan, replies).at(fieldIndex(BoardField::rangeMin)),
+    EXPECT_EQ(replies.readBack->of(BoardField::rangeMinimum), QStringLiteral("C0A00000"));
+    EXPECT_EQ(state::applyConfigSave(plan, replies).at(fieldIndex(BoardField::rangeMinimum)),
               SavedField::newValueHeld);
     EXPECT_EQ(state.faixaMinimaPLACA, -5.0);
 }
@@ -261,19 +261,19 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
     ConfigSendPlan plan;
     plan.of(BoardField::input) = integer{2};  // J thermocouple
     plan.of(BoardField::offset) = 1.25;
-    plan.of(BoardField::rangeMin) = -5.0;
-    plan.of(BoardField::rangeMax) = 250.0;
+    plan.of(BoardField::rangeMinimum) = -5.0;
+    plan.of(BoardField::rangeMaximum) = 250.0;
     plan.of(BoardField::errorSignal) = integer{1};
     plan.of(BoardField::name) = QStringLiteral("Novo");
-    plan.of(BoardField::updateRate) = integer{5};
+    plan.of(BoardField::samplingTime) = integer{5};
     ConfigSaveReplies replies;
     for (const auto& [field, payload] : {std::pair{BoardField::input, "C"},
                                          {BoardField::offset, "3FA00000"},
-                                         {BoardField::rangeMin, "C0A00000"},
-                                         {BoardField::rangeMax, "437A0000"},
+                                         {BoardField::rangeMinimum, "C0A00000"},
+                                         {BoardField::rangeMaximum, "437A0000"},
                                          {BoardField::errorSignal, "H"},
                                          {BoardField::name, "Novo"},
-                                         {BoardField::updateRate, "5"}}) {
+                                         {BoardField::samplingTime, "5"}}) {
         replies.acks.writes.at(fieldIndex(field)) = WriteAck::notAcknowledged;
         replies.acks.payloads.at(fieldIndex(field)) = QString::fromLatin1(payload);
     }
@@ -310,26 +310,28 @@ TEST_F(ConfigTransferTest, AReadBackIsTakenOverWhereItShowsAValueAndNeverAsASent
 // what the board has, and so does the write after it.
 TEST_F(ConfigTransferTest, TheBoardsOwnRealsAreKeptBesideTheRoundedOnes) {
     BoardConfig config;
-    config.rangeMin = 1.25F;
+    config.rangeMinimum = 1.25F;
     board->setConfig(config);
     connect();
     ASSERT_TRUE(read());
     EXPECT_EQ(state.faixaMinimaPLACA, 1.3);
-    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMin]), 1.25);
+    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMinimum]),
+              1.25);
 
     for (const integer rate : {3, 4}) {
         ConfigSendPlan plan;
-        plan.of(BoardField::updateRate) = rate;
+        plan.of(BoardField::samplingTime) = rate;
         ConfigWriteOutcome outcome;
         consoleLinesOf([&] { outcome = writeConfigAndVerify(link, plan); });
         ASSERT_TRUE(outcome.verified()) << rate;
-        EXPECT_EQ(std::get<double>(outcome.asFound[BoardField::rangeMin]), 1.3) << rate;
-        EXPECT_EQ(std::get<double>(outcome.asFoundHeld[BoardField::rangeMin]), 1.25) << rate;
+        EXPECT_EQ(std::get<double>(outcome.asFound[BoardField::rangeMinimum]), 1.3) << rate;
+        EXPECT_EQ(std::get<double>(outcome.asFoundHeld[BoardField::rangeMinimum]), 1.25) << rate;
     }
 
     // A board value set otherwise is no longer known to its digits.
-    state::setBoardValue(state, BoardField::rangeMin, 4.0);
-    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMin]), 4.0);
+    state::setBoardValue(state, BoardField::rangeMinimum, 4.0);
+    EXPECT_EQ(std::get<double>(state::heldBoardConfiguration(state)[BoardField::rangeMinimum]),
+              4.0);
 }
 
 }  // namespace

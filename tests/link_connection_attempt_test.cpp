@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, AnAttemptWhoseReadIsJudgedInvalidClosesThePort) {
     BoardConfig config;
-    config.errorLetter = 'X';  // decodes to 500, outside the error signal's limits
+    config.errorSignalLetter = 'X';  // decodes to 500, outside the error signal's limits
     board->setConfig(config);
     ConnectionAttempt attempt;
     const QStringList lines =

@@ -174,7 +174,7 @@ TEST(PortGoneDuringASaveTest, TheFieldsAfterTheUnplugAreNotSent) {
         link.openPort();
         ConfigSendPlan plan;
         plan.of(BoardField::offset) = 2.0;
-        plan.of(BoardField::rangeMin) = -5.0;
+        plan.of(BoardField::rangeMinimum) = -5.0;
         plan.of(BoardField::name) = QStringLiteral("Linha 4");
         ConfigSendAcks acks;
         consoleLinesOf([&] { acks = wire::sendConfigPlan(link, plan); });
@@ -186,7 +186,7 @@ TEST(PortGoneDuringASaveTest, TheFieldsAfterTheUnplugAreNotSent) {
         EXPECT_TRUE(acks.portGone);
         EXPECT_EQ(acks.of(BoardField::offset),
                   c.whileWaiting ? WriteAck::acknowledged : WriteAck::notAcknowledged);
-        EXPECT_EQ(acks.of(BoardField::rangeMin), c.minimum);
+        EXPECT_EQ(acks.of(BoardField::rangeMinimum), c.minimum);
         EXPECT_EQ(acks.of(BoardField::name), WriteAck::notSent);
         EXPECT_TRUE(acks.payloads.at(fieldIndex(BoardField::name)).isEmpty());
     }

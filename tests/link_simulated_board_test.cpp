@@ -33,7 +33,7 @@ TEST(SimulatedBoardTest, EveryReadHasTheTableLengthAndEcho) {
 
 TEST(SimulatedBoardTest, ReadsGiveTheStoredConfigInWireForm) {
     BoardConfig config;
-    config.rangeMin = -100.0F;
+    config.rangeMinimum = -100.0F;
     config.samplingTime = 5;
     config.name = "Forno";
     SimulatedBoard board(config);
@@ -128,8 +128,8 @@ TEST(SimulatedBoardTest, GoesAwayAfterNCommandsUntilItComesBack) {
 TEST(SimulatedBoardTest, LiveValueIsFixedOrASlowSignalInsideRangeAndSensor) {
     BoardConfig config;
     config.inputLetter = 'A';  // B thermocouple, 200...1820
-    config.rangeMin = 0.0F;
-    config.rangeMax = 1000.0F;
+    config.rangeMinimum = 0.0F;
+    config.rangeMaximum = 1000.0F;
     SimulatedBoard board(config);
     float previous = board.currentLiveValue();
     for (int second = 1; second <= 240; ++second) {

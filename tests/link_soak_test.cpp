@@ -66,7 +66,7 @@ class LinkSoak : public ::testing::Test {
         // A resistance input whose range holds every count the run reaches.
         BoardConfig ohms;
         ohms.inputLetter = 'V';
-        ohms.rangeMax = 120000.0F;
+        ohms.rangeMaximum = 120000.0F;
         board->setConfig(ohms);
         board->setLiveCounter(true);
     }

@@ -12,7 +12,7 @@ inline ConfigReadBack readBackOf(const FieldValues& values) {
     ConfigReadBack readBack;
     for (const BoardField field : kAllBoardFields) {
         QString data = encodeFieldPayload(field, values[field]);
-        if (field == BoardField::updateRate) {
+        if (field == BoardField::samplingTime) {
             data = data.rightJustified(2, QLatin1Char('0'));
         }
         readBack.data.at(fieldIndex(field)) = data;

@@ -156,30 +156,30 @@ TEST_F(ConfigPageTest, NameFieldDropsFrameCharactersAndWhatTheWireCannotCarry) {
 }
 
 TEST_F(ConfigPageTest, PasteThatTheFilterWouldChangeIsRefusedMarkedAndTold) {
-    QLineEdit* rangeMin = field("rangeMinField");
-    const QString before = rangeMin->text();
+    QLineEdit* rangeMinimum = field("rangeMinField");
+    const QString before = rangeMinimum->text();
     const double editedBefore = deviceState().faixaMinimaEditada;
     auto* refusal = page_->findChild<QLabel*>(QStringLiteral("pasteRefusal"));
     ASSERT_NE(refusal, nullptr);
 
-    rangeMin->selectAll();
+    rangeMinimum->selectAll();
     QApplication::clipboard()->setText(QString::fromUtf8("\u221250"));  // typographic minus
-    rangeMin->paste();
+    rangeMinimum->paste();
     processEventsUntil([refusal] { return refusal->isVisible(); });
-    EXPECT_EQ(rangeMin->text(), before);
+    EXPECT_EQ(rangeMinimum->text(), before);
     EXPECT_EQ(deviceState().faixaMinimaEditada, editedBefore);
     EXPECT_TRUE(refusal->isVisible());
     EXPECT_TRUE(refusal->text().startsWith(QStringLiteral("Faixa Mínima: Colagem recusada")));
     EXPECT_TRUE(refusal->text().contains(QChar(0x2212)));
-    EXPECT_FALSE(rangeMin->property("underlineValid").toBool());
+    EXPECT_FALSE(rangeMinimum->property("underlineValid").toBool());
     EXPECT_EQ(saveButton()->text(), "Configurado");
 
     // The next edit that goes in clears the mark.
-    rangeMin->selectAll();
+    rangeMinimum->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("-50"));
-    rangeMin->paste();
+    rangeMinimum->paste();
     processEventsUntil([refusal] { return !refusal->isVisible(); });
-    EXPECT_EQ(rangeMin->text(), "-50");
+    EXPECT_EQ(rangeMinimum->text(), "-50");
     EXPECT_FALSE(refusal->isVisible());
 }
 

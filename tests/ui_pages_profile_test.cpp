@@ -151,7 +151,7 @@ TEST_F(ProfileButtonsTest, BenchModeIsAskedForWithTheOpenedProfile) {
                      [&asked](const ConfigProfile& profile, bool) { asked = profile; });
     click("benchModeButton");
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->values.get<integer>(BoardField::updateRate), 4);
+    EXPECT_EQ(asked->values.get<integer>(BoardField::samplingTime), 4);
 }
 
 }  // namespace

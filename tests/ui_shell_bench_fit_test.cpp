@@ -22,7 +22,7 @@ class BenchFitTest : public ShellTest, public ::testing::WithParamInterface<Benc
     static ConfigProfile profile() {
         ConfigProfile result;
         result.values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
-        result.values[BoardField::updateRate] = integer{5};
+        result.values[BoardField::samplingTime] = integer{5};
         return result;
     }
 

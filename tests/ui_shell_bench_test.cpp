@@ -30,11 +30,11 @@ class BenchTest : public ShellTest {
         values[BoardField::input] = enumIndex(ListaIndicesDeEntrada::tipoJ);
         values[BoardField::output] = enumIndex(ListaIndicesDeSaida::v0_10);
         values[BoardField::offset] = 1.25;
-        values[BoardField::rangeMin] = 0.0;
-        values[BoardField::rangeMax] = 100.0;
+        values[BoardField::rangeMinimum] = 0.0;
+        values[BoardField::rangeMaximum] = 100.0;
         values[BoardField::errorSignal] = enumIndex(ListaIndicesDeSinalDeErro::erroComoFaixaMinima);
         values[BoardField::name] = QStringLiteral("Perfil");
-        values[BoardField::updateRate] = integer{5};
+        values[BoardField::samplingTime] = integer{5};
         result.origin = {QStringLiteral("bancada.json"), QStringLiteral("5ha256")};
         return result;
     }
@@ -170,9 +170,9 @@ TEST_F(BenchTest, AFactoryFreshBoardGetsEveryFieldAndIsConnected) {
     const QList<history::StoredWrite> kept = keptWrites();
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.first().record.fields.size(), 8);
-    EXPECT_EQ(kept.first().record.asFound.at(fieldIndex(BoardField::updateRate)).wire,
+    EXPECT_EQ(kept.first().record.asFound.at(fieldIndex(BoardField::samplingTime)).wire,
               QStringLiteral("0"));
-    EXPECT_EQ(kept.first().record.asLeft.at(fieldIndex(BoardField::updateRate)).wire,
+    EXPECT_EQ(kept.first().record.asLeft.at(fieldIndex(BoardField::samplingTime)).wire,
               QStringLiteral("5"));
 }
 

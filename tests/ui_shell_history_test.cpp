@@ -161,7 +161,7 @@ TEST_F(HistoryShellTest, AnOpenedProfilesSaveIsRecordedWithItsFileNameAndSha256)
     HomePage* page = home();
     ASSERT_NE(page, nullptr);
     FieldValues values = state::boardConfiguration(deviceState());
-    values[BoardField::rangeMax] = 80.0;
+    values[BoardField::rangeMaximum] = 80.0;
     const QByteArray document =
         QJsonDocument(profileJson(values, ProfileInformation{})).toJson(QJsonDocument::Indented);
     const QString path = dataFolder.filePath(QStringLiteral("estufa.json"));
@@ -190,7 +190,7 @@ TEST_F(HistoryShellTest, AnOpenedProfilesSaveIsRecordedWithItsFileNameAndSha256)
               QString::fromLatin1(
                   QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex()));
     ASSERT_EQ(applied.fields.size(), 1);
-    EXPECT_EQ(applied.fields.first().field, BoardField::rangeMax);
+    EXPECT_EQ(applied.fields.first().field, BoardField::rangeMaximum);
     EXPECT_TRUE(applied.fields.first().verified);
     EXPECT_TRUE(writes.first().record.profileName.isEmpty());
     EXPECT_TRUE(writes.first().record.profileSha256.isEmpty());
@@ -226,7 +226,7 @@ TEST_F(HistoryShellTest, TheReportShowsWhatTheBoardHoldsNowAndWhatChangedSinceTh
     save(page, values);
     BoardConfig changed = board->config();
     changed.offset = 7.0F;
-    changed.rangeMax = 400.0F;
+    changed.rangeMaximum = 400.0F;
     board->setConfig(changed);
 
     page->setStateMenu(1);

@@ -125,8 +125,8 @@ QStringList configurationLines(const QString& port) {
         fieldRow(BoardField::input, shownInputType(board.get<integer>(BoardField::input))),
         fieldRow(BoardField::output, shownOutputType(board.get<integer>(BoardField::output))),
         fieldRow(BoardField::offset, real(BoardField::offset)),
-        fieldRow(BoardField::rangeMin, real(BoardField::rangeMin)),
-        fieldRow(BoardField::rangeMax, real(BoardField::rangeMax)),
+        fieldRow(BoardField::rangeMinimum, real(BoardField::rangeMinimum)),
+        fieldRow(BoardField::rangeMaximum, real(BoardField::rangeMaximum)),
         {QStringLiteral("Faixa permitida:"),
          shortestRealText(static_cast<double>(s.faixaMinimaPossivelPLACA)) + QStringLiteral(" a ") +
              withUnit(static_cast<double>(s.faixaMaximaPossivelPLACA), unit)},
@@ -134,8 +134,8 @@ QStringList configurationLines(const QString& port) {
                  shownErrorSignal(s.sinalDeErroPLACA) + QStringLiteral(" (") +
                      errorSignalWord(s.sinalDeErroPLACA) + QLatin1Char(')')),
         fieldRow(
-            BoardField::updateRate,
-            QString::number(board.get<integer>(BoardField::updateRate)) + QStringLiteral(" s")),
+            BoardField::samplingTime,
+            QString::number(board.get<integer>(BoardField::samplingTime)) + QStringLiteral(" s")),
     };
     return alignedRows(rows);
 }

@@ -156,23 +156,23 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
 
     const QString realCharacters = QStringLiteral("dígitos, \".\", \",\", \"+\" e \"-\"");
     request.offset = optionText(invocation, "offset");
-    request.rangeMin = optionText(invocation, "min");
-    request.rangeMax = optionText(invocation, "max");
-    request.rate = optionText(invocation, "rate");
+    request.rangeMinimum = optionText(invocation, "min");
+    request.rangeMaximum = optionText(invocation, "max");
+    request.samplingTime = optionText(invocation, "rate");
     request.name = optionText(invocation, "name");
     const QString maskProblems[] = {
         request.offset
             ? maskProblem("offset", *request.offset, maskFormatterOFFSET(), realCharacters)
             : QString(),
-        request.rangeMin
-            ? maskProblem("min", *request.rangeMin, maskFormatterFMIN(), realCharacters)
+        request.rangeMinimum
+            ? maskProblem("min", *request.rangeMinimum, maskFormatterFMIN(), realCharacters)
             : QString(),
-        request.rangeMax
-            ? maskProblem("max", *request.rangeMax, maskFormatterFMAX(), realCharacters)
+        request.rangeMaximum
+            ? maskProblem("max", *request.rangeMaximum, maskFormatterFMAX(), realCharacters)
             : QString(),
-        request.rate ? maskProblem("rate", *request.rate, maskFormatterTXATT(),
-                                   QStringLiteral("somente dígitos"))
-                     : QString(),
+        request.samplingTime ? maskProblem("rate", *request.samplingTime, maskFormatterTXATT(),
+                                           QStringLiteral("somente dígitos"))
+                             : QString(),
         request.name ? nameProblem(*request.name) : QString(),
     };
     for (const QString& problem : maskProblems) {
@@ -183,8 +183,8 @@ CheckedRequest checkWriteArguments(const Invocation& invocation) {
 
     request.dryRun = invocation.has(QStringLiteral("dry-run"));
     const bool anyField = request.input || request.output || request.errorSignal ||
-                          request.offset || request.rangeMin || request.rangeMax || request.name ||
-                          request.rate || !problems.isEmpty();
+                          request.offset || request.rangeMinimum || request.rangeMaximum ||
+                          request.name || request.samplingTime || !problems.isEmpty();
     if (!anyField) {
         problems.append(
             QStringLiteral("nada a gravar: dê pelo menos uma das opções --input, --output, "
@@ -217,15 +217,15 @@ QStringList applyToEditedValues(const WriteRequest& request) {
                                               : QStringLiteral("não é um número")));
         }
     }
-    problems.append(applyRange(request.rangeMin, request.rangeMax));
+    problems.append(applyRange(request.rangeMinimum, request.rangeMaximum));
     if (request.name) {
         s.nomeAmigavelEditado = *request.name;
     }
-    if (request.rate) {
-        s.tempoDeAmostragemValido = validateNatural(*request.rate);
+    if (request.samplingTime) {
+        s.tempoDeAmostragemValido = validateNatural(*request.samplingTime);
         if (!s.tempoDeAmostragemValido) {
             problems.append(QStringLiteral("--rate %1: a taxa de atualização é de %2 a %3 segundos")
-                                .arg(*request.rate, QString::number(kLowestSamplingTime),
+                                .arg(*request.samplingTime, QString::number(kLowestSamplingTime),
                                      QString::number(kHighestSamplingTime)));
         }
     }

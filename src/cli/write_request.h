@@ -16,10 +16,10 @@ struct WriteRequest {
     std::optional<integer> output;
     std::optional<integer> errorSignal;  // index of ListaIndicesDeSinalDeErro
     std::optional<QString> offset;
-    std::optional<QString> rangeMin;
-    std::optional<QString> rangeMax;
+    std::optional<QString> rangeMinimum;
+    std::optional<QString> rangeMaximum;
     std::optional<QString> name;
-    std::optional<QString> rate;
+    std::optional<QString> samplingTime;
     bool dryRun = false;
 };
 

@@ -26,11 +26,11 @@ enum class BoardField : int {
     input,
     output,
     offset,
-    rangeMin,
-    rangeMax,
+    rangeMinimum,
+    rangeMaximum,
     errorSignal,
     name,
-    updateRate
+    samplingTime
 };
 inline constexpr std::size_t kBoardFieldCount = 8;
 
@@ -41,7 +41,7 @@ inline constexpr std::size_t kIdentityFieldCount = 3;
 // How a value travels on the wire: what a define command carries after its letter, or what a
 // reading command's reply holds.
 enum class FieldCodec {
-    sensorLetter,  // one sensor letter
+    inputLetter,   // one input type's letter
     outputLetter,  // one output letter, "A" to "H"
     errorSignal,   // "H" or "L"
     hexReal,       // 8 hexadecimal digits of an IEEE-754 single
@@ -75,15 +75,15 @@ inline constexpr double kHighestOutputIndex = static_cast<double>(ListaIndicesDe
 
 inline constexpr std::array<BoardFieldInfo, kBoardFieldCount> kBoardFields{{
     // clang-format off
-    {BoardField::input, FieldCodec::sensorLetter, 0, kHighestInputIndex,
+    {BoardField::input, FieldCodec::inputLetter, 0, kHighestInputIndex,
      "Could not validate INPUT TYPE - Received: ", "Entrada", "input", "inputLetter"},
     {BoardField::output, FieldCodec::outputLetter, 0, kHighestOutputIndex,
      "Could not validate OUTPUT TYPE - Received: ", "Saída", "output", "outputLetter"},
     {BoardField::offset, FieldCodec::hexReal, kLowestOffset, kHighestOffset,
      "Could not validate OFFSET - Received: ", "Offset", "offset", ""},
-    {BoardField::rangeMin, FieldCodec::hexReal, kLowestRangeValue, kHighestRangeValue,
+    {BoardField::rangeMinimum, FieldCodec::hexReal, kLowestRangeValue, kHighestRangeValue,
      "Could not validate MinRng - Received: ", "Faixa mínima", "rangeMin", ""},
-    {BoardField::rangeMax, FieldCodec::hexReal, kLowestRangeValue, kHighestRangeValue,
+    {BoardField::rangeMaximum, FieldCodec::hexReal, kLowestRangeValue, kHighestRangeValue,
      "Could not validate MaxRng - Received: ", "Faixa máxima", "rangeMax", ""},
     {BoardField::errorSignal, FieldCodec::errorSignal,
      static_cast<double>(ListaIndicesDeSinalDeErro::erroComoFaixaMinima),
@@ -91,7 +91,7 @@ inline constexpr std::array<BoardFieldInfo, kBoardFieldCount> kBoardFields{{
      "Could not validate Error Signal - Received: ", "Sinal de erro", "errorSignal", ""},
     {BoardField::name, FieldCodec::friendlyName, 0, kFriendlyNameLength,
      "", "Nome", "name", ""},
-    {BoardField::updateRate, FieldCodec::seconds, kLowestSamplingTime, kHighestSamplingTime,
+    {BoardField::samplingTime, FieldCodec::seconds, kLowestSamplingTime, kHighestSamplingTime,
      "Could not validate Sampling Rate - Received: ", "Taxa de atualização", "updateRate", ""},
     // clang-format on
 }};

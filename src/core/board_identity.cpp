@@ -14,8 +14,8 @@ bool isUsableSerialNumber(const QString& serialNumber) {
            serialNumber != QStringLiteral("ERROR");
 }
 
-bool isSameBoard(const QString& serialBefore, const QString& serialNow) {
-    return isUsableSerialNumber(serialBefore) && serialBefore == serialNow;
+bool isSameBoard(const QString& serialNumberBefore, const QString& serialNumberNow) {
+    return isUsableSerialNumber(serialNumberBefore) && serialNumberBefore == serialNumberNow;
 }
 
 }  // namespace qlx

@@ -10,6 +10,6 @@ bool isUsableSerialNumber(const QString& serialNumber);
 
 // Whether the board read now is the board read before. An unusable serial number on either side
 // counts as another board, so a recording never goes on with a board it cannot vouch for.
-bool isSameBoard(const QString& serialBefore, const QString& serialNow);
+bool isSameBoard(const QString& serialNumberBefore, const QString& serialNumberNow);
 
 }  // namespace qlx

@@ -59,7 +59,7 @@ QString typeLetter(BoardField field, integer index) {
 
 QJsonValue fieldJson(BoardField field, const FieldValue& value) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
         case FieldCodec::outputLetter:
             return typeNameJson(field, std::get<integer>(value));
         case FieldCodec::hexReal:
@@ -244,8 +244,8 @@ void checkRange(ProfileChecker& check, std::optional<integer> input, std::option
         }
         return false;
     };
-    const bool minOutside = minimum && outside(fieldJsonKey(BoardField::rangeMin), *minimum);
-    const bool maxOutside = maximum && outside(fieldJsonKey(BoardField::rangeMax), *maximum);
+    const bool minOutside = minimum && outside(fieldJsonKey(BoardField::rangeMinimum), *minimum);
+    const bool maxOutside = maximum && outside(fieldJsonKey(BoardField::rangeMaximum), *maximum);
     if (minimum && maximum && !minOutside && !maxOutside && !(*minimum < *maximum)) {
         check.problems.append(
             QStringLiteral("\"rangeMin\" (%1) deve ficar abaixo de \"rangeMax\" (%2)")
@@ -358,9 +358,9 @@ ProfileReading readObject(const QJsonObject& object) {
                 .arg(limitText(*offset), limitText(kLowestOffset), limitText(kHighestOffset)));
     }
     const std::optional<double> minimum =
-        required(check, fieldJsonKey(BoardField::rangeMin), &ProfileChecker::number);
+        required(check, fieldJsonKey(BoardField::rangeMinimum), &ProfileChecker::number);
     const std::optional<double> maximum =
-        required(check, fieldJsonKey(BoardField::rangeMax), &ProfileChecker::number);
+        required(check, fieldJsonKey(BoardField::rangeMaximum), &ProfileChecker::number);
     checkRange(check, input, minimum, maximum);
 
     std::optional<integer> errorSignal;
@@ -375,7 +375,7 @@ ProfileReading readObject(const QJsonObject& object) {
                                       .arg(errorKey, quoted(*word)));
         }
     }
-    const QString rateKey = fieldJsonKey(BoardField::updateRate);
+    const QString rateKey = fieldJsonKey(BoardField::samplingTime);
     integer rate = kLowestSamplingTime;
     if (const std::optional<integer> typed = required(check, rateKey, &ProfileChecker::whole)) {
         if (*typed < kLowestSamplingTime || *typed > kHighestSamplingTime) {
@@ -401,11 +401,11 @@ ProfileReading readObject(const QJsonObject& object) {
     profile.values[BoardField::input] = input.value_or(0);
     profile.values[BoardField::output] = output.value_or(0);
     profile.values[BoardField::offset] = offset.value_or(0.0);
-    profile.values[BoardField::rangeMin] = minimum.value_or(0.0);
-    profile.values[BoardField::rangeMax] = maximum.value_or(0.0);
+    profile.values[BoardField::rangeMinimum] = minimum.value_or(0.0);
+    profile.values[BoardField::rangeMaximum] = maximum.value_or(0.0);
     profile.values[BoardField::errorSignal] = errorSignal.value_or(0);
     profile.values[BoardField::name] = name.value_or(QString());
-    profile.values[BoardField::updateRate] = rate;
+    profile.values[BoardField::samplingTime] = rate;
     profile.identity = identity;
     reading.profile = profile;
     return reading;

@@ -24,8 +24,8 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
                                    TextFieldOptions::offset);
     // Each range bound is checked against the other's last valid value, as typed: the order
     // that lets both through is the one a user would type them in.
-    const QString minimum = shortestRealText(values.get<double>(BoardField::rangeMin));
-    const QString maximum = shortestRealText(values.get<double>(BoardField::rangeMax));
+    const QString minimum = shortestRealText(values.get<double>(BoardField::rangeMinimum));
+    const QString maximum = shortestRealText(values.get<double>(BoardField::rangeMaximum));
     const double minBefore = s.faixaMinimaEditada;
     const double maxBefore = s.faixaMaximaEditada;
     for (const bool minimumFirst : {true, false}) {
@@ -46,15 +46,15 @@ QList<BoardField> editProfileValues(const ConfigProfile& profile, bool withName)
         s.nomeAmigavelEditado = values.get<QString>(BoardField::name);
     }
     s.tempoDeAmostragemValido =
-        validateNatural(QString::number(values.get<integer>(BoardField::updateRate)));
+        validateNatural(QString::number(values.get<integer>(BoardField::samplingTime)));
     s.falhaNoEnvio = false;
 
     QList<BoardField> refused;
     const std::pair<BoardField, bool> checks[] = {
         {BoardField::offset, s.offsetValido},
-        {BoardField::rangeMin, s.faixaMinimaValida},
-        {BoardField::rangeMax, s.faixaMaximaValida},
-        {BoardField::updateRate, s.tempoDeAmostragemValido},
+        {BoardField::rangeMinimum, s.faixaMinimaValida},
+        {BoardField::rangeMaximum, s.faixaMaximaValida},
+        {BoardField::samplingTime, s.tempoDeAmostragemValido},
     };
     for (const auto& [field, valid] : checks) {
         if (!valid) {

@@ -59,7 +59,7 @@ std::optional<FieldValue> widened(const std::optional<T>& value) {
 
 FieldValue decodeFieldData(BoardField field, const QString& data, integer decimals) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
             return updateIndicationSnsrNumber(data);
         case FieldCodec::outputLetter:
             return mapCharNumber(data);
@@ -78,7 +78,7 @@ FieldValue decodeFieldData(BoardField field, const QString& data, integer decima
 
 QString encodeFieldPayload(BoardField field, const FieldValue& value) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
             return updateIndicationSnsrIdentifier(std::get<integer>(value));
         case FieldCodec::outputLetter:
             return mapNumberChar(std::get<integer>(value));
@@ -100,7 +100,7 @@ QString encodeFieldPayload(BoardField field, const FieldValue& value) {
 
 std::optional<FieldValue> exactFieldValue(BoardField field, const QString& data) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
             return widened(sensorOf(data));
         case FieldCodec::outputLetter:
             return widened(outputOf(data));

@@ -20,9 +20,9 @@ SampleStep sampleStep(const QString& reply, integer counter, integer samplingTim
     return {TickOutcome::processed, 0};
 }
 
-QStringList recordedRow(const QString& boardName, const QDateTime& now, const QString& indication,
-                        const QString& retransmission) {
-    return {boardName, sampleTimeText(now.time()), indication, retransmission};
+QStringList recordedRow(const QString& friendlyName, const QDateTime& now,
+                        const QString& indication, const QString& retransmission) {
+    return {friendlyName, sampleTimeText(now.time()), indication, retransmission};
 }
 
 namespace state {

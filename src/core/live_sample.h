@@ -24,8 +24,8 @@ struct SampleStep {
 SampleStep sampleStep(const QString& reply, integer counter, integer samplingTime);
 
 // The row a running recording takes for one processed sample.
-QStringList recordedRow(const QString& boardName, const QDateTime& now, const QString& indication,
-                        const QString& retransmission);
+QStringList recordedRow(const QString& friendlyName, const QDateTime& now,
+                        const QString& indication, const QString& retransmission);
 
 namespace state {
 

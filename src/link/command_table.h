@@ -84,21 +84,21 @@ struct CommandEntry {
 
 inline constexpr std::array<CommandEntry, 20> kCommandTable{{
     // clang-format off
-    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::defineTipoDeEntrada,        'A', CommandDirection::write, 4,  PayloadRule::inputLetter, about(BoardField::input)},
     {ComandosUART::defineTipoDeSaida,          'B', CommandDirection::write, 4,  PayloadRule::outputLetter, about(BoardField::output)},
     {ComandosUART::defineTipoDeSinalDeErro,    'C', CommandDirection::write, 4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
     {ComandosUART::defineOffset,               'D', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::offset)},
-    {ComandosUART::defineFaixaMinima,          'E', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMin)},
-    {ComandosUART::defineFaixaMaxima,          'F', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMax)},
-    {ComandosUART::defineTempoDeAmostragem,    'G', CommandDirection::write, 4,  PayloadRule::seconds, about(BoardField::updateRate)},
+    {ComandosUART::defineFaixaMinima,          'E', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMinimum)},
+    {ComandosUART::defineFaixaMaxima,          'F', CommandDirection::write, 4,  PayloadRule::hexReal, about(BoardField::rangeMaximum)},
+    {ComandosUART::defineTempoDeAmostragem,    'G', CommandDirection::write, 4,  PayloadRule::seconds, about(BoardField::samplingTime)},
     {ComandosUART::defineNomeDaPlaca,          'H', CommandDirection::write, 4,  PayloadRule::friendlyName, about(BoardField::name)},
-    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::sensorLetter, about(BoardField::input)},
+    {ComandosUART::requisitaTipoDeEntrada,     'a', CommandDirection::read,  4,  PayloadRule::inputLetter, about(BoardField::input)},
     {ComandosUART::requisitaTipoDeSaida,       'b', CommandDirection::read,  4,  PayloadRule::outputLetter, about(BoardField::output)},
     {ComandosUART::requisitaTipoDeSinalDeErro, 'c', CommandDirection::read,  4,  PayloadRule::errorSignal, about(BoardField::errorSignal)},
     {ComandosUART::requisitaOffset,            'd', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::offset)},
-    {ComandosUART::requisitaFaixaMinima,       'e', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMin)},
-    {ComandosUART::requisitaFaixaMaxima,       'f', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMax)},
-    {ComandosUART::requisitaTempoDeAmostragem, 'g', CommandDirection::read,  5,  PayloadRule::seconds, about(BoardField::updateRate)},
+    {ComandosUART::requisitaFaixaMinima,       'e', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMinimum)},
+    {ComandosUART::requisitaFaixaMaxima,       'f', CommandDirection::read,  11, PayloadRule::hexReal, about(BoardField::rangeMaximum)},
+    {ComandosUART::requisitaTempoDeAmostragem, 'g', CommandDirection::read,  5,  PayloadRule::seconds, about(BoardField::samplingTime)},
     {ComandosUART::requisitaNomeDaPlaca,       'h', CommandDirection::read,  kFriendlyNameReplyLength, PayloadRule::friendlyName, about(BoardField::name)},
     {ComandosUART::requsitaValorDaSaida,       'i', CommandDirection::read,  11, PayloadRule::hexReal, kNoSubject},
     {ComandosUART::requisitaVersaoDeHardware,  'j', CommandDirection::read,  8,  PayloadRule::text, about(IdentityField::hardwareVersion)},
@@ -158,7 +158,7 @@ namespace command_table_checks {
 // The data length a reading command's payload rule fixes; 0 for rules that leave it to the row.
 constexpr int ruleDataLength(PayloadRule rule) {
     switch (rule) {
-        case PayloadRule::sensorLetter:
+        case PayloadRule::inputLetter:
         case PayloadRule::outputLetter:
         case PayloadRule::errorSignal:
             return 1;

@@ -23,7 +23,7 @@ ConfigReadReplies readConfigReplies(SerialManagement& link,
     for (const BoardField field : kAllBoardFields) {
         const QString& data = replies.fields.at(fieldIndex(field)) = send(readCommandOf(field));
         // Written right after its command, where the read has always written it.
-        if (field == BoardField::updateRate && !parseDecimalInteger(data)) {
+        if (field == BoardField::samplingTime && !parseDecimalInteger(data)) {
             // "retreive" as the console line has always read; scripts and support match it.
             consoleLine(QStringLiteral("Cannot retreive sampling time: ") + data);
         }

@@ -49,8 +49,8 @@ const QString kInput = QStringLiteral("input");
 const QString kOutput = QStringLiteral("output");
 const QString kErrorSignal = QStringLiteral("error-signal");
 const QString kOffset = QStringLiteral("offset");
-const QString kRangeMin = QStringLiteral("range-min");
-const QString kRangeMax = QStringLiteral("range-max");
+const QString kRangeMinimum = QStringLiteral("range-min");
+const QString kRangeMaximum = QStringLiteral("range-max");
 const QString kName = QStringLiteral("name");
 const QString kSamplingTime = QStringLiteral("sampling-time");
 const QString kSerialNumber = QStringLiteral("serial-number");
@@ -111,13 +111,13 @@ void addSimOptions(QCommandLineParser& parser) {
         {kOutput, QStringLiteral("Output letter, A (4...20 mA) to H (10...0 V) (default A)."),
          QStringLiteral("letter"), QString(QLatin1Char(defaults.outputLetter))},
         {kErrorSignal, QStringLiteral("Error signal, H or L (default L)."),
-         QStringLiteral("letter"), QString(QLatin1Char(defaults.errorLetter))},
+         QStringLiteral("letter"), QString(QLatin1Char(defaults.errorSignalLetter))},
         {kOffset, QStringLiteral("Offset (default 0)."), QStringLiteral("number"),
          QString::number(defaults.offset)},
-        {kRangeMin, QStringLiteral("Range minimum (default 0)."), QStringLiteral("number"),
-         QString::number(defaults.rangeMin)},
-        {kRangeMax, QStringLiteral("Range maximum (default 100)."), QStringLiteral("number"),
-         QString::number(defaults.rangeMax)},
+        {kRangeMinimum, QStringLiteral("Range minimum (default 0)."), QStringLiteral("number"),
+         QString::number(defaults.rangeMinimum)},
+        {kRangeMaximum, QStringLiteral("Range maximum (default 100)."), QStringLiteral("number"),
+         QString::number(defaults.rangeMaximum)},
         {kName,
          QStringLiteral("Friendly name, at most %1 bytes (default \"QLX Demo\").")
              .arg(kFriendlyNameLength),
@@ -177,14 +177,14 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
     };
     for (const auto& [option, field] : {std::pair<QString, char*>{kInput, &config.inputLetter},
                                         {kOutput, &config.outputLetter},
-                                        {kErrorSignal, &config.errorLetter}}) {
+                                        {kErrorSignal, &config.errorSignalLetter}}) {
         if (!letter(option, *field)) {
             return fail(option, parser.value(option));
         }
     }
     for (const auto& [option, field] : {std::pair<QString, float*>{kOffset, &config.offset},
-                                        {kRangeMin, &config.rangeMin},
-                                        {kRangeMax, &config.rangeMax}}) {
+                                        {kRangeMinimum, &config.rangeMinimum},
+                                        {kRangeMaximum, &config.rangeMaximum}}) {
         const std::optional<float> value = realOption(parser.value(option));
         if (!value) {
             return fail(option, parser.value(option));

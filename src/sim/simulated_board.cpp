@@ -39,7 +39,7 @@ QByteArray fixedLength(const QByteArray& text, int length, char pad) {
     return text.left(length).leftJustified(length, pad);
 }
 
-bool isSensorLetter(char letter) {
+bool isInputLetter(char letter) {
     return letter >= 'A' && letter <= 'V' && letter != 'O' && letter != 'P' && letter != 'R';
 }
 
@@ -102,8 +102,8 @@ float SimulatedBoard::currentLiveValue() const {
         sensorInfo(updateIndicationSnsrNumber(QString(QLatin1Char(config_.inputLetter))));
     const auto lowest = static_cast<double>(sensor.lowest);
     const auto highest = static_cast<double>(sensor.highest);
-    double low = std::clamp(static_cast<double>(config_.rangeMin), lowest, highest);
-    double high = std::clamp(static_cast<double>(config_.rangeMax), lowest, highest);
+    double low = std::clamp(static_cast<double>(config_.rangeMinimum), lowest, highest);
+    double high = std::clamp(static_cast<double>(config_.rangeMaximum), lowest, highest);
     if (!(low < high)) {
         low = lowest;
         high = highest;
@@ -195,13 +195,13 @@ QByteArray SimulatedBoard::readData(const CommandEntry& entry) const {
         case ComandosUART::requisitaTipoDeSaida:
             return QByteArray(1, config_.outputLetter);
         case ComandosUART::requisitaTipoDeSinalDeErro:
-            return QByteArray(1, config_.errorLetter);
+            return QByteArray(1, config_.errorSignalLetter);
         case ComandosUART::requisitaOffset:
             return hexOf(config_.offset);
         case ComandosUART::requisitaFaixaMinima:
-            return hexOf(config_.rangeMin);
+            return hexOf(config_.rangeMinimum);
         case ComandosUART::requisitaFaixaMaxima:
-            return hexOf(config_.rangeMax);
+            return hexOf(config_.rangeMaximum);
         case ComandosUART::requisitaTempoDeAmostragem:
             return QByteArray::number(config_.samplingTime)
                 .rightJustified(length, '0')
@@ -225,7 +225,7 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
     const bool oneLetter = payload.size() == 1;
     switch (entry.command) {
         case ComandosUART::defineTipoDeEntrada:
-            if (!oneLetter || !isSensorLetter(payload.at(0))) {
+            if (!oneLetter || !isInputLetter(payload.at(0))) {
                 return false;
             }
             config_.inputLetter = payload.at(0);
@@ -240,7 +240,7 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
             if (payload != "H" && payload != "L") {
                 return false;
             }
-            config_.errorLetter = payload.at(0);
+            config_.errorSignalLetter = payload.at(0);
             return true;
         case ComandosUART::defineOffset:
         case ComandosUART::defineFaixaMinima:
@@ -249,9 +249,10 @@ bool SimulatedBoard::applyWrite(const CommandEntry& entry, const QByteArray& pay
             if (!value) {
                 return false;
             }
-            float& field = entry.command == ComandosUART::defineOffset        ? config_.offset
-                           : entry.command == ComandosUART::defineFaixaMinima ? config_.rangeMin
-                                                                              : config_.rangeMax;
+            float& field = entry.command == ComandosUART::defineOffset ? config_.offset
+                           : entry.command == ComandosUART::defineFaixaMinima
+                               ? config_.rangeMinimum
+                               : config_.rangeMaximum;
             field = *value;
             return true;
         }

@@ -15,12 +15,12 @@ namespace qlx {
 
 // What the simulated board stores, in wire form.
 struct BoardConfig {
-    char inputLetter = 'D';   // sensor letter (K thermocouple)
-    char outputLetter = 'A';  // output letter (4...20 mA)
-    char errorLetter = 'L';   // "H" or "L"
+    char inputLetter = 'D';        // sensor letter (K thermocouple)
+    char outputLetter = 'A';       // output letter (4...20 mA)
+    char errorSignalLetter = 'L';  // "H" or "L"
     float offset = 0.0F;
-    float rangeMin = 0.0F;
-    float rangeMax = 100.0F;
+    float rangeMinimum = 0.0F;
+    float rangeMaximum = 100.0F;
     QByteArray name = "QLX Demo";                // at most 25 bytes; padded with NULs on the wire
     int samplingTime = 1;                        // sent as 2 digits
     QByteArray serialNumber = "KV420012345678";  // 14 characters

@@ -81,7 +81,7 @@ TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     SimulatedBoard board;
     applySimOptions(*options, board);
     EXPECT_EQ(board.config().inputLetter, 'S');
-    EXPECT_EQ(board.config().rangeMax, 20.0F);
+    EXPECT_EQ(board.config().rangeMaximum, 20.0F);
     EXPECT_EQ(board.config().name, "Linha 3");
     EXPECT_EQ(board.config().samplingTime, 1);
     EXPECT_EQ(options->frameLogPath, "/tmp/frames.log");

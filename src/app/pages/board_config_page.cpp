@@ -106,8 +106,8 @@ void showUnderline(QLineEdit* field, bool valid) {
 
 }  // namespace
 
-MenuParteIndicacao::MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent)
-    : QWidget(parent), serialManagement_(serialManagement) {
+MenuParteIndicacao::MenuParteIndicacao(SerialLink& link, QWidget* parent)
+    : QWidget(parent), link_(link) {
     buildLayout();
     setRangeTexts();
     recordingSubscription_ = deviceState().registroEmAndamento.listen([this] { rebuild(); });
@@ -117,12 +117,12 @@ MenuParteIndicacao::MenuParteIndicacao(SerialLink& serialManagement, QWidget* pa
 void MenuParteIndicacao::buildLayout() {
     DeviceState& state = deviceState();
 
-    inputMenu_ =
+    inputTypeMenu_ =
         new MenuItemTipoDeEntrada([this](int index) { atualizaVariavelTipoEntrada(index); }, this);
-    inputMenu_->setObjectName(QStringLiteral("inputTypeMenu"));
-    outputMenu_ =
+    inputTypeMenu_->setObjectName(QStringLiteral("inputTypeMenu"));
+    outputTypeMenu_ =
         new MenuTiposDeSaida([this](int index) { atualizaVariavelTipoSaida(index); }, this);
-    outputMenu_->setObjectName(QStringLiteral("outputTypeMenu"));
+    outputTypeMenu_->setObjectName(QStringLiteral("outputTypeMenu"));
     errorSignalMenu_ =
         new MenuSinalDeErro([this](int index) { atualizaVariavelSinalErro(index); }, this);
     errorSignalMenu_->setObjectName(QStringLiteral("errorSignalMenu"));
@@ -131,27 +131,27 @@ void MenuParteIndicacao::buildLayout() {
     // user typed. The name starts from the board's name so nothing differs before an edit.
     offsetField_ =
         makeField(QStringLiteral("offsetField"), 70, shortestRealText(state.offsetEditado), this);
-    rangeMinField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
-    rangeMaxField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
-    for (QLineEdit* field : {offsetField_, rangeMinField_, rangeMaxField_}) {
+    rangeMinimumField_ = makeField(QStringLiteral("rangeMinField"), 70, QString(), this);
+    rangeMaximumField_ = makeField(QStringLiteral("rangeMaxField"), 70, QString(), this);
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_}) {
         field->setFixedWidth(realFieldWidth(field));
     }
     nameField_ = makeField(QStringLiteral("nameField"), 310, state.nomeAmigavelEditado, this);
-    updateRateField_ = makeField(QStringLiteral("updateRateField"), 35,
-                                 QString::number(state.tempoDeAmostragemEditado), this);
+    samplingTimeField_ = makeField(QStringLiteral("updateRateField"), 35,
+                                   QString::number(state.tempoDeAmostragemEditado), this);
 
     controladorFaixaMinima_ =
-        new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinField_);
+        new FilteringValidator(maskFilter(maskFormatterFMIN()), rangeMinimumField_);
     controladorFaixaMaxima_ =
-        new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaxField_);
+        new FilteringValidator(maskFilter(maskFormatterFMAX()), rangeMaximumField_);
     watchPastes(new FilteringValidator(maskFilter(maskFormatterOFFSET()), offsetField_),
                 offsetField_, QStringLiteral("Offset"));
-    watchPastes(controladorFaixaMinima_, rangeMinField_, QStringLiteral("Faixa Mínima"));
-    watchPastes(controladorFaixaMaxima_, rangeMaxField_, QStringLiteral("Faixa Máxima"));
+    watchPastes(controladorFaixaMinima_, rangeMinimumField_, QStringLiteral("Faixa Mínima"));
+    watchPastes(controladorFaixaMaxima_, rangeMaximumField_, QStringLiteral("Faixa Máxima"));
     watchPastes(new FilteringValidator(friendlyNameFilter(), nameField_), nameField_,
                 QStringLiteral("Nome"));
-    watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), updateRateField_),
-                updateRateField_, QStringLiteral("Taxa de atualização"));
+    watchPastes(new FilteringValidator(maskFilter(maskFormatterTXATT()), samplingTimeField_),
+                samplingTimeField_, QStringLiteral("Taxa de atualização"));
 
     // Each field stores what was typed (or only whether it is valid); then the page is redrawn.
     struct Edit {
@@ -164,17 +164,17 @@ void MenuParteIndicacao::buildLayout() {
          [](DeviceState& s, const QString& text) {
              s.offsetValido = validateFloat(text, TextFieldOptions::offset);
          }},
-        {rangeMinField_, BoardField::rangeMin,
+        {rangeMinimumField_, BoardField::rangeMinimum,
          [](DeviceState& s, const QString& text) {
              s.faixaMinimaValida = validateFloat(text, TextFieldOptions::minRng);
          }},
-        {rangeMaxField_, BoardField::rangeMax,
+        {rangeMaximumField_, BoardField::rangeMaximum,
          [](DeviceState& s, const QString& text) {
              s.faixaMaximaValida = validateFloat(text, TextFieldOptions::maxRng);
          }},
         {nameField_, BoardField::name,
          [](DeviceState& s, const QString& text) { s.nomeAmigavelEditado = text; }},
-        {updateRateField_, BoardField::updateRate,
+        {samplingTimeField_, BoardField::samplingTime,
          [](DeviceState& s, const QString& text) {
              s.tempoDeAmostragemValido = validateNatural(text);
          }},
@@ -190,10 +190,10 @@ void MenuParteIndicacao::buildLayout() {
                 });
     }
 
-    rangeMinHint_ = sizedLabel(QString(), kHintPixelSize, this);
-    rangeMinHint_->setObjectName(QStringLiteral("rangeMinHint"));
-    rangeMaxHint_ = sizedLabel(QString(), kHintPixelSize, this);
-    rangeMaxHint_->setObjectName(QStringLiteral("rangeMaxHint"));
+    rangeMinimumHint_ = sizedLabel(QString(), kHintPixelSize, this);
+    rangeMinimumHint_->setObjectName(QStringLiteral("rangeMinHint"));
+    rangeMaximumHint_ = sizedLabel(QString(), kHintPixelSize, this);
+    rangeMaximumHint_->setObjectName(QStringLiteral("rangeMaxHint"));
 
     saveButton_ = new QPushButton(this);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
@@ -231,38 +231,38 @@ void MenuParteIndicacao::buildLayout() {
     };
     row->addStretch(1);
     row->addLayout(column(
-        {labelled(QStringLiteral("Entrada: "), inputMenu_, this, labelOf(BoardField::input)),
-         labelled(QStringLiteral("Saída: "), outputMenu_, this, labelOf(BoardField::output)),
+        {labelled(QStringLiteral("Entrada: "), inputTypeMenu_, this, labelOf(BoardField::input)),
+         labelled(QStringLiteral("Saída: "), outputTypeMenu_, this, labelOf(BoardField::output)),
          labelled(QStringLiteral("Offset: "), offsetField_, this, labelOf(BoardField::offset))},
         Qt::AlignLeft));
     row->addStretch(1);
-    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinHint_, rangeMinField_,
-                                    this, labelOf(BoardField::rangeMin)),
-                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaxHint_, rangeMaxField_,
-                                    this, labelOf(BoardField::rangeMax)),
+    row->addLayout(column({rangeRow(QStringLiteral("Faixa Mínima: "), rangeMinimumHint_,
+                                    rangeMinimumField_, this, labelOf(BoardField::rangeMinimum)),
+                           rangeRow(QStringLiteral("Faixa Máxima: "), rangeMaximumHint_,
+                                    rangeMaximumField_, this, labelOf(BoardField::rangeMaximum)),
                            labelled(QStringLiteral("Sinal de erro: "), errorSignalMenu_, this,
                                     labelOf(BoardField::errorSignal))},
                           Qt::AlignLeft));
     row->addStretch(1);
     row->addLayout(
         column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
-                labelled(QStringLiteral("Taxa de atualização (segundos): "), updateRateField_, this,
-                         labelOf(BoardField::updateRate)),
+                labelled(QStringLiteral("Taxa de atualização (segundos): "), samplingTimeField_,
+                         this, labelOf(BoardField::samplingTime)),
                 saveButton_},
                Qt::AlignRight));
     row->addStretch(1);
 
     // Tab follows the page as it is read, row by row across the three columns, not the order
     // in which the controls were made.
-    QWidget* const readingOrder[] = {inputMenu_,   rangeMinField_,   nameField_,
-                                     outputMenu_,  rangeMaxField_,   updateRateField_,
-                                     offsetField_, errorSignalMenu_, saveButton_};
+    QWidget* const readingOrder[] = {inputTypeMenu_,  rangeMinimumField_, nameField_,
+                                     outputTypeMenu_, rangeMaximumField_, samplingTimeField_,
+                                     offsetField_,    errorSignalMenu_,   saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
     // Enter in a field saves as the button does (which does nothing when nothing can be sent).
     for (QLineEdit* field :
-         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
         connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
     }
 }
@@ -293,7 +293,8 @@ void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
     setRangeTexts();
     deviceState().falhaNoEnvio = false;
     // The range goes with the sensor.
-    for (const BoardField field : {BoardField::input, BoardField::rangeMin, BoardField::rangeMax}) {
+    for (const BoardField field :
+         {BoardField::input, BoardField::rangeMinimum, BoardField::rangeMaximum}) {
         clearSaveTrouble(field);
     }
     rebuild();
@@ -333,28 +334,29 @@ void MenuParteIndicacao::rebuild() {
     // Nothing changes under a send: the values being sent stay on screen as they are.
     const bool editable = !state.registroEmAndamento.value() && !envioEmAndamento_;
 
-    rangeMinHint_->setText(limitHint(state.faixaMinimaPossivel));
-    rangeMaxHint_->setText(limitHint(state.faixaMaximaPossivel));
+    rangeMinimumHint_->setText(limitHint(state.faixaMinimaPossivel));
+    rangeMaximumHint_->setText(limitHint(state.faixaMaximaPossivel));
 
     const auto saved = [this](BoardField field) {
         return saveTroubles_.at(fieldIndex(field)).isEmpty();
     };
     showUnderline(offsetField_, state.offsetValido && saved(BoardField::offset));
-    showUnderline(rangeMinField_, state.faixaMinimaValida && saved(BoardField::rangeMin));
-    showUnderline(rangeMaxField_, state.faixaMaximaValida && saved(BoardField::rangeMax));
+    showUnderline(rangeMinimumField_, state.faixaMinimaValida && saved(BoardField::rangeMinimum));
+    showUnderline(rangeMaximumField_, state.faixaMaximaValida && saved(BoardField::rangeMaximum));
     showUnderline(nameField_, saved(BoardField::name));
-    showUnderline(updateRateField_, state.tempoDeAmostragemValido && saved(BoardField::updateRate));
+    showUnderline(samplingTimeField_,
+                  state.tempoDeAmostragemValido && saved(BoardField::samplingTime));
     if (pasteRefusedField_ != nullptr) {
         showUnderline(pasteRefusedField_, false);
     }
     pasteRefusal_->setVisible(pasteRefusedField_ != nullptr);
 
-    for (ChoiceMenu* menu : {inputMenu_, outputMenu_, errorSignalMenu_}) {
+    for (ChoiceMenu* menu : {inputTypeMenu_, outputTypeMenu_, errorSignalMenu_}) {
         menu->refresh();
         menu->setEnabled(editable);
     }
     for (QLineEdit* field :
-         {offsetField_, rangeMinField_, rangeMaxField_, nameField_, updateRateField_}) {
+         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
@@ -454,7 +456,7 @@ void MenuParteIndicacao::startSend() {
     const ConfigSendPlan plan =
         profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
     // The profile the edits came from names this save in the history, and no later one.
-    serialManagement_.request(
+    link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
         [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);

@@ -37,7 +37,7 @@ class FilteringValidator;
 class MenuParteIndicacao : public QWidget {
     Q_OBJECT
   public:
-    explicit MenuParteIndicacao(SerialLink& serialManagement, QWidget* parent = nullptr);
+    explicit MenuParteIndicacao(SerialLink& link, QWidget* parent = nullptr);
 
     // Handlers of the three menus.
     void atualizaVariavelTipoEntrada(int index);
@@ -99,21 +99,21 @@ class MenuParteIndicacao : public QWidget {
     void clearSaveTrouble(BoardField field);
     void showSaveTroubles();
 
-    SerialLink& serialManagement_;  // the shared link, owner of the SerialManagement
+    SerialLink& link_;  // the shared link, owner of the SerialManagement
     history::WriteRecorder* history_ = nullptr;
     bool envioEmAndamento_ = false;
     std::shared_ptr<BusyCursor> sendingCursor_;  // while a send runs
     std::chrono::milliseconds sendDelay_{250};
 
     QLineEdit* offsetField_ = nullptr;
-    QLineEdit* rangeMinField_ = nullptr;
-    QLineEdit* rangeMaxField_ = nullptr;
+    QLineEdit* rangeMinimumField_ = nullptr;
+    QLineEdit* rangeMaximumField_ = nullptr;
     QLineEdit* nameField_ = nullptr;
-    QLineEdit* updateRateField_ = nullptr;
+    QLineEdit* samplingTimeField_ = nullptr;
     FilteringValidator* controladorFaixaMinima_ = nullptr;
     FilteringValidator* controladorFaixaMaxima_ = nullptr;
-    QLabel* rangeMinHint_ = nullptr;
-    QLabel* rangeMaxHint_ = nullptr;
+    QLabel* rangeMinimumHint_ = nullptr;
+    QLabel* rangeMaximumHint_ = nullptr;
     QLabel* pasteRefusal_ = nullptr;          // why the last paste was refused, under the fields
     QLineEdit* pasteRefusedField_ = nullptr;  // the field it was refused in, marked in red
     QLabel* notice_ = nullptr;                // a word about the page's values, e.g. dropped edits
@@ -122,8 +122,8 @@ class MenuParteIndicacao : public QWidget {
     std::array<QString, kBoardFieldCount> saveTroubles_;
     QLabel* saveTrouble_ = nullptr;   // the fields the last save did not get onto the board
     QLabel* verification_ = nullptr;  // what the last save's verifying read found
-    ChoiceMenu* inputMenu_ = nullptr;
-    ChoiceMenu* outputMenu_ = nullptr;
+    ChoiceMenu* inputTypeMenu_ = nullptr;
+    ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     Subscription recordingSubscription_;

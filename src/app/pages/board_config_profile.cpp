@@ -117,7 +117,7 @@ void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
 
 void MenuParteIndicacao::saveProfile(const QString& path) {
     const QJsonObject json = profileJson(state::boardConfiguration(deviceState()),
-                                         boardInformation(serialManagement_.portNameStr()));
+                                         boardInformation(link_.portNameStr()));
     const std::optional<SaveFailure> failure =
         saveWholeFile(path, QJsonDocument(json).toJson(QJsonDocument::Indented));
     if (failure) {
@@ -204,7 +204,7 @@ void MenuParteIndicacao::showEditedValues() {
     offsetField_->setText(shortestRealText(state.offsetEditado));
     setRangeTexts();
     nameField_->setText(state.nomeAmigavelEditado);
-    updateRateField_->setText(QString::number(state.tempoDeAmostragemEditado));
+    samplingTimeField_->setText(QString::number(state.tempoDeAmostragemEditado));
     saveTroubles_.fill(QString());
     showSaveTroubles();
     rebuild();

@@ -98,8 +98,8 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     // Three blanks keep the third column's lines level with the second's.
     third->addWidget(makeText(QStringLiteral("   "), true, this));
     third->addStretch(1);
-    rangeMin_ = addLine(third, QStringLiteral("Faixa mínima: "), QStringLiteral("rangeMin"));
-    rangeMax_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
+    rangeMinimum_ = addLine(third, QStringLiteral("Faixa mínima: "), QStringLiteral("rangeMin"));
+    rangeMaximum_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
     errorSignal_ = addLine(third, QStringLiteral("Sinal de erro: "), QStringLiteral("errorSignal"));
 
     // This board's history and its one-page report.
@@ -151,8 +151,8 @@ void MenuParteDispositivo::refresh() {
     input_->setText(catalogueText(listaNomesDeSensores(), state.tipoDeEntradaPLACA));
     output_->setText(catalogueText(listaNomesDeSaidas(), state.tipoDeSaidaPLACA));
     offset_->setText(shortestRealText(state.offsetPLACA));
-    rangeMin_->setText(shortestRealText(state.faixaMinimaPLACA));
-    rangeMax_->setText(shortestRealText(state.faixaMaximaPLACA));
+    rangeMinimum_->setText(shortestRealText(state.faixaMinimaPLACA));
+    rangeMaximum_->setText(shortestRealText(state.faixaMaximaPLACA));
     errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
 }
 

@@ -41,8 +41,8 @@ class MenuParteDispositivo : public QWidget {
     QLabel* input_ = nullptr;
     QLabel* output_ = nullptr;
     QLabel* offset_ = nullptr;
-    QLabel* rangeMin_ = nullptr;
-    QLabel* rangeMax_ = nullptr;
+    QLabel* rangeMinimum_ = nullptr;
+    QLabel* rangeMaximum_ = nullptr;
     QLabel* errorSignal_ = nullptr;
     QLabel* notice_ = nullptr;
     Subscription nameSubscription_;

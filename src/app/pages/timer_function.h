@@ -1,4 +1,5 @@
-// The home page's polling timer, with the chart and recording time it keeps up to date.
+// The home page's polling timer, with the chart and recording time it keeps up to date, the
+// chart's pause and what the exports take.
 #pragma once
 
 #include <QDateTime>
@@ -24,6 +25,8 @@ class SignalChart;
 // The polling timer's view: the chart of the selected kind and, while recording, the time since
 // the recording started. Its timer asks the board for the live value once per period from the
 // moment it is first shown until it is destroyed or the board stops answering, which it reports.
+// More than a timer, whatever its name (the system's own) says: it also holds the chart's pause
+// and hands the exports what the chart shows.
 class TimerFunction : public QWidget {
     Q_OBJECT
   public:

@@ -52,13 +52,13 @@ void RecordingGuard::boardConnected(QWidget* parent) {
     if (!deviceState().registroEmAndamento.value()) {
         return;
     }
-    const QString& serialNow = deviceState().numeroSerialPLACA;
-    if (isSameBoard(recordingBoard_, serialNow)) {
-        consoleLine(QStringLiteral("The same board is back (serial number ") + serialNow +
+    const QString& serialNumberNow = deviceState().numeroSerialPLACA;
+    if (isSameBoard(recordingBoard_, serialNumberNow)) {
+        consoleLine(QStringLiteral("The same board is back (serial number ") + serialNumberNow +
                     QStringLiteral("): the recording goes on"));
         return;
     }
-    consoleLine(QStringLiteral("Another board was connected (serial number ") + serialNow +
+    consoleLine(QStringLiteral("Another board was connected (serial number ") + serialNumberNow +
                 QStringLiteral(", the recording began on ") + recordingBoard_ +
                 QStringLiteral("): the recording is stopped"));
     parent_->askedFrom(parent);

@@ -104,7 +104,7 @@ bool validateFloat(const QString& text, TextFieldOptions option) {
             return s.faixaMinimaValida;
         case TextFieldOptions::maxRng: {
             const bool valid =
-                maximumRangeAccepted(*number, s.faixaMinimaEditada, s.faixaMaximaPossivel);
+                rangeMaximumAccepted(*number, s.faixaMinimaEditada, s.faixaMaximaPossivel);
             s.faixaMaximaValida = valid;
             if (valid) {
                 s.faixaMaximaEditada = *number;

@@ -37,6 +37,8 @@ enum class ButtonColour { red, green, orangeAccent };
 
 bool validateFloat(const QString& text, TextFieldOptions option);
 bool validateNatural(const QString& text);
+// True when a save has nothing to send: no edited value differs from the board's, or one of the
+// typed values is not valid. Despite its name it answers "nothing to save", not "changes valid".
 bool validateChanges();
 ButtonColour setProgramButtomColor(bool flag);
 

@@ -80,11 +80,11 @@ std::optional<OutputEndpoints> outputEndpoints(integer outputIndex) {
     return kOutputs.at(static_cast<std::size_t>(outputIndex));
 }
 
-bool minimumRangeAccepted(double x, integer lowest, double editedMaximum) {
+bool rangeMinimumAccepted(double x, integer lowest, double editedMaximum) {
     return static_cast<double>(lowest) <= x && x < editedMaximum;
 }
 
-bool maximumRangeAccepted(double x, double editedMinimum, integer highest) {
+bool rangeMaximumAccepted(double x, double editedMinimum, integer highest) {
     return editedMinimum < x && x <= static_cast<double>(highest);
 }
 
@@ -108,10 +108,10 @@ std::optional<QString> implausibleValueLine(const BoardValues& values) {
     fields[BoardField::input] = values.inputType;
     fields[BoardField::output] = values.outputType;
     fields[BoardField::offset] = values.offset;
-    fields[BoardField::rangeMin] = values.rangeMinimum;
-    fields[BoardField::rangeMax] = values.rangeMaximum;
+    fields[BoardField::rangeMinimum] = values.rangeMinimum;
+    fields[BoardField::rangeMaximum] = values.rangeMaximum;
     fields[BoardField::errorSignal] = values.errorSignal;
-    fields[BoardField::updateRate] = values.samplingTime;
+    fields[BoardField::samplingTime] = values.samplingTime;
     return implausibleValueLine(fields);
 }
 
@@ -170,7 +170,7 @@ void updateRetransmissionOutputMaxMin() {
 
 void checkMinimumRange(double x) {
     DeviceState& s = deviceState();
-    const bool valid = minimumRangeAccepted(x, s.faixaMinimaPossivel, s.faixaMaximaEditada);
+    const bool valid = rangeMinimumAccepted(x, s.faixaMinimaPossivel, s.faixaMaximaEditada);
     s.faixaMinimaValida = valid;
     if (valid) {
         s.faixaMinimaEditada = x;

@@ -55,9 +55,9 @@ QString retransmissionUnit(integer outputIndex);
 // The endpoints of an output index; nullopt outside 0..7.
 std::optional<OutputEndpoints> outputEndpoints(integer outputIndex);
 // A typed range minimum: lowest ≤ x < the edited maximum (a NaN never is).
-bool minimumRangeAccepted(double x, integer lowest, double editedMaximum);
+bool rangeMinimumAccepted(double x, integer lowest, double editedMaximum);
 // A typed range maximum: the edited minimum < x ≤ highest (a NaN never is).
-bool maximumRangeAccepted(double x, double editedMinimum, integer highest);
+bool rangeMaximumAccepted(double x, double editedMinimum, integer highest);
 // `range` moved inside the sensor limits; a bound already inside them stays.
 EditedRange rangeWithinLimits(EditedRange range, integer lowest, integer highest);
 // The console line that names the first implausible value; nullopt when all are plausible.

@@ -28,7 +28,7 @@ std::optional<QString> typeName(BoardField field, integer index) {
 
 QString shownFieldText(BoardField field, const FieldValue& value, FieldTextForm form) {
     switch (boardFieldInfo(field).codec) {
-        case FieldCodec::sensorLetter:
+        case FieldCodec::inputLetter:
         case FieldCodec::outputLetter: {
             const integer index = std::get<integer>(value);
             const std::optional<QString> name = typeName(field, index);
