@@ -34,7 +34,7 @@ WriteRecord sampleWrite(const QDateTime& time) {
     FieldValues found;
     found[BoardField::offset] = 0.5;
     found[BoardField::name] = QStringLiteral("Forno 3");
-    found[BoardField::updateRate] = 5;
+    found[BoardField::samplingTime] = 5;
     WriteRecord write;
     write.time = time;
     write.station = QStringLiteral("bancada-1");
@@ -46,9 +46,9 @@ WriteRecord sampleWrite(const QDateTime& time) {
     FieldValues left = found;
     left[BoardField::offset] = 1.25;
     left[BoardField::name] = QStringLiteral("Forno 4");
-    left[BoardField::updateRate] = 10;
+    left[BoardField::samplingTime] = 10;
     write.asLeft = configurationTexts(left);
-    for (const BoardField field : {BoardField::offset, BoardField::name, BoardField::updateRate}) {
+    for (const BoardField field : {BoardField::offset, BoardField::name, BoardField::samplingTime}) {
         FieldWrite f;
         f.field = field;
         f.before = valueTexts(field, std::as_const(found)[field]);

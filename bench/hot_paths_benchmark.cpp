@@ -200,7 +200,7 @@ void BM_ProfileApplyRecorded(benchmark::State& state) {
         ++round;
         qlx::FieldValues target = qlx::state::boardConfiguration(qlx::deviceState());
         target[qlx::BoardField::offset] = static_cast<double>(round % 50);
-        target[qlx::BoardField::updateRate] = qlx::integer{1 + round % 5};
+        target[qlx::BoardField::samplingTime] = qlx::integer{1 + round % 5};
         const qlx::ConfigSendPlan plan =
             qlx::profilePlan(target, qlx::state::boardConfiguration(qlx::deviceState()), false);
         const qlx::ConfigWriteOutcome outcome = qlx::writeConfigAndVerify(link, plan);

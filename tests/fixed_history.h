@@ -51,7 +51,7 @@ inline void fillFixedHistory(const QString& path) {
     o.asFound = asFound;
     o.asLeft = asFound;
     FieldWrite rate;
-    rate.field = BoardField::updateRate;
+    rate.field = BoardField::samplingTime;
     rate.before = texts("05", QStringLiteral("5 s"));
     rate.sent = texts("10", QStringLiteral("10 s"));
     rate.acknowledged = true;
