@@ -48,7 +48,8 @@ WriteRecord sampleWrite(const QDateTime& time) {
     left[BoardField::name] = QStringLiteral("Forno 4");
     left[BoardField::samplingTime] = 10;
     write.asLeft = configurationTexts(left);
-    for (const BoardField field : {BoardField::offset, BoardField::name, BoardField::samplingTime}) {
+    for (const BoardField field :
+         {BoardField::offset, BoardField::name, BoardField::samplingTime}) {
         FieldWrite f;
         f.field = field;
         f.before = valueTexts(field, std::as_const(found)[field]);
