@@ -19,7 +19,8 @@ using qlx::CsvTable;
 
 bool needsQuotes(const QString& field) {
     return field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
-           field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n'));
+           field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')) ||
+           field.contains(QLatin1Char('\t'));
 }
 
 // A strict RFC 4180 reader: CR LF between records, none after the last; quoted fields may hold
