@@ -508,12 +508,11 @@ QString HistoryDatabase::prepareSchema() {
         }
     }
     // A local file made before these indexes gets them here. The server's are made with its
-    // schema: a bench's role may not own the tables, and nothing reads the server in bulk.
+    // schema: a bench's role may not own the tables, and nothing reads the server in bulk. A
+    // file that cannot take them now (read-only, busy, full) is read without them, only slower;
+    // a later open makes them.
     if (!server_) {
-        QString problem = runAll(db, readingIndexStatements());
-        if (!problem.isEmpty()) {
-            return fail(problem);
-        }
+        runAll(db, readingIndexStatements());
     }
     return db.commit() ? QString() : fail(lastError());
 }
