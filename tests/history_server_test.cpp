@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <mutex>
 #include <thread>
 
 #include "history.h"
 #include "history_database.h"
+#include "history_sender.h"
 #include "history_texts.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
@@ -124,6 +126,63 @@ TEST(HistoryServerTest, AWriteTheServerAlreadyHasIsNotStoredTwice) {
               QStringLiteral("1"));
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
               QStringLiteral("2"));
+}
+
+// The server commits a batch but its answer is lost before the bench marks it sent: the next
+// pass sends the batch again, and the server keeps each write once, in the order it was made.
+TEST(HistoryServerTest, ABatchWhoseCommitAnswerWasLostIsSentAgainAndStoredOnce) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    constexpr int kWrites = kBatchWrites + 50;  // two batches
+    QStringList serials;
+    {
+        HistoryDatabase local;
+        ASSERT_EQ(local.openLocal(path), QString());
+        for (int i = 0; i < kWrites; ++i) {
+            serials << QStringLiteral("SN-%1").arg(i);
+            ASSERT_EQ(local.record(benchWrite(QStringLiteral("bancada-a"), serials.last())),
+                      QString());
+        }
+    }
+    std::mutex mutex;
+    QList<QStringList> committed;
+    SenderBounds bounds;
+    bounds.retry = kQuickRetry;
+    HistorySender sender(
+        path, *parseServerUrl(server->url()).address, bounds, {}, [&](const QStringList& uuids) {
+            const std::lock_guard lock(mutex);
+            committed << uuids;
+            return committed.size() == 1 ? QStringLiteral("a conexão caiu antes da resposta")
+                                         : QString();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    while (sender.status().waiting != 0 && timer.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(sender.status().waiting, 0) << sender.status().problem.toStdString();
+    ASSERT_TRUE(sender.finish(std::chrono::milliseconds(1000)));
+    {
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(committed.size(), 3);
+        EXPECT_EQ(committed.at(0).size(), kBatchWrites);
+        EXPECT_EQ(committed.at(1), committed.at(0));
+        EXPECT_EQ(committed.at(2).size(), kWrites - kBatchWrites);
+    }
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_writes"))
+                  .toStdString(),
+              QStringLiteral("%1|%1").arg(kWrites).toStdString());
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              QStringLiteral("%1|%1").arg(2 * kWrites).toStdString());
+    EXPECT_EQ(server->query(QStringLiteral("SELECT string_agg(serial_number, ',' ORDER BY id) "
+                                           "FROM history_writes")),
+              serials.join(QLatin1Char(',')));
 }
 
 TEST(HistoryServerTest, AWriteThatWaitedBesideADamagedFileReachesTheServerAfterTheRepair) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 
 #include "history_texts.h"
 #include "local_failure.h"
@@ -66,6 +67,18 @@ QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
         .arg(statementTimeout.count());
 }
 
+// PostgreSQL takes at most 65535 bound values in a statement and SQLite 32766: a batch's rows
+// go in statements of at most this many values.
+constexpr qsizetype kValuesPerStatement = 13000;
+
+// Local only: the writes not on the server yet, so the sender finds them, and counts their
+// entries, without reading what was sent before.
+QString waitingIndexStatement() {
+    return QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS history_writes_waiting ON %1 (id) WHERE sent = 0")
+        .arg(kWritesTable);
+}
+
 // Runs each statement; empty when all went through.
 QString runAll(QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
@@ -89,7 +102,7 @@ QStringList schemaStatements(bool server, int version) {
                                          : QString();
     const QString notSent =
         version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
-    return {
+    QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
             .arg(kVersionTable),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
@@ -112,6 +125,36 @@ QStringList schemaStatements(bool server, int version) {
         QStringLiteral("CREATE INDEX IF NOT EXISTS history_entries_by_write ON %1 (write_uuid)")
             .arg(kEntriesTable),
     };
+    if (!server) {
+        statements << waitingIndexStatement();
+    }
+    return statements;
+}
+
+// Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
+// NOTHING", as few statements as the limit of bound values allows; empty when all went in.
+QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
+                   const QList<QVariantList>& rows) {
+    const qsizetype rowsPerStatement = kValuesPerStatement / columns;
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+    for (qsizetype first = 0; first < rows.size(); first += rowsPerStatement) {
+        const qsizetype count = std::min(rowsPerStatement, rows.size() - first);
+        QSqlQuery insert(db);
+        insert.prepare(head + QStringLiteral(" VALUES ") +
+                       QStringList(count, row).join(QStringLiteral(", ")) +
+                       QStringLiteral(" ON CONFLICT (uuid) DO NOTHING"));
+        for (qsizetype r = first; r < first + count; ++r) {
+            for (const QVariant& value : rows.at(r)) {
+                insert.addBindValue(value);
+            }
+        }
+        if (!insert.exec()) {
+            return errorText(insert.lastError());
+        }
+    }
+    return {};
 }
 
 // An older version left the database and its -wal and -shm files readable by everyone.
@@ -314,6 +357,13 @@ QString HistoryDatabase::prepareSchema() {
                             .arg(shownLocation_, QString::number(found), problem));
         }
     }
+    if (!server_) {
+        // A file made before the index came gets it here, once.
+        QString problem = runAll(db, {waitingIndexStatement()});
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+    }
     return db.commit() ? QString() : fail(lastError());
 }
 
@@ -364,73 +414,70 @@ QString HistoryDatabase::record(const WriteRecord& record, QString* writeUuid) {
     return store(write);
 }
 
-QString HistoryDatabase::store(const StoredWrite& write) {
+QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
     if (!open_) {
         return QStringLiteral("o histórico não está aberto");
+    }
+    QList<QVariantList> writeRows;
+    QList<QVariantList> entryRows;
+    const QVariant noText(QMetaType::fromType<QString>());
+    for (const StoredWrite& write : writes) {
+        const WriteRecord& r = write.record;
+        QVariantList& row = writeRows.emplace_back();
+        for (const QString& value :
+             {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
+              r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
+              r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
+            row << text(value);
+        }
+        for (qsizetype i = 0; i < r.fields.size(); ++i) {
+            const FieldWrite& field = r.fields.at(i);
+            entryRows << QVariantList{text(write.entryUuids.value(i)),
+                                      text(write.uuid),
+                                      static_cast<int>(i),
+                                      fieldJsonKey(field.field),
+                                      text(field.before.wire),
+                                      text(field.before.shown),
+                                      text(field.sent.wire),
+                                      text(field.sent.shown),
+                                      field.acknowledged ? 1 : 0,
+                                      field.readBack ? text(field.readBack->wire) : noText,
+                                      field.readBack ? text(field.readBack->shown) : noText,
+                                      field.verified ? 1 : 0,
+                                      field.notSent ? 1 : 0};
+        }
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         return lastError();
     }
-    const auto fail = [&db](const QSqlQuery& query) {
-        QString problem = errorText(query.lastError());
+    const auto fail = [&db](const QString& problem) {
         db.rollback();
         return problem;
     };
-    const WriteRecord& r = write.record;
-    QSqlQuery insert(db);
-    insert.prepare(
-        QStringLiteral(
-            "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
-            "serial_number, hardware_version, firmware_version, profile_name, "
-            "profile_sha256, as_found, as_left) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
-            .arg(kWritesTable));
-    for (const QString& value :
-         {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
-          r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
-          r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
-        insert.addBindValue(text(value));
+    constexpr qsizetype kWriteColumns = 13;
+    constexpr qsizetype kEntryColumns = 13;
+    QString problem = insertRows(db,
+                                 QStringLiteral("INSERT INTO %1 (uuid, written_at, station, "
+                                                "os_user, tool, tool_version, serial_number, "
+                                                "hardware_version, firmware_version, "
+                                                "profile_name, profile_sha256, as_found, as_left)")
+                                     .arg(kWritesTable),
+                                 kWriteColumns, writeRows);
+    if (!problem.isEmpty()) {
+        return fail(problem);
     }
-    if (!insert.exec()) {
-        return fail(insert);
+    problem = insertRows(db,
+                         QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, "
+                                        "before_wire, before_shown, sent_wire, sent_shown, "
+                                        "acknowledged, read_back_wire, read_back_shown, "
+                                        "verified, not_sent)")
+                             .arg(kEntriesTable),
+                         kEntryColumns, entryRows);
+    if (!problem.isEmpty()) {
+        return fail(problem);
     }
-    QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
-                                 "before_shown, sent_wire, sent_shown, acknowledged, "
-                                 "read_back_wire, read_back_shown, verified, not_sent) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (uuid) DO NOTHING")
-                      .arg(kEntriesTable));
-    for (qsizetype i = 0; i < r.fields.size(); ++i) {
-        const FieldWrite& field = r.fields.at(i);
-        const QVariant noText(QMetaType::fromType<QString>());
-        const QVariantList values{text(write.entryUuids.value(i)),
-                                  text(write.uuid),
-                                  static_cast<int>(i),
-                                  fieldJsonKey(field.field),
-                                  text(field.before.wire),
-                                  text(field.before.shown),
-                                  text(field.sent.wire),
-                                  text(field.sent.shown),
-                                  field.acknowledged ? 1 : 0,
-                                  field.readBack ? text(field.readBack->wire) : noText,
-                                  field.readBack ? text(field.readBack->shown) : noText,
-                                  field.verified ? 1 : 0,
-                                  field.notSent ? 1 : 0};
-        for (qsizetype v = 0; v < values.size(); ++v) {
-            entry.bindValue(static_cast<int>(v), values.at(v));
-        }
-        if (!entry.exec()) {
-            return fail(entry);
-        }
-    }
-    if (!db.commit()) {
-        QString problem = lastError();
-        db.rollback();
-        return problem;
-    }
-    return {};
+    return db.commit() ? QString() : fail(lastError());
 }
 
 QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantList& values,
@@ -542,17 +589,44 @@ std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* 
     return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
 }
 
-std::optional<StoredWrite> HistoryDatabase::oldestWaiting(QString* problem) {
-    const QList<StoredWrite> found = select(QStringLiteral("WHERE sent = 0"), {},
-                                            QStringLiteral("ORDER BY id LIMIT 1"), problem);
-    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+QList<StoredWrite> HistoryDatabase::oldestWaiting(int maxWrites, qsizetype maxEntries,
+                                                  QString* problem) {
+    // Through history_writes_waiting: the writes still waiting, in the order they were made.
+    QList<StoredWrite> found =
+        select(QStringLiteral("WHERE sent = 0"), {},
+               QStringLiteral("ORDER BY id LIMIT %1").arg(maxWrites), problem);
+    qsizetype entries = 0;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        entries += found.at(i).entryUuids.size();
+        if (entries > maxEntries && i > 0) {
+            found.resize(i);
+            break;
+        }
+    }
+    return found;
 }
 
-QString HistoryDatabase::markSent(const QString& writeUuid) {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+QString HistoryDatabase::markSent(const QStringList& writeUuids) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        return lastError();
+    }
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE %1 SET sent = 1 WHERE uuid = ?").arg(kWritesTable));
-    query.addBindValue(writeUuid);
-    return query.exec() ? QString() : errorText(query.lastError());
+    for (const QString& uuid : writeUuids) {
+        query.addBindValue(uuid);
+        if (!query.exec()) {
+            QString problem = errorText(query.lastError());
+            db.rollback();
+            return problem;
+        }
+    }
+    if (!db.commit()) {
+        QString problem = lastError();
+        db.rollback();
+        return problem;
+    }
+    return {};
 }
 
 qint64 HistoryDatabase::waitingEntries() {

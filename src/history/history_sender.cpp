@@ -32,6 +32,7 @@ struct HistorySender::Shared {
     // Held while onStatus runs, so the owner can take it away before what it reports to goes.
     std::mutex reporting;
     std::function<void(const SenderStatus&)> onStatus;
+    AfterServerCommit afterServerCommit;
 
     [[nodiscard]] bool stopping() const {
         const std::lock_guard lock(mutex);
@@ -104,12 +105,19 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
             break;
         }
         QString problem;
-        const std::optional<StoredWrite> write = local.oldestWaiting(&problem);
-        if (!problem.isEmpty() || !write) {
+        const QList<StoredWrite> batch = local.oldestWaiting(kBatchWrites, kBatchEntries, &problem);
+        if (!problem.isEmpty() || batch.isEmpty()) {
             status.problem = problem;
             break;
         }
-        problem = server.store(*write);
+        QStringList uuids;
+        for (const StoredWrite& write : batch) {
+            uuids << write.uuid;
+        }
+        problem = server.store(batch);
+        if (problem.isEmpty() && shared.afterServerCommit) {
+            problem = shared.afterServerCommit(uuids);
+        }
         if (!problem.isEmpty()) {
             // Reconnect on the next pass; what was not committed there is sent again.
             closeServer(shared, server);
@@ -118,7 +126,7 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
                                  .arg(shared.server.shown(), problem);
             break;
         }
-        problem = local.markSent(write->uuid);
+        problem = local.markSent(uuids);
         if (!problem.isEmpty()) {
             status.problem = problem;
             break;
@@ -167,12 +175,14 @@ void run(const std::shared_ptr<HistorySender::Shared>& shared) {
 }  // namespace
 
 HistorySender::HistorySender(QString databasePath, ServerAddress server, SenderBounds bounds,
-                             std::function<void(const SenderStatus&)> onStatus)
+                             std::function<void(const SenderStatus&)> onStatus,
+                             AfterServerCommit afterServerCommit)
     : shared_(std::make_shared<Shared>()) {
     shared_->databasePath = std::move(databasePath);
     shared_->server = std::move(server);
     shared_->bounds = bounds;
     shared_->onStatus = std::move(onStatus);
+    shared_->afterServerCommit = std::move(afterServerCommit);
     thread_ = std::thread([shared = shared_] { run(shared); });
 }
 
