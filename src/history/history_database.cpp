@@ -67,9 +67,11 @@ QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
         .arg(statementTimeout.count());
 }
 
-// PostgreSQL takes at most 65535 bound values in a statement and SQLite 32766: a batch's rows
-// go in statements of at most this many values.
-constexpr qsizetype kValuesPerStatement = 13000;
+// A batch's rows go in statements of at most this many bound values: well below PostgreSQL's
+// limit of 65535, and SQLite's oldest limit of 999 (Qt's SQLite driver also names each bound
+// value, which costs in proportion to their number).
+constexpr qsizetype kServerValuesPerStatement = 13000;
+constexpr qsizetype kLocalValuesPerStatement = 999;
 
 // Local only: the writes not on the server yet, so the sender finds them, and counts their
 // entries, without reading what was sent before.
@@ -134,8 +136,8 @@ QStringList schemaStatements(bool server, int version) {
 // Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
 // NOTHING", as few statements as the limit of bound values allows; empty when all went in.
 QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
-                   const QList<QVariantList>& rows) {
-    const qsizetype rowsPerStatement = kValuesPerStatement / columns;
+                   const QList<QVariantList>& rows, qsizetype valuesPerStatement) {
+    const qsizetype rowsPerStatement = valuesPerStatement / columns;
     const QString row = QLatin1Char('(') +
                         QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
                         QLatin1Char(')');
@@ -457,13 +459,15 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
     };
     constexpr qsizetype kWriteColumns = 13;
     constexpr qsizetype kEntryColumns = 13;
+    const qsizetype valuesPerStatement =
+        server_ ? kServerValuesPerStatement : kLocalValuesPerStatement;
     QString problem = insertRows(db,
                                  QStringLiteral("INSERT INTO %1 (uuid, written_at, station, "
                                                 "os_user, tool, tool_version, serial_number, "
                                                 "hardware_version, firmware_version, "
                                                 "profile_name, profile_sha256, as_found, as_left)")
                                      .arg(kWritesTable),
-                                 kWriteColumns, writeRows);
+                                 kWriteColumns, writeRows, valuesPerStatement);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
@@ -473,7 +477,7 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
                                         "acknowledged, read_back_wire, read_back_shown, "
                                         "verified, not_sent)")
                              .arg(kEntriesTable),
-                         kEntryColumns, entryRows);
+                         kEntryColumns, entryRows, valuesPerStatement);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
