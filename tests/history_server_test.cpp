@@ -140,7 +140,8 @@ TEST(HistoryServerTest, ABatchWhoseCommitAnswerWasLostIsSentAgainAndStoredOnce) 
         HistoryDatabase local;
         ASSERT_EQ(local.openLocal(path), QString());
         for (int i = 0; i < kWrites; ++i) {
-            serials << QStringLiteral("SN-%1").arg(i);
+            // Quotes and backslashes travel as they are.
+            serials << QStringLiteral("SN-\"%1\"\\'").arg(i);
             ASSERT_EQ(local.record(benchWrite(QStringLiteral("bancada-a"), serials.last())),
                       QString());
         }

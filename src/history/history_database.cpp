@@ -67,11 +67,46 @@ QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
         .arg(statementTimeout.count());
 }
 
-// A batch's rows go in statements of at most this many bound values: well below PostgreSQL's
-// limit of 65535, and SQLite's oldest limit of 999 (Qt's SQLite driver also names each bound
-// value, which costs in proportion to their number).
-constexpr qsizetype kServerValuesPerStatement = 13000;
-constexpr qsizetype kLocalValuesPerStatement = 999;
+// A local batch's rows go in statements of at most this many bound values: Qt's SQLite driver
+// looks each one up among all of a statement's, so many in one cost more than they save.
+constexpr qsizetype kLocalValuesPerStatement = 260;
+
+// `column` of `rows` as a PostgreSQL array in its text form: each value quoted, a null one NULL.
+QString arrayLiteral(const QList<QVariantList>& rows, qsizetype column) {
+    QString literal = QStringLiteral("{");
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0) {
+            literal += QLatin1Char(',');
+        }
+        const QVariant& value = rows.at(r).at(column);
+        if (value.isNull()) {
+            literal += QStringLiteral("NULL");
+            continue;
+        }
+        QString quoted = value.toString();
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        literal += QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return literal + QLatin1Char('}');
+}
+
+// Inserts `rows` on the server in one statement of one array per column (of `types`): the
+// server reads arrays far faster than as many bound values, and no limit on those applies.
+QString insertArrays(QSqlDatabase& db, const QString& head, const QStringList& types,
+                     const QList<QVariantList>& rows) {
+    QStringList arrays;
+    for (const QString& type : types) {
+        arrays << QStringLiteral("?::%1[]").arg(type);
+    }
+    QSqlQuery insert(db);
+    insert.prepare(head + QStringLiteral(" SELECT * FROM unnest(%1) ON CONFLICT (uuid) DO NOTHING")
+                              .arg(arrays.join(QStringLiteral(", "))));
+    for (qsizetype column = 0; column < types.size(); ++column) {
+        insert.addBindValue(arrayLiteral(rows, column));
+    }
+    return insert.exec() ? QString() : errorText(insert.lastError());
+}
 
 // Local only: the writes not on the server yet, so the sender finds them, and counts their
 // entries, without reading what was sent before.
@@ -136,8 +171,8 @@ QStringList schemaStatements(bool server, int version) {
 // Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
 // NOTHING", as few statements as the limit of bound values allows; empty when all went in.
 QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
-                   const QList<QVariantList>& rows, qsizetype valuesPerStatement) {
-    const qsizetype rowsPerStatement = valuesPerStatement / columns;
+                   const QList<QVariantList>& rows) {
+    const qsizetype rowsPerStatement = kLocalValuesPerStatement / columns;
     const QString row = QLatin1Char('(') +
                         QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
                         QLatin1Char(')');
@@ -457,27 +492,31 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
         db.rollback();
         return problem;
     };
-    constexpr qsizetype kWriteColumns = 13;
-    constexpr qsizetype kEntryColumns = 13;
-    const qsizetype valuesPerStatement =
-        server_ ? kServerValuesPerStatement : kLocalValuesPerStatement;
-    QString problem = insertRows(db,
-                                 QStringLiteral("INSERT INTO %1 (uuid, written_at, station, "
-                                                "os_user, tool, tool_version, serial_number, "
-                                                "hardware_version, firmware_version, "
-                                                "profile_name, profile_sha256, as_found, as_left)")
-                                     .arg(kWritesTable),
-                                 kWriteColumns, writeRows, valuesPerStatement);
+    const QString writesHead =
+        QStringLiteral(
+            "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
+            "serial_number, hardware_version, firmware_version, profile_name, "
+            "profile_sha256, as_found, as_left)")
+            .arg(kWritesTable);
+    const QString entriesHead =
+        QStringLiteral(
+            "INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
+            "before_shown, sent_wire, sent_shown, acknowledged, read_back_wire, "
+            "read_back_shown, verified, not_sent)")
+            .arg(kEntriesTable);
+    const QString textType = QStringLiteral("text");
+    const QString integerType = QStringLiteral("integer");
+    const QStringList writeTypes(13, textType);
+    const QStringList entryTypes{textType, textType,    integerType, textType,    textType,
+                                 textType, textType,    textType,    integerType, textType,
+                                 textType, integerType, integerType};
+    QString problem = server_ ? insertArrays(db, writesHead, writeTypes, writeRows)
+                              : insertRows(db, writesHead, writeTypes.size(), writeRows);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
-    problem = insertRows(db,
-                         QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, "
-                                        "before_wire, before_shown, sent_wire, sent_shown, "
-                                        "acknowledged, read_back_wire, read_back_shown, "
-                                        "verified, not_sent)")
-                             .arg(kEntriesTable),
-                         kEntryColumns, entryRows, valuesPerStatement);
+    problem = server_ ? insertArrays(db, entriesHead, entryTypes, entryRows)
+                      : insertRows(db, entriesHead, entryTypes.size(), entryRows);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
