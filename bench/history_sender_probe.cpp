@@ -5,7 +5,9 @@
 //   "sender 10000 waiting: <entries/s median> <entries/s fastest>", the same for 100000, each
 //   beside "copy <n>: <entries/s median> <fastest>", the server loading the same rows with COPY;
 //   "one write, 1000000 sent, server: <ms median> <ms fastest>" and the same without a server,
-//   both the whole of what a command does with its history: open, record, last pass, close.
+//   both the whole of what a command does with its history: open, record, last pass, close;
+//   then both again timed from the end of the sender's first pass (its connection made), as in
+//   a command whose talk with the board takes longer than connecting.
 // Every write holds every field (8 entries), as a profile's does.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,8 +110,48 @@ double sendAll(const QString& path, const QString& url) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// Milliseconds of what a command does with its history: open it, record one write, the last
+// pass, close. With `connected`, timed from the end of the sender's first pass, as when the
+// command's talk with the board hides the connection; -1 when the write was not sent.
+double oneCommand(const QString& path, const QString& url, bool connected,
+                  const qlx::history::WriteRecord& write) {
+    std::mutex mutex;
+    std::condition_variable passed;
+    bool firstPass = false;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 waiting = 0;
+    {
+        qlx::history::HistoryOptions options{path, url, std::chrono::seconds(30),
+                                             [&](const qlx::history::SenderStatus&) {
+                                                 const std::lock_guard lock(mutex);
+                                                 firstPass = true;
+                                                 passed.notify_all();
+                                             }};
+        qlx::history::History history(options);
+        if (connected && !url.isEmpty()) {
+            std::unique_lock lock(mutex);
+            passed.wait(lock, [&] { return firstPass; });
+            timer.restart();
+        }
+        if (!history.record(write).kept) {
+            std::fprintf(stderr, "record failed\n");
+            return -1;
+        }
+        history.finishSending();
+        waiting = history.waitingEntries();
+    }
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (!url.isEmpty() && waiting != 0) {
+        std::fprintf(stderr, "not sent\n");
+        return -1;
+    }
+    return ms;
+}
+
 void printRate(const char* what, qint64 entries, const std::vector<double>& seconds) {
     std::vector<double> rates;
+    rates.reserve(seconds.size());
     for (const double s : seconds) {
         rates.push_back(static_cast<double>(entries) / s);
     }
@@ -194,33 +236,23 @@ int main(int argc, char** argv) {
             .arg(kSent / 8));
     const QString alonePath = folder.filePath(QStringLiteral("sozinho.sqlite"));
     QFile::copy(sentPath, alonePath);
-    for (const bool withServer : {true, false}) {
-        std::vector<double> milliseconds;
-        for (int run = 0; run < runs; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            {
-                qlx::history::HistoryOptions options{withServer ? sentPath : alonePath,
-                                                     withServer ? server.url() : QString(),
-                                                     std::chrono::seconds(30),
-                                                     {}};
-                qlx::history::History history(options);
-                if (!history.record(profileWrite(run)).kept) {
-                    std::fprintf(stderr, "record failed\n");
+    for (const bool connected : {false, true}) {
+        for (const bool withServer : {true, false}) {
+            std::vector<double> milliseconds;
+            for (int run = 0; run < runs; ++run) {
+                const double ms =
+                    oneCommand(withServer ? sentPath : alonePath,
+                               withServer ? server.url() : QString(), connected, profileWrite(run));
+                if (ms < 0) {
                     return 1;
                 }
-                history.finishSending();
-                if (withServer && history.waitingEntries() != 0) {
-                    std::fprintf(stderr, "not sent: %s\n",
-                                 qPrintable(history.senderStatus().problem));
-                    return 1;
-                }
+                milliseconds.push_back(ms);
             }
-            milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            std::fprintf(stderr, "one write, %lld sent, %s%s: ", static_cast<long long>(kSent),
+                         withServer ? "server" : "no server",
+                         connected ? ", after the first pass" : "");
+            qlx::bench::printMedianAndFastest(milliseconds);
         }
-        std::fprintf(stderr, "one write, %lld sent, %s: ", static_cast<long long>(kSent),
-                     withServer ? "server" : "no server");
-        qlx::bench::printMedianAndFastest(milliseconds);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <mutex>
 #include <thread>
 
@@ -398,7 +399,8 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
     QLX_START_POSTGRES(server);
     QTemporaryDir bench;
     const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
-    // A profile's writes, every field each: 625 writes of 8 entries.
+    // A profile's writes, every field each: 3000 writes of 8 entries, more than the sender's
+    // batches carry in the bound.
     WriteRecord profileWrite = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN"));
     const FieldWrite offset = profileWrite.fields.first();
     profileWrite.fields.clear();
@@ -407,15 +409,22 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
         entry.field = field;
         profileWrite.fields.append(entry);
     }
-    constexpr qint64 kEntries = 5000;
+    constexpr qint64 kEntries = 24000;
     const qint64 writes = kEntries / profileWrite.fields.size();
     ASSERT_EQ(writes * profileWrite.fields.size(), kEntries);
     {
         HistoryDatabase local;
         ASSERT_EQ(local.openLocal(path), QString());
+        QList<StoredWrite> backlog;
         for (qint64 i = 0; i < writes; ++i) {
-            ASSERT_EQ(local.record(profileWrite), QString());
+            StoredWrite& write = backlog.emplace_back();
+            write.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            write.record = profileWrite;
+            for (qsizetype f = 0; f < profileWrite.fields.size(); ++f) {
+                write.entryUuids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+            }
         }
+        ASSERT_EQ(local.store(backlog), QString());
     }
     QElapsedTimer ending;
     {
@@ -437,7 +446,7 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
                   ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
                                          "history_entries"))
                   .toStdString(),
-              "5000|5000");
+              "24000|24000");
 }
 
 }  // namespace
