@@ -672,6 +672,12 @@ QString HistoryDatabase::markSent(const QStringList& writeUuids) {
     return {};
 }
 
+QString HistoryDatabase::commitWithoutWaitingForTheDisk() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    // In write-ahead-log mode a commit then survives a crash of the program, not of the system.
+    return runAll(db, {QStringLiteral("PRAGMA synchronous=NORMAL")});
+}
+
 qint64 HistoryDatabase::waitingEntries() {
     if (!open_ || server_) {
         return -1;

@@ -76,6 +76,9 @@ class HistoryDatabase {
     QList<StoredWrite> oldestWaiting(int maxWrites, qsizetype maxEntries, QString* problem);
     // Marks the writes as sent, in one transaction.
     QString markSent(const QStringList& writeUuids);
+    // Local only: commits of this connection no longer wait for the disk. For the sender, whose
+    // marks a power cut may undo: those writes are sent again, and the server keeps each once.
+    QString commitWithoutWaitingForTheDisk();
     // How many entries (fields) wait for the server; -1 when it cannot be told.
     [[nodiscard]] qint64 waitingEntries();
 

@@ -84,7 +84,12 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
     SenderStatus status;
     if (!local.isOpen()) {
         status.problem = local.openLocal(shared.databasePath);
+        if (status.problem.isEmpty()) {
+            // Waiting for the disk on each mark would cost as much as the send.
+            status.problem = local.commitWithoutWaitingForTheDisk();
+        }
         if (!status.problem.isEmpty()) {
+            local.close();
             shared.publish(status);
             return;
         }
