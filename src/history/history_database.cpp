@@ -91,21 +91,15 @@ QString arrayLiteral(const QList<QVariantList>& rows, qsizetype column) {
     return literal + QLatin1Char('}');
 }
 
-// Inserts `rows` on the server in one statement of one array per column (of `types`): the
+// An insert of `rows` from one array per column (of `types`), whose values are bound next: the
 // server reads arrays far faster than as many bound values, and no limit on those applies.
-QString insertArrays(QSqlDatabase& db, const QString& head, const QStringList& types,
-                     const QList<QVariantList>& rows) {
+QString insertFromArrays(const QString& head, const QStringList& types) {
     QStringList arrays;
     for (const QString& type : types) {
         arrays << QStringLiteral("?::%1[]").arg(type);
     }
-    QSqlQuery insert(db);
-    insert.prepare(head + QStringLiteral(" SELECT * FROM unnest(%1) ON CONFLICT (uuid) DO NOTHING")
-                              .arg(arrays.join(QStringLiteral(", "))));
-    for (qsizetype column = 0; column < types.size(); ++column) {
-        insert.addBindValue(arrayLiteral(rows, column));
-    }
-    return insert.exec() ? QString() : errorText(insert.lastError());
+    return head + QStringLiteral(" SELECT * FROM unnest(%1) ON CONFLICT (uuid) DO NOTHING")
+                      .arg(arrays.join(QStringLiteral(", ")));
 }
 
 // Local only: the writes not on the server yet, so the sender finds them, and counts their
@@ -484,14 +478,6 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
                                       field.notSent ? 1 : 0};
         }
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
-        return lastError();
-    }
-    const auto fail = [&db](const QString& problem) {
-        db.rollback();
-        return problem;
-    };
     const QString writesHead =
         QStringLiteral(
             "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
@@ -510,13 +496,34 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
     const QStringList entryTypes{textType, textType,    integerType, textType,    textType,
                                  textType, textType,    textType,    integerType, textType,
                                  textType, integerType, integerType};
-    QString problem = server_ ? insertArrays(db, writesHead, writeTypes, writeRows)
-                              : insertRows(db, writesHead, writeTypes.size(), writeRows);
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (server_) {
+        // One statement, so one transaction and the fewest round trips: the writes, then their
+        // entries, whose references are checked at the statement's end.
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("WITH stored_writes AS (%1) %2")
+                           .arg(insertFromArrays(writesHead, writeTypes),
+                                insertFromArrays(entriesHead, entryTypes)));
+        for (qsizetype column = 0; column < writeTypes.size(); ++column) {
+            insert.addBindValue(arrayLiteral(writeRows, column));
+        }
+        for (qsizetype column = 0; column < entryTypes.size(); ++column) {
+            insert.addBindValue(arrayLiteral(entryRows, column));
+        }
+        return insert.exec() ? QString() : errorText(insert.lastError());
+    }
+    if (!db.transaction()) {
+        return lastError();
+    }
+    const auto fail = [&db](const QString& problem) {
+        db.rollback();
+        return problem;
+    };
+    QString problem = insertRows(db, writesHead, writeTypes.size(), writeRows);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
-    problem = server_ ? insertArrays(db, entriesHead, entryTypes, entryRows)
-                      : insertRows(db, entriesHead, entryTypes.size(), entryRows);
+    problem = insertRows(db, entriesHead, entryTypes.size(), entryRows);
     if (!problem.isEmpty()) {
         return fail(problem);
     }
