@@ -435,9 +435,12 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
         const qint64 waiting = history.waitingEntries();
         EXPECT_GT(waiting, 0);
         EXPECT_LT(waiting, kEntries);
-        EXPECT_EQ(
-            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong(),
-            kEntries - waiting);
+        // A batch the bound cut between the server's commit and its mark here waits too, and
+        // is sent again.
+        const qint64 onServer =
+            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong();
+        EXPECT_GE(onServer, kEntries - waiting);
+        EXPECT_LE(onServer, kEntries - waiting + kBatchEntries);
     }
     EXPECT_LT(ending.elapsed(), 900);
     History later({path, server->url(), kQuickRetry, {}});

@@ -34,9 +34,10 @@ struct HistorySender::Shared {
     std::function<void(const SenderStatus&)> onStatus;
     AfterServerCommit afterServerCommit;
 
-    [[nodiscard]] bool stopping() const {
+    // Also when the last pass ends before a batch taking `next` could be through.
+    [[nodiscard]] bool stopping(Clock::duration next = {}) const {
         const std::lock_guard lock(mutex);
-        return stop || (sendUntil && Clock::now() >= *sendUntil);
+        return stop || (sendUntil && Clock::now() + next >= *sendUntil);
     }
 
     void publish(const SenderStatus& found) {
@@ -104,11 +105,15 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
         shared.useServerSocket(server.serverSocket());
     }
     status.reachable = true;
+    // How long the last batch took: the last pass starts none that it expects its end to cut,
+    // whose commit answer would be lost and the batch sent again.
+    Clock::duration lastBatch{};
     for (;;) {
-        if (shared.stopping()) {
+        if (shared.stopping(lastBatch)) {
             status.problem = timeUpText(shared.server);
             break;
         }
+        const Clock::time_point batchStart = Clock::now();
         QString problem;
         const QList<StoredWrite> batch = local.oldestWaiting(kBatchWrites, kBatchEntries, &problem);
         if (!problem.isEmpty() || batch.isEmpty()) {
@@ -136,6 +141,7 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
             status.problem = problem;
             break;
         }
+        lastBatch = Clock::now() - batchStart;
     }
     status.waiting = local.waitingEntries();
     if (status.waiting == 0 && status.reachable) {
