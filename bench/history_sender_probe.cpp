@@ -7,7 +7,8 @@
 //   "one write, 1000000 sent, server: <ms median> <ms fastest>" and the same without a server,
 //   both the whole of what a command does with its history: open, record, last pass, close;
 //   then both again timed from the end of the sender's first pass (its connection made), as in
-//   a command whose talk with the board takes longer than connecting.
+//   a command whose talk with the board takes longer than connecting; and before those,
+//   "connecting to the server: <ms median> <ms fastest>", the connection and schema check.
 // Every write holds every field (8 entries), as a profile's does.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -212,6 +213,21 @@ int main(int argc, char** argv) {
 
     if (part == QStringLiteral("rate")) {
         return 0;
+    }
+    // What the first pass pays before it sends: connecting and checking the server's schema.
+    {
+        std::vector<double> milliseconds;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            qlx::history::HistoryDatabase shared;
+            if (!shared.openServer(*qlx::history::parseServerUrl(server.url()).address).isEmpty()) {
+                return 1;
+            }
+            milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::fprintf(stderr, "connecting to the server: ");
+        qlx::bench::printMedianAndFastest(milliseconds);
     }
     // A million entries already sent, on both sides.
     constexpr qint64 kSent = 1000000;
