@@ -6,10 +6,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <mutex>
 #include <thread>
 
 #include "history.h"
 #include "history_database.h"
+#include "history_sender.h"
 #include "history_texts.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
@@ -124,6 +127,64 @@ TEST(HistoryServerTest, AWriteTheServerAlreadyHasIsNotStoredTwice) {
               QStringLiteral("1"));
     EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")),
               QStringLiteral("2"));
+}
+
+// The server commits a batch but its answer is lost before the bench marks it sent: the next
+// pass sends the batch again, and the server keeps each write once, in the order it was made.
+TEST(HistoryServerTest, ABatchWhoseCommitAnswerWasLostIsSentAgainAndStoredOnce) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    constexpr int kWrites = kBatchWrites + 50;  // two batches
+    QStringList serials;
+    {
+        HistoryDatabase local;
+        ASSERT_EQ(local.openLocal(path), QString());
+        for (int i = 0; i < kWrites; ++i) {
+            // Quotes and backslashes travel as they are.
+            serials << QStringLiteral("SN-\"%1\"\\'").arg(i);
+            ASSERT_EQ(local.record(benchWrite(QStringLiteral("bancada-a"), serials.last())),
+                      QString());
+        }
+    }
+    std::mutex mutex;
+    QList<QStringList> committed;
+    SenderBounds bounds;
+    bounds.retry = kQuickRetry;
+    HistorySender sender(
+        path, *parseServerUrl(server->url()).address, bounds, {}, [&](const QStringList& uuids) {
+            const std::lock_guard lock(mutex);
+            committed << uuids;
+            return committed.size() == 1 ? QStringLiteral("a conexão caiu antes da resposta")
+                                         : QString();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    while (sender.status().waiting != 0 && timer.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(sender.status().waiting, 0) << sender.status().problem.toStdString();
+    ASSERT_TRUE(sender.finish(std::chrono::milliseconds(1000)));
+    {
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(committed.size(), 3);
+        EXPECT_EQ(committed.at(0).size(), kBatchWrites);
+        EXPECT_EQ(committed.at(1), committed.at(0));
+        EXPECT_EQ(committed.at(2).size(), kWrites - kBatchWrites);
+    }
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_writes"))
+                  .toStdString(),
+              QStringLiteral("%1|%1").arg(kWrites).toStdString());
+    EXPECT_EQ(server
+                  ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                         "history_entries"))
+                  .toStdString(),
+              QStringLiteral("%1|%1").arg(2 * kWrites).toStdString());
+    EXPECT_EQ(server->query(QStringLiteral("SELECT string_agg(serial_number, ',' ORDER BY id) "
+                                           "FROM history_writes")),
+              serials.join(QLatin1Char(',')));
 }
 
 TEST(HistoryServerTest, AWriteThatWaitedBesideADamagedFileReachesTheServerAfterTheRepair) {
@@ -339,7 +400,8 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
     QLX_START_POSTGRES(server);
     QTemporaryDir bench;
     const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
-    // A profile's writes, every field each: 625 writes of 8 entries.
+    // A profile's writes, every field each: 3000 writes of 8 entries, more than the sender's
+    // batches carry in the bound.
     WriteRecord profileWrite = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN"));
     const FieldWrite offset = profileWrite.fields.first();
     profileWrite.fields.clear();
@@ -348,15 +410,22 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
         entry.field = field;
         profileWrite.fields.append(entry);
     }
-    constexpr qint64 kEntries = 5000;
+    constexpr qint64 kEntries = 24000;
     const qint64 writes = kEntries / profileWrite.fields.size();
     ASSERT_EQ(writes * profileWrite.fields.size(), kEntries);
     {
         HistoryDatabase local;
         ASSERT_EQ(local.openLocal(path), QString());
+        QList<StoredWrite> backlog;
         for (qint64 i = 0; i < writes; ++i) {
-            ASSERT_EQ(local.record(profileWrite), QString());
+            StoredWrite& write = backlog.emplace_back();
+            write.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            write.record = profileWrite;
+            for (qsizetype f = 0; f < profileWrite.fields.size(); ++f) {
+                write.entryUuids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+            }
         }
+        ASSERT_EQ(local.store(backlog), QString());
     }
     QElapsedTimer ending;
     {
@@ -367,9 +436,12 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
         const qint64 waiting = history.waitingEntries();
         EXPECT_GT(waiting, 0);
         EXPECT_LT(waiting, kEntries);
-        EXPECT_EQ(
-            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong(),
-            kEntries - waiting);
+        // A batch the bound cut between the server's commit and its mark here waits too, and
+        // is sent again.
+        const qint64 onServer =
+            server->query(QStringLiteral("SELECT COUNT(*) FROM history_entries")).toLongLong();
+        EXPECT_GE(onServer, kEntries - waiting);
+        EXPECT_LE(onServer, kEntries - waiting + kBatchEntries);
     }
     EXPECT_LT(ending.elapsed(), 900);
     History later({path, server->url(), kQuickRetry, {}});
@@ -378,7 +450,7 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
                   ->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
                                          "history_entries"))
                   .toStdString(),
-              "5000|5000");
+              "24000|24000");
 }
 
 }  // namespace

@@ -188,6 +188,50 @@ TEST_F(HistoryStoreTest, TheExportOfABoardsHistoryKeepsItsExactBytes) {
               QStringList({QStringLiteral("pasta.csv"), QStringLiteral("placa.csv")}));
 }
 
+// The sender takes the oldest waiting writes in batches through an index of the waiting ones,
+// which a file made before the index gets when it is opened.
+TEST_F(HistoryStoreTest, GivesTheWaitingWritesOldestFirstInBatchesThroughAnIndexOfThem) {
+    QStringList serials;
+    {
+        HistoryDatabase db;
+        ASSERT_EQ(db.openLocal(path), QString());
+        for (int i = 0; i < 5; ++i) {
+            serials << QStringLiteral("SN%1").arg(i);
+            ASSERT_EQ(db.record(sampleWrite(serials.last(), QDateTime::currentDateTimeUtc())),
+                      QString());
+        }
+    }
+    runSql(path, {QStringLiteral("DROP INDEX history_writes_waiting")});
+    HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(path), QString());
+    {
+        QSqlQuery plan(QSqlDatabase::database(QSqlDatabase::connectionNames().constFirst()));
+        ASSERT_TRUE(
+            plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT uuid FROM history_writes "
+                                     "WHERE sent = 0 ORDER BY id LIMIT 1")));
+        ASSERT_TRUE(plan.next());
+        EXPECT_TRUE(plan.value(3).toString().contains(QStringLiteral("history_writes_waiting")))
+            << plan.value(3).toString().toStdString();
+    }
+    const auto serialsOf = [](const QList<StoredWrite>& writes) {
+        QStringList found;
+        for (const StoredWrite& write : writes) {
+            found << write.record.board.serialNumber;
+        }
+        return found;
+    };
+    QString problem;
+    // Each write has two entries.
+    EXPECT_EQ(serialsOf(db.oldestWaiting(2, 100, &problem)), serials.mid(0, 2));
+    EXPECT_EQ(serialsOf(db.oldestWaiting(10, 5, &problem)), serials.mid(0, 2));
+    EXPECT_EQ(serialsOf(db.oldestWaiting(10, 1, &problem)), serials.mid(0, 1));
+    const QList<StoredWrite> first = db.oldestWaiting(2, 100, &problem);
+    ASSERT_EQ(problem, QString());
+    ASSERT_EQ(db.markSent({first.at(0).uuid, first.at(1).uuid}), QString());
+    EXPECT_EQ(db.waitingEntries(), 6);
+    EXPECT_EQ(serialsOf(db.oldestWaiting(10, 100, &problem)), serials.mid(2));
+}
+
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotItsOwnAndLeavesThemAsTheyWere) {
     struct Case {
         const char* name;

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 
 #include "history_texts.h"
 #include "local_failure.h"
@@ -76,6 +77,49 @@ QString boundedSessionOptions(std::chrono::milliseconds statementTimeout) {
         .arg(statementTimeout.count());
 }
 
+// A local batch's rows go in statements of at most this many bound values: Qt's SQLite driver
+// looks each one up among all of a statement's, so many in one cost more than they save.
+constexpr qsizetype kLocalValuesPerStatement = 260;
+
+// `column` of `rows` as a PostgreSQL array in its text form: each value quoted, a null one NULL.
+QString arrayLiteral(const QList<QVariantList>& rows, qsizetype column) {
+    QString literal = QStringLiteral("{");
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0) {
+            literal += QLatin1Char(',');
+        }
+        const QVariant& value = rows.at(r).at(column);
+        if (value.isNull()) {
+            literal += QStringLiteral("NULL");
+            continue;
+        }
+        QString quoted = value.toString();
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        literal += QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return literal + QLatin1Char('}');
+}
+
+// An insert of `rows` from one array per column (of `types`), whose values are bound next: the
+// server reads arrays far faster than as many bound values, and no limit on those applies.
+QString insertFromArrays(const QString& head, const QStringList& types) {
+    QStringList arrays;
+    for (const QString& type : types) {
+        arrays << QStringLiteral("?::%1[]").arg(type);
+    }
+    return head + QStringLiteral(" SELECT * FROM unnest(%1) ON CONFLICT (uuid) DO NOTHING")
+                      .arg(arrays.join(QStringLiteral(", ")));
+}
+
+// Local only: the writes not on the server yet, so the sender finds them, and counts their
+// entries, without reading what was sent before.
+QString waitingIndexStatement() {
+    return QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS history_writes_waiting ON %1 (id) WHERE sent = 0")
+        .arg(kWritesTable);
+}
+
 // Runs each statement; empty when all went through.
 QString runAll(QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
@@ -135,7 +179,36 @@ QStringList schemaStatements(bool server, int version) {
             .arg(kEntriesTable),
     };
     statements += readingIndexStatements();
+    if (!server) {
+        statements << waitingIndexStatement();
+    }
     return statements;
+}
+
+// Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
+// NOTHING", as few statements as the limit of bound values allows; empty when all went in.
+QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
+                   const QList<QVariantList>& rows) {
+    const qsizetype rowsPerStatement = kLocalValuesPerStatement / columns;
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+    for (qsizetype first = 0; first < rows.size(); first += rowsPerStatement) {
+        const qsizetype count = std::min(rowsPerStatement, rows.size() - first);
+        QSqlQuery insert(db);
+        insert.prepare(head + QStringLiteral(" VALUES ") +
+                       QStringList(count, row).join(QStringLiteral(", ")) +
+                       QStringLiteral(" ON CONFLICT (uuid) DO NOTHING"));
+        for (qsizetype r = first; r < first + count; ++r) {
+            for (const QVariant& value : rows.at(r)) {
+                insert.addBindValue(value);
+            }
+        }
+        if (!insert.exec()) {
+            return errorText(insert.lastError());
+        }
+    }
+    return {};
 }
 
 // A write's own columns on the first of its rows only (store numbers a write's entries from 0):
@@ -512,7 +585,7 @@ QString HistoryDatabase::prepareSchema() {
     // file that cannot take them now (read-only, busy, full) is read without them, only slower;
     // a later open makes them.
     if (!server_) {
-        runAll(db, readingIndexStatements());
+        runAll(db, readingIndexStatements() << waitingIndexStatement());
     }
     return db.commit() ? QString() : fail(lastError());
 }
@@ -564,73 +637,89 @@ QString HistoryDatabase::record(const WriteRecord& record, QString* writeUuid) {
     return store(write);
 }
 
-QString HistoryDatabase::store(const StoredWrite& write) {
+QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
     if (!open_) {
         return QStringLiteral("o histórico não está aberto");
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
-        return lastError();
+    QList<QVariantList> writeRows;
+    QList<QVariantList> entryRows;
+    const QVariant noText(QMetaType::fromType<QString>());
+    for (const StoredWrite& write : writes) {
+        const WriteRecord& r = write.record;
+        QVariantList& row = writeRows.emplace_back();
+        for (const QString& value :
+             {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
+              r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
+              r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
+            row << text(value);
+        }
+        for (qsizetype i = 0; i < r.fields.size(); ++i) {
+            const FieldWrite& field = r.fields.at(i);
+            entryRows << QVariantList{text(write.entryUuids.value(i)),
+                                      text(write.uuid),
+                                      static_cast<int>(i),
+                                      fieldJsonKey(field.field),
+                                      text(field.before.wire),
+                                      text(field.before.shown),
+                                      text(field.sent.wire),
+                                      text(field.sent.shown),
+                                      field.acknowledged ? 1 : 0,
+                                      field.readBack ? text(field.readBack->wire) : noText,
+                                      field.readBack ? text(field.readBack->shown) : noText,
+                                      field.verified ? 1 : 0,
+                                      field.notSent ? 1 : 0};
+        }
     }
-    const auto fail = [&db](const QSqlQuery& query) {
-        QString problem = errorText(query.lastError());
-        db.rollback();
-        return problem;
-    };
-    const WriteRecord& r = write.record;
-    QSqlQuery insert(db);
-    insert.prepare(
+    const QString writesHead =
         QStringLiteral(
             "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
             "serial_number, hardware_version, firmware_version, profile_name, "
-            "profile_sha256, as_found, as_left) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING")
-            .arg(kWritesTable));
-    for (const QString& value :
-         {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
-          r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
-          r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
-        insert.addBindValue(text(value));
-    }
-    if (!insert.exec()) {
-        return fail(insert);
-    }
-    QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
-                                 "before_shown, sent_wire, sent_shown, acknowledged, "
-                                 "read_back_wire, read_back_shown, verified, not_sent) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (uuid) DO NOTHING")
-                      .arg(kEntriesTable));
-    for (qsizetype i = 0; i < r.fields.size(); ++i) {
-        const FieldWrite& field = r.fields.at(i);
-        const QVariant noText(QMetaType::fromType<QString>());
-        const QVariantList values{text(write.entryUuids.value(i)),
-                                  text(write.uuid),
-                                  static_cast<int>(i),
-                                  fieldJsonKey(field.field),
-                                  text(field.before.wire),
-                                  text(field.before.shown),
-                                  text(field.sent.wire),
-                                  text(field.sent.shown),
-                                  field.acknowledged ? 1 : 0,
-                                  field.readBack ? text(field.readBack->wire) : noText,
-                                  field.readBack ? text(field.readBack->shown) : noText,
-                                  field.verified ? 1 : 0,
-                                  field.notSent ? 1 : 0};
-        for (qsizetype v = 0; v < values.size(); ++v) {
-            entry.bindValue(static_cast<int>(v), values.at(v));
+            "profile_sha256, as_found, as_left)")
+            .arg(kWritesTable);
+    const QString entriesHead =
+        QStringLiteral(
+            "INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
+            "before_shown, sent_wire, sent_shown, acknowledged, read_back_wire, "
+            "read_back_shown, verified, not_sent)")
+            .arg(kEntriesTable);
+    const QString textType = QStringLiteral("text");
+    const QString integerType = QStringLiteral("integer");
+    const QStringList writeTypes(13, textType);
+    const QStringList entryTypes{textType, textType,    integerType, textType,    textType,
+                                 textType, textType,    textType,    integerType, textType,
+                                 textType, integerType, integerType};
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (server_) {
+        // One statement, so one transaction and the fewest round trips: the writes, then their
+        // entries, whose references are checked at the statement's end.
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("WITH stored_writes AS (%1) %2")
+                           .arg(insertFromArrays(writesHead, writeTypes),
+                                insertFromArrays(entriesHead, entryTypes)));
+        for (qsizetype column = 0; column < writeTypes.size(); ++column) {
+            insert.addBindValue(arrayLiteral(writeRows, column));
         }
-        if (!entry.exec()) {
-            return fail(entry);
+        for (qsizetype column = 0; column < entryTypes.size(); ++column) {
+            insert.addBindValue(arrayLiteral(entryRows, column));
         }
+        return insert.exec() ? QString() : errorText(insert.lastError());
     }
-    if (!db.commit()) {
-        QString problem = lastError();
+    if (!db.transaction()) {
+        return lastError();
+    }
+    const auto fail = [&db](const QString& problem) {
         db.rollback();
         return problem;
+    };
+    QString problem = insertRows(db, writesHead, writeTypes.size(), writeRows);
+    if (!problem.isEmpty()) {
+        return fail(problem);
     }
-    return {};
+    problem = insertRows(db, entriesHead, entryTypes.size(), entryRows);
+    if (!problem.isEmpty()) {
+        return fail(problem);
+    }
+    return db.commit() ? QString() : fail(lastError());
 }
 
 QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantList& values,
@@ -818,17 +907,50 @@ std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* 
     return found;
 }
 
-std::optional<StoredWrite> HistoryDatabase::oldestWaiting(QString* problem) {
-    const QList<StoredWrite> found = select(QStringLiteral("WHERE sent = 0"), {},
-                                            QStringLiteral("ORDER BY id LIMIT 1"), problem);
-    return found.isEmpty() ? std::nullopt : std::optional<StoredWrite>(found.first());
+QList<StoredWrite> HistoryDatabase::oldestWaiting(int maxWrites, qsizetype maxEntries,
+                                                  QString* problem) {
+    // Through history_writes_waiting: the writes still waiting, in the order they were made.
+    QList<StoredWrite> found =
+        select(QStringLiteral("WHERE sent = 0"), {},
+               QStringLiteral("ORDER BY id LIMIT %1").arg(maxWrites), problem);
+    qsizetype entries = 0;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        entries += found.at(i).entryUuids.size();
+        if (entries > maxEntries && i > 0) {
+            found.resize(i);
+            break;
+        }
+    }
+    return found;
 }
 
-QString HistoryDatabase::markSent(const QString& writeUuid) {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+QString HistoryDatabase::markSent(const QStringList& writeUuids) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        return lastError();
+    }
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE %1 SET sent = 1 WHERE uuid = ?").arg(kWritesTable));
-    query.addBindValue(writeUuid);
-    return query.exec() ? QString() : errorText(query.lastError());
+    for (const QString& uuid : writeUuids) {
+        query.addBindValue(uuid);
+        if (!query.exec()) {
+            QString problem = errorText(query.lastError());
+            db.rollback();
+            return problem;
+        }
+    }
+    if (!db.commit()) {
+        QString problem = lastError();
+        db.rollback();
+        return problem;
+    }
+    return {};
+}
+
+QString HistoryDatabase::commitWithoutWaitingForTheDisk() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    // In write-ahead-log mode a commit then survives a crash of the program, not of the system.
+    return runAll(db, {QStringLiteral("PRAGMA synchronous=NORMAL")});
 }
 
 qint64 HistoryDatabase::waitingEntries() {

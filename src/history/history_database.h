@@ -77,11 +77,19 @@ class HistoryDatabase {
     // Stores a new write and its entries in one transaction; the entries get their UUIDs here.
     // Empty when committed.
     QString record(const WriteRecord& record, QString* writeUuid = nullptr);
-    // Stores a write made elsewhere, keeping its UUIDs; one already there is left as it is.
-    QString store(const StoredWrite& write);
-    // Local only: the oldest write not on the server yet, and marking one as sent.
-    std::optional<StoredWrite> oldestWaiting(QString* problem);
-    QString markSent(const QString& writeUuid);
+    // Stores writes made elsewhere in one transaction, keeping their UUIDs; one already there is
+    // left as it is.
+    QString store(const QList<StoredWrite>& writes);
+    QString store(const StoredWrite& write) { return store(QList<StoredWrite>{write}); }
+    // Local only: the oldest writes not on the server yet, in the order they were made: at most
+    // `maxWrites`, and no more than `maxEntries` entries unless the first write alone has more.
+    // Found through the index of waiting writes, whatever was sent before.
+    QList<StoredWrite> oldestWaiting(int maxWrites, qsizetype maxEntries, QString* problem);
+    // Marks the writes as sent, in one transaction.
+    QString markSent(const QStringList& writeUuids);
+    // Local only: commits of this connection no longer wait for the disk. For the sender, whose
+    // marks a power cut may undo: those writes are sent again, and the server keeps each once.
+    QString commitWithoutWaitingForTheDisk();
     // How many entries (fields) wait for the server; -1 when it cannot be told.
     [[nodiscard]] qint64 waitingEntries();
 

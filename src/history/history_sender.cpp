@@ -32,10 +32,12 @@ struct HistorySender::Shared {
     // Held while onStatus runs, so the owner can take it away before what it reports to goes.
     std::mutex reporting;
     std::function<void(const SenderStatus&)> onStatus;
+    AfterServerCommit afterServerCommit;
 
-    [[nodiscard]] bool stopping() const {
+    // Also when the last pass ends before a batch taking `next` could be through.
+    [[nodiscard]] bool stopping(Clock::duration next = {}) const {
         const std::lock_guard lock(mutex);
-        return stop || (sendUntil && Clock::now() >= *sendUntil);
+        return stop || (sendUntil && Clock::now() + next >= *sendUntil);
     }
 
     void publish(const SenderStatus& found) {
@@ -83,7 +85,12 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
     SenderStatus status;
     if (!local.isOpen()) {
         status.problem = local.openLocal(shared.databasePath);
+        if (status.problem.isEmpty()) {
+            // Waiting for the disk on each mark would cost as much as the send.
+            status.problem = local.commitWithoutWaitingForTheDisk();
+        }
         if (!status.problem.isEmpty()) {
+            local.close();
             shared.publish(status);
             return;
         }
@@ -98,18 +105,29 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
         shared.useServerSocket(server.serverSocket());
     }
     status.reachable = true;
+    // How long the last batch took: the last pass starts none that it expects its end to cut,
+    // whose commit answer would be lost and the batch sent again.
+    Clock::duration lastBatch{};
     for (;;) {
-        if (shared.stopping()) {
+        if (shared.stopping(lastBatch)) {
             status.problem = timeUpText(shared.server);
             break;
         }
+        const Clock::time_point batchStart = Clock::now();
         QString problem;
-        const std::optional<StoredWrite> write = local.oldestWaiting(&problem);
-        if (!problem.isEmpty() || !write) {
+        const QList<StoredWrite> batch = local.oldestWaiting(kBatchWrites, kBatchEntries, &problem);
+        if (!problem.isEmpty() || batch.isEmpty()) {
             status.problem = problem;
             break;
         }
-        problem = server.store(*write);
+        QStringList uuids;
+        for (const StoredWrite& write : batch) {
+            uuids << write.uuid;
+        }
+        problem = server.store(batch);
+        if (problem.isEmpty() && shared.afterServerCommit) {
+            problem = shared.afterServerCommit(uuids);
+        }
         if (!problem.isEmpty()) {
             // Reconnect on the next pass; what was not committed there is sent again.
             closeServer(shared, server);
@@ -118,11 +136,12 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
                                  .arg(shared.server.shown(), problem);
             break;
         }
-        problem = local.markSent(write->uuid);
+        problem = local.markSent(uuids);
         if (!problem.isEmpty()) {
             status.problem = problem;
             break;
         }
+        lastBatch = Clock::now() - batchStart;
     }
     status.waiting = local.waitingEntries();
     if (status.waiting == 0 && status.reachable) {
@@ -167,12 +186,14 @@ void run(const std::shared_ptr<HistorySender::Shared>& shared) {
 }  // namespace
 
 HistorySender::HistorySender(QString databasePath, ServerAddress server, SenderBounds bounds,
-                             std::function<void(const SenderStatus&)> onStatus)
+                             std::function<void(const SenderStatus&)> onStatus,
+                             AfterServerCommit afterServerCommit)
     : shared_(std::make_shared<Shared>()) {
     shared_->databasePath = std::move(databasePath);
     shared_->server = std::move(server);
     shared_->bounds = bounds;
     shared_->onStatus = std::move(onStatus);
+    shared_->afterServerCommit = std::move(afterServerCommit);
     thread_ = std::thread([shared = shared_] { run(shared); });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,14 +35,25 @@ struct SenderBounds {
     std::chrono::milliseconds closing = kClosingWait;
 };
 
+// How many waiting writes, and entries, go to the server in one transaction: a batch that
+// commits well within a second, so the last pass's bound falls between batches.
+inline constexpr int kBatchWrites = 200;
+inline constexpr qsizetype kBatchEntries = 2000;
+
+// Runs on the sender's thread once the server committed a batch, before the batch is marked sent
+// here; a problem it returns is taken as the commit's answer lost on the way, and the batch waits.
+using AfterServerCommit = std::function<QString(const QStringList& writeUuids)>;
+
 // Keeps its own connections (one to the local file, one to the server) on its own thread. A
 // write whose commit answer was lost is sent again and left out by the server, which keeps each
-// UUID once; so a pass cut short anywhere loses nothing: what was not marked sent waits.
+// UUID once; so a pass cut short anywhere loses nothing: what was not marked sent waits. The
+// writes go oldest first in batches, each one server transaction and one local one.
 class HistorySender {
   public:
     // `onStatus` runs on the sender's thread after each pass, never after the sender is gone.
     HistorySender(QString databasePath, ServerAddress server, SenderBounds bounds,
-                  std::function<void(const SenderStatus&)> onStatus = {});
+                  std::function<void(const SenderStatus&)> onStatus = {},
+                  AfterServerCommit afterServerCommit = {});
     // Stops at once: a call to the server under way is interrupted, and a thread still not
     // ended after `bounds.closing` is left to end by itself.
     ~HistorySender();
