@@ -8,6 +8,7 @@
 #include "global_variables.h"
 #include "sensor_ranges.h"
 #include "test_helpers.h"
+#include "unsent_changes.h"
 
 namespace qlx {
 namespace {
@@ -68,6 +69,26 @@ TEST_F(SensorRangesTest, EveryInputTypeGetsItsUnitDecimalsAndLimits) {
         EXPECT_EQ(s.faixaMinimaPossivel, -1000);
         EXPECT_EQ(s.faixaMaximaPossivel, 3000);
     }
+}
+
+// Limits as the page words them: the sensor's decimals, a decimal comma, a true minus sign.
+TEST(SensorLimitsTextTest, ShowsDecimalsCommaMinusAndUnit) {
+    struct Case {
+        integer inputIndex;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {static_cast<integer>(ListaIndicesDeEntrada::tipoK), u"de \u2212210,0 a 1373,0 °C"},
+        {static_cast<integer>(ListaIndicesDeEntrada::tipoB), u"de 200 a 1820 °C"},
+        {static_cast<integer>(ListaIndicesDeEntrada::mv), u"de \u221210,000 a 75,000 mV"},
+        {static_cast<integer>(ListaIndicesDeEntrada::ohms), u"de 0,0 a 120000,0 Ω"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(state::sensorLimitsText(c.inputIndex).toStdString(),
+                  QString::fromUtf16(c.text).toStdString());
+    }
+    EXPECT_EQ(state::shownLimit(-0.25, 2), QStringLiteral("\u22120,25"));
+    EXPECT_EQ(state::shownLimit(12.0, -1), QStringLiteral("12"));  // no decimals below zero
 }
 
 TEST_F(SensorRangesTest, PageLimitsFollowTheEditedInputType) {

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <chrono>
+#include <utility>
 
 #include "board_config_page.h"
 #include "choice_menu.h"
@@ -478,8 +480,9 @@ TEST_F(ConfigPageTest, AnAcknowledgedValueTheBoardDidNotKeepIsMarked) {
 }
 
 // A verifying read that fails compares nothing and replaces nothing: the acknowledged values
-// stand, no value read in between takes their place.
-TEST_F(ConfigPageTest, AFailedVerifyingReadReplacesNoBoardValue) {
+// stand, no value read in between takes their place. What the board holds is not known then, and
+// the page never says it is configured: it offers to read the board again.
+TEST_F(ConfigPageTest, AFailedVerifyingReadLeavesTheBoardNotKnownUntilReadAgain) {
     board_->goAwayAfter(1);  // the offset's write, then silence
     retype(field("offsetField"), "2");
     {
@@ -488,11 +491,174 @@ TEST_F(ConfigPageTest, AFailedVerifyingReadReplacesNoBoardValue) {
     }
     EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 2.0);
     EXPECT_EQ(deviceState().tipoDeEntradaPLACA, enumIndex(ListaIndicesDeEntrada::tipoK));
-    EXPECT_EQ(page_->findChild<QLabel*>("saveTrouble")->text().toStdString(),
-              "Não gravado na placa: Offset (não conferido)");
-    EXPECT_EQ(page_->findChild<QLabel*>("verification")->text(),
-              "A leitura de volta falhou: não se sabe o que a placa tem");
+    const auto* trouble = page_->findChild<QLabel*>("saveTrouble");
+    const auto* verification = page_->findChild<QLabel*>("verification");
+    auto* readAgain = page_->findChild<QPushButton*>("readBoardAgainButton");
+    ASSERT_NE(readAgain, nullptr);
+    EXPECT_EQ(trouble->text().toStdString(), "Não conferido na placa: Offset");
+    EXPECT_EQ(verification->text().toStdString(), "Não conferido: a leitura de volta falhou");
+    EXPECT_TRUE(page_->boardUnknown());
+    EXPECT_EQ(saveButton()->text().toStdString(), "Não conferido");
+    EXPECT_NE(buttonShade(), buttonColour(ButtonColour::green));
+    EXPECT_TRUE(readAgain->isVisibleTo(page_.get()));
+
+    // An edit leaves the board no better known.
+    retype(field("nameField"), "Linha 9");
+    EXPECT_TRUE(verification->isVisibleTo(page_.get()));
+    EXPECT_TRUE(readAgain->isVisibleTo(page_.get()));
+
+    // A read that fails again says so and keeps the offer.
+    {
+        const QuietConsole quiet;
+        QTest::mouseClick(readAgain, Qt::LeftButton);
+        processEventsUntil([this] { return !page_->readingBoard(); });
+    }
+    EXPECT_TRUE(page_->boardUnknown());
+    EXPECT_EQ(verification->text().toStdString(),
+              "Não conferido: a leitura da placa falhou de novo");
+    EXPECT_TRUE(readAgain->isVisibleTo(page_.get()));
+
+    // The board answers, holding another offset than the one acknowledged.
+    board_->comeBack();
+    BoardConfig held = board_->config();
+    held.offset = 3.0F;
+    board_->setConfig(held);
+    board_->clearReceivedFrames();
+    QTest::mouseClick(readAgain, Qt::LeftButton);
+    processEventsUntil([this] { return !page_->readingBoard(); });
+    EXPECT_TRUE(sentLetters().startsWith(kReadBack)) << sentLetters().toStdString();
+    EXPECT_FALSE(page_->boardUnknown());
+    EXPECT_FALSE(readAgain->isVisibleTo(page_.get()));
+    EXPECT_FALSE(trouble->isVisibleTo(page_.get()));
+    EXPECT_DOUBLE_EQ(deviceState().offsetPLACA, 3.0);
+    // The page's edits stay, and what differs from the board is named.
+    EXPECT_EQ(field("offsetField")->text(), "2");
+    EXPECT_EQ(field("nameField")->text(), "Linha 9");
+    EXPECT_EQ(verification->text().toStdString(), "Placa lida: difere da página em Offset, Nome");
+    EXPECT_EQ(saveButton()->text(), "Salvar");
+
+    // Saved and verified, the board is known and configured.
+    board_->clearReceivedFrames();
+    save();
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+    EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::green));
+    EXPECT_EQ(verification->text(), "A placa tem o que foi enviado (conferido lendo de volta)");
 }
+
+TEST_F(ConfigPageTest, ReadingTheBoardAgainThatMatchesThePageSaysSo) {
+    board_->goAwayAfter(1);
+    retype(field("offsetField"), "2");
+    {
+        const QuietConsole quiet;
+        save();
+    }
+    board_->comeBack();
+    QTest::mouseClick(page_->findChild<QPushButton*>("readBoardAgainButton"), Qt::LeftButton);
+    processEventsUntil([this] { return !page_->readingBoard(); });
+    EXPECT_EQ(page_->findChild<QLabel*>("verification")->text().toStdString(),
+              "Placa lida: tem o que a página mostra");
+    EXPECT_EQ(saveButton()->text(), "Configurado");
+    EXPECT_EQ(buttonShade(), buttonColour(ButtonColour::green));
+}
+
+// What a save leaves unsent, and why, under the fields; the button keeps its own rule.
+struct UnsentCase {
+    const char* what;
+    int inputType;  // -1: left as it is
+    const char* offset;
+    const char* rangeMinimum;
+    const char* updateRate;
+    const char16_t* line;  // empty: no line
+};
+
+void PrintTo(const UnsentCase& c, std::ostream* out) { *out << c.what; }
+
+class ConfigUnsentChangesTest : public ConfigPageTest,
+                                public ::testing::WithParamInterface<UnsentCase> {};
+
+TEST_P(ConfigUnsentChangesTest, NamesTheHeldBackChangesAndTheFieldsToCorrectWithTheirLimits) {
+    const UnsentCase& c = GetParam();
+    if (c.inputType >= 0) {
+        page_->atualizaVariavelTipoEntrada(c.inputType);
+    }
+    for (const auto& [name, text] :
+         {std::pair{"offsetField", c.offset}, std::pair{"rangeMinField", c.rangeMinimum},
+          std::pair{"updateRateField", c.updateRate}}) {
+        if (text != nullptr) {
+            retype(field(name), QString::fromUtf8(text));
+        }
+    }
+    const auto* line = page_->findChild<QLabel*>("unsentChanges");
+    ASSERT_NE(line, nullptr);
+    const QString expected = QString::fromUtf16(c.line);
+    EXPECT_EQ(line->isVisibleTo(page_.get()), !expected.isEmpty());
+    EXPECT_EQ(line->text().toStdString(), expected.toStdString());
+    if (!expected.isEmpty()) {
+        // Nothing goes out while a field is invalid, as the button's rule says.
+        EXPECT_EQ(saveButton()->text(), "Configurado");
+        save();
+        EXPECT_TRUE(board_->receivedFrames().isEmpty());
+    }
+}
+
+constexpr int kPt100 = static_cast<int>(ListaIndicesDeEntrada::pt100);
+constexpr int kMillivolts = static_cast<int>(ListaIndicesDeEntrada::mv);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigUnsentChangesTest,
+    ::testing::Values(
+        UnsentCase{"a sensor held back by the update rate", kPt100, nullptr, nullptr, "61",
+                   u"Não enviado: Entrada. Corrija: Taxa de atualização (1 a 60 s)"},
+        UnsentCase{"every invalid field with its limits", -1, "5000", "-300", "61",
+                   u"Corrija: Offset: de \u22121000,0 a 1000,0 °C; Faixa mínima: de \u2212210,0 a "
+                   u"1373,0 °C; Taxa de atualização (1 a 60 s)"},
+        UnsentCase{"the chosen sensor's limits and unit", kMillivolts, nullptr, "-20", nullptr,
+                   u"Não enviado: Entrada, Faixa máxima. Corrija: Faixa mínima: de \u221210,000 a "
+                   u"75,000 mV"},
+        UnsentCase{"valid edits only", kPt100, "5", nullptr, "7", u""}));
+
+TEST_F(ConfigPageTest, TypedFieldsTellTheirLimitsForTheChosenSensor) {
+    EXPECT_EQ(field("rangeMinField")->toolTip().toStdString(),
+              "Faixa mínima: de \u2212210,0 a 1373,0 °C");
+    EXPECT_EQ(field("offsetField")->toolTip().toStdString(), "Offset: de \u22121000,0 a 1000,0 °C");
+    EXPECT_EQ(field("updateRateField")->toolTip().toStdString(), "Taxa de atualização: 1 a 60 s");
+    page_->atualizaVariavelTipoEntrada(kMillivolts);
+    EXPECT_EQ(field("rangeMaxField")->toolTip().toStdString(),
+              "Faixa máxima: de \u221210,000 a 75,000 mV");
+}
+
+// The board holds what was sent: said until the page's values change, by an edit, a menu or a
+// profile opened.
+enum class PageChange { edit, menu, openedProfile };
+
+class ConfigSuccessClearedTest : public ConfigPageTest,
+                                 public ::testing::WithParamInterface<PageChange> {};
+
+TEST_P(ConfigSuccessClearedTest, TheBoardHoldsWhatWasSentIsNoLongerSaid) {
+    retype(field("offsetField"), "4");
+    save();
+    const auto* verification = page_->findChild<QLabel*>("verification");
+    ASSERT_TRUE(verification->isVisibleTo(page_.get()));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("perfil.json"));
+    switch (GetParam()) {
+        case PageChange::edit:
+            retype(field("offsetField"), "5");
+            break;
+        case PageChange::menu:
+            page_->atualizaVariavelTipoSaida(3);
+            break;
+        case PageChange::openedProfile:
+            page_->saveProfile(path);
+            page_->openProfile(path);
+            break;
+    }
+    EXPECT_FALSE(verification->isVisibleTo(page_.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ConfigSuccessClearedTest,
+                         ::testing::Values(PageChange::edit, PageChange::menu,
+                                           PageChange::openedProfile));
 
 TEST_F(ConfigPageTest, InvalidRangeTextHoldsBackAValidChangeElsewhere) {
     retype(field("nameField"), "Outro nome");

@@ -35,6 +35,15 @@ TEST_F(DevicePageTest, ShowsTheBoardAsRead) {
     EXPECT_EQ(value(page, "errorSignal"), "Faixa mínima");
 }
 
+TEST_F(DevicePageTest, TheSensorAndRangeLinesTellTheSensorsLimits) {
+    MenuParteDispositivo page(QStringLiteral("/dev/ttyACM0"));
+    for (const char* name : {"inputType", "rangeMin", "rangeMax"}) {
+        EXPECT_EQ(page.findChild<QLabel*>(QString::fromLatin1(name))->toolTip().toStdString(),
+                  "Limites do sensor: de \u2212210,0 a 1373,0 °C")
+            << name;
+    }
+}
+
 TEST_F(DevicePageTest, VersionRuleAndErrorSignalText) {
     struct Case {
         const char* version;

@@ -96,8 +96,8 @@ TEST(FilteringValidatorTest, FiltersTypingAndPastingButNotTheProgramsText) {
     QApplication::clipboard()->setText(QStringLiteral("x3y4z5"));
     field.paste();
     EXPECT_EQ(field.text(), "12");
-    EXPECT_EQ(refusal, QStringLiteral("Colagem recusada: caracteres não aceitos neste campo: "
-                                      "\u201Cx\u201D \u201Cy\u201D \u201Cz\u201D"));
+    EXPECT_EQ(refusal, QStringLiteral("Colagem recusada: este campo não aceita uma letra (x), "
+                                      "uma letra (y), uma letra (z)"));
     QApplication::clipboard()->setText(QStringLiteral("34"));
     field.paste();
     EXPECT_EQ(field.text(), "1234");
@@ -135,11 +135,56 @@ TEST_P(FieldPasteTest, IsRefusedWholeNamingTheCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pastes, FieldPasteTest,
-    ::testing::Values(PasteCase{"range", u"\u221250", u"\u201C\u2212\u201D"},  // typographic minus
-                      PasteCase{"offset", u"1e3", u"\u201Ce\u201D"},           // exponent
-                      PasteCase{"name", u"(Forno)", u"\u201C(\u201D \u201C)\u201D"},
-                      PasteCase{"name", u"a\tb", u"U+0009"},
-                      PasteCase{"name", u"Forno da linha 3 do galp\u00E3o", u"25 caracteres"}));
+    ::testing::Values(
+        PasteCase{"range", u"\u221250", u"um sinal de menos tipogr\u00E1fico (\u2212)"},
+        PasteCase{"offset", u"1e3", u"uma letra (e)"},   // exponent
+        PasteCase{"offset", u"1 2", u"um espa\u00E7o"},  // inside, not around
+        PasteCase{"offset", u"12\n5", u"uma quebra de linha"},
+        PasteCase{"offset", u"1*2", u"o sinal \u201C*\u201D"},
+        PasteCase{"name", u"(Forno)", u"um par\u00EAntese ((), um par\u00EAntese ())"},
+        PasteCase{"name", u"a\tb", u"uma tabula\u00E7\u00E3o"},
+        PasteCase{"name", u"a\u0001b", u"um caractere de controle (U+0001)"},
+        PasteCase{"name", u"Forno da linha 3 do galp\u00E3o", u"25 caracteres"}));
+
+// A number copied from a spreadsheet's cell or a line of text comes with white space or a line
+// end around it: that goes, and the number goes in.
+struct TrimCase {
+    const char16_t* pasted;
+    const char* kept;
+};
+
+class TrimmedPasteTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimmedPasteTest, GoesInWithoutTheWhiteSpaceAroundIt) {
+    const QString pasted = QString::fromUtf16(GetParam().pasted);
+    const CharacterFilter offset = maskFilter(maskFormatterOFFSET());
+    // Over the whole text, and at the cursor after what is there.
+    const FilteredEdit whole = filterEdit(QStringLiteral("7"), pasted, 0, offset);
+    EXPECT_EQ(whole.text, QString::fromLatin1(GetParam().kept)) << whole.refusal.toStdString();
+    EXPECT_TRUE(whole.refusal.isEmpty());
+    const FilteredEdit appended =
+        filterEdit(QString(), pasted, static_cast<int>(pasted.size()), offset);
+    EXPECT_EQ(appended.text, QString::fromLatin1(GetParam().kept))
+        << appended.refusal.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, TrimmedPasteTest,
+                         ::testing::Values(TrimCase{u"12.5\n", "12.5"},
+                                           TrimCase{u"12.5\r\n", "12.5"},
+                                           TrimCase{u"  -3,25  ", "-3,25"},
+                                           TrimCase{u"\t40\t\n", "40"},
+                                           TrimCase{u"\u00A01000000\u00A0", "1000000"}));
+
+TEST(FilteringValidatorTest, APasteFromASpreadsheetGoesIntoTheField) {
+    QLineEdit field;
+    auto* validator = new FilteringValidator(maskFilter(maskFormatterOFFSET()), &field);
+    QString refusal = QStringLiteral("not told");
+    validator->setRefusalListener([&refusal](const QString& reason) { refusal = reason; });
+    QApplication::clipboard()->setText(QStringLiteral("12.5\n"));
+    field.paste();
+    EXPECT_EQ(field.text(), "12.5");
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+}
 
 }  // namespace
 }  // namespace qlx::ui

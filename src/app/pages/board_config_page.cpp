@@ -15,15 +15,18 @@
 #include "busy_cursor.h"
 #include "choice_menu.h"
 #include "config_read_back.h"
+#include "config_transfer.h"
 #include "device_config_state.h"
 #include "display_text.h"
 #include "editing_rules.h"
 #include "field_validation.h"
 #include "filtered_text.h"
 #include "global_variables.h"
+#include "plain_tool_tip.h"
 #include "sensor_ranges.h"
 #include "serial_link.h"
 #include "shared_styles.h"
+#include "unsent_changes.h"
 #include "value_codecs.h"
 #include "write_capture.h"
 
@@ -185,6 +188,7 @@ void MenuParteIndicacao::buildLayout() {
                     DeviceState& s = deviceState();
                     store(s, text);
                     s.falhaNoEnvio = false;
+                    forgetSaveVerdict();
                     clearSaveTrouble(boardField);
                     rebuild();
                 });
@@ -213,6 +217,13 @@ void MenuParteIndicacao::buildLayout() {
     saveTrouble_->setWordWrap(true);
     saveTrouble_->hide();
 
+    unsentChanges_ = sizedLabel(QString(), kHintPixelSize, this);
+    unsentChanges_->setObjectName(QStringLiteral("unsentChanges"));
+    unsentChanges_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    unsentChanges_->setAlignment(Qt::AlignCenter);
+    unsentChanges_->setWordWrap(true);
+    unsentChanges_->hide();
+
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
@@ -223,6 +234,7 @@ void MenuParteIndicacao::buildLayout() {
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
     page->addWidget(pasteRefusal_);
+    page->addWidget(unsentChanges_);
     page->addWidget(saveTrouble_);
     page->addWidget(notice_);
     page->addWidget(buildProfileRow());
@@ -292,6 +304,7 @@ void MenuParteIndicacao::atualizaVariavelTipoEntrada(int index) {
     state::changeEditedInputType(index);
     setRangeTexts();
     deviceState().falhaNoEnvio = false;
+    forgetSaveVerdict();
     // The range goes with the sensor.
     for (const BoardField field :
          {BoardField::input, BoardField::rangeMinimum, BoardField::rangeMaximum}) {
@@ -304,6 +317,7 @@ void MenuParteIndicacao::atualizaVariavelTipoSaida(int index) {
     DeviceState& state = deviceState();
     state.tipoDeSaidaEditado = index;
     state.falhaNoEnvio = false;
+    forgetSaveVerdict();
     clearSaveTrouble(BoardField::output);
     rebuild();
 }
@@ -312,6 +326,7 @@ void MenuParteIndicacao::atualizaVariavelSinalErro(int index) {
     DeviceState& state = deviceState();
     state.sinalDeErroEditado = index;
     state.falhaNoEnvio = false;
+    forgetSaveVerdict();
     clearSaveTrouble(BoardField::errorSignal);
     rebuild();
 }
@@ -324,7 +339,8 @@ QString MenuParteIndicacao::saveButtonLabel() const {
         return QStringLiteral("Erro. Tente Novamente");
     }
     if (validateChanges()) {
-        return QStringLiteral("Configurado");
+        // Nothing to send, but what the board holds is not known: never "Configurado".
+        return boardUnknown_ ? QStringLiteral("Não conferido") : QStringLiteral("Configurado");
     }
     return QStringLiteral("Salvar");
 }
@@ -332,7 +348,8 @@ QString MenuParteIndicacao::saveButtonLabel() const {
 void MenuParteIndicacao::rebuild() {
     const DeviceState& state = deviceState();
     // Nothing changes under a send: the values being sent stay on screen as they are.
-    const bool editable = !state.registroEmAndamento.value() && !envioEmAndamento_;
+    const bool editable =
+        !state.registroEmAndamento.value() && !envioEmAndamento_ && !readingBoard_;
 
     rangeMinimumHint_->setText(limitHint(state.faixaMinimaPossivel));
     rangeMaximumHint_->setText(limitHint(state.faixaMaximaPossivel));
@@ -360,8 +377,27 @@ void MenuParteIndicacao::rebuild() {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
+    readAgainButton_->setVisible(boardUnknown_);
+    readAgainButton_->setEnabled(editable);
 
-    const QColor colour = buttonColour(setProgramButtomColor(state.falhaNoEnvio));
+    const QString unsent = state::unsentChangesLine(state);
+    unsentChanges_->setText(unsent);
+    unsentChanges_->setVisible(!unsent.isEmpty());
+    const std::pair<QLineEdit*, BoardField> typedFields[] = {
+        {offsetField_, BoardField::offset},
+        {rangeMinimumField_, BoardField::rangeMinimum},
+        {rangeMaximumField_, BoardField::rangeMaximum},
+        {samplingTimeField_, BoardField::samplingTime}};
+    for (const auto& [field, boardField] : typedFields) {
+        field->setToolTip(plainToolTip(fieldLabel(boardField) + QStringLiteral(": ") +
+                                       state::fieldLimitsText(state, boardField)));
+    }
+
+    // The rule's green says "nothing to send"; while the board's values are not known it would
+    // say more than that, so the button wears the warning colour then.
+    const ButtonColour rule = setProgramButtomColor(state.falhaNoEnvio);
+    const QColor colour =
+        buttonColour(boardUnknown_ && rule == ButtonColour::green ? ButtonColour::red : rule);
     saveButton_->setText(saveButtonLabel());
     if (saveButton_->property("colour").value<QColor>() != colour) {
         saveButton_->setProperty("colour", colour);
@@ -378,7 +414,12 @@ void MenuParteIndicacao::rebuild() {
 void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
     for (const BoardField field : kAllBoardFields) {
         saveTroubles_.at(fieldIndex(field)) = fieldTrouble(outcome, field);
+        // Written, by its acknowledgement, but not read back: not known either way.
+        unverified_.at(fieldIndex(field)) = outcome.planned(field) &&
+                                            outcome.of(field) == FieldVerification::notRead &&
+                                            outcome.acks.acknowledged(field);
     }
+    boardUnknown_ = outcome.anyNotRead();
     showSaveTroubles();
     if (outcome.verified()) {
         verification_->setText(
@@ -387,9 +428,7 @@ void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
         verification_->setStyleSheet(
             mainTextStyleSheet(buttonColour(setProgramButtomColor(false))));
     } else if (outcome.anyNotRead()) {
-        verification_->setText(
-            QStringLiteral("A leitura de volta falhou: não se sabe o que a placa "
-                           "tem"));
+        verification_->setText(QStringLiteral("Não conferido: a leitura de volta falhou"));
         verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
     } else {
         verification_->setText(
@@ -402,6 +441,7 @@ void MenuParteIndicacao::showWriteOutcome(const ConfigWriteOutcome& outcome) {
 
 void MenuParteIndicacao::clearSaveTrouble(BoardField field) {
     QString& trouble = saveTroubles_.at(fieldIndex(field));
+    unverified_.at(fieldIndex(field)) = false;
     if (!trouble.isEmpty()) {
         trouble.clear();
         showSaveTroubles();
@@ -410,6 +450,7 @@ void MenuParteIndicacao::clearSaveTrouble(BoardField field) {
 
 void MenuParteIndicacao::showSaveTroubles() {
     QStringList troubles;
+    QStringList unverified;
     for (const BoardField field : kAllBoardFields) {
         const QString& trouble = saveTroubles_.at(fieldIndex(field));
         QLabel* label = fieldLabels_.at(fieldIndex(field));
@@ -417,15 +458,24 @@ void MenuParteIndicacao::showSaveTroubles() {
             trouble.isEmpty()
                 ? QString()
                 : QStringLiteral("color: %1;").arg(defaultEnabledBorder(false).name()));
-        if (!trouble.isEmpty()) {
-            const std::string_view name = boardFieldInfo(field).label;
-            troubles << QStringLiteral("%1 (%2)").arg(
-                QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), trouble);
+        if (trouble.isEmpty()) {
+            continue;
+        }
+        if (unverified_.at(fieldIndex(field))) {
+            unverified << fieldLabel(field);
+        } else {
+            troubles << QStringLiteral("%1 (%2)").arg(fieldLabel(field), trouble);
         }
     }
-    saveTrouble_->setText(displayText(QStringLiteral("Não gravado na placa: ") +
-                                      troubles.join(QStringLiteral("; "))));
-    saveTrouble_->setVisible(!troubles.isEmpty());
+    QStringList lines;
+    if (!troubles.isEmpty()) {
+        lines << QStringLiteral("Não gravado na placa: ") + troubles.join(QStringLiteral("; "));
+    }
+    if (!unverified.isEmpty()) {
+        lines << QStringLiteral("Não conferido na placa: ") + unverified.join(QStringLiteral(", "));
+    }
+    saveTrouble_->setText(displayText(lines.join(QStringLiteral(". "))));
+    saveTrouble_->setVisible(!lines.isEmpty());
 }
 
 void MenuParteIndicacao::showNotice(const QString& text) {
@@ -434,7 +484,7 @@ void MenuParteIndicacao::showNotice(const QString& text) {
 }
 
 void MenuParteIndicacao::onSavePressed() {
-    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ ||
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_ ||
         (validateChanges() && !profilePlan_)) {
         profilePlan_.reset();
         return;
@@ -442,6 +492,7 @@ void MenuParteIndicacao::onSavePressed() {
     notice_->hide();
     verification_->hide();
     saveTroubles_.fill(QString());
+    unverified_.fill(false);
     showSaveTroubles();
     envioEmAndamento_ = true;
     sendingCursor_ = std::make_shared<BusyCursor>();
@@ -472,6 +523,78 @@ void MenuParteIndicacao::startSend() {
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
         });
+}
+
+void MenuParteIndicacao::forgetSaveVerdict() {
+    // That the board's values are not known stays true through any edit.
+    if (!boardUnknown_) {
+        verification_->hide();
+    }
+}
+
+void MenuParteIndicacao::revalidateTypedFields() {
+    DeviceState& s = deviceState();
+    s.offsetValido = validateFloat(offsetField_->text(), TextFieldOptions::offset);
+    s.faixaMinimaValida = validateFloat(rangeMinimumField_->text(), TextFieldOptions::minRng);
+    s.faixaMaximaValida = validateFloat(rangeMaximumField_->text(), TextFieldOptions::maxRng);
+    s.tempoDeAmostragemValido = validateNatural(samplingTimeField_->text());
+}
+
+void MenuParteIndicacao::readBoardAgain() {
+    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_) {
+        return;
+    }
+    readingBoard_ = true;
+    sendingCursor_ = std::make_shared<BusyCursor>();
+    verification_->setText(QStringLiteral("Lendo a placa…"));
+    verification_->setStyleSheet(QString());
+    verification_->show();
+    rebuild();
+    link_.request(
+        this, [](LinkJob& job) { return decodeConfigRead(wire::readConfigReplies(job.link())); },
+        [this](const ConfigRead& read) {
+            readingBoard_ = false;
+            sendingCursor_.reset();
+            showBoardRead(read);
+            rebuild();
+        });
+}
+
+void MenuParteIndicacao::showBoardRead(const ConfigRead& read) {
+    const QString failed = QStringLiteral("Não conferido: a leitura da placa falhou de novo");
+    if (!read.plausible) {
+        verification_->setText(failed);
+        verification_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+        return;
+    }
+    DeviceState& s = deviceState();
+    // The read takes the board's values over; the page's edits not yet sent stay as they are.
+    const FieldValues edited = state::editedConfiguration(s);
+    state::applyConfigRead(read);
+    for (const BoardField field : kAllBoardFields) {
+        state::setEditedValue(s, field, edited[field]);
+    }
+    updateIndicationOutputMaxMin(false);
+    revalidateTypedFields();
+    boardUnknown_ = false;
+    s.falhaNoEnvio = false;
+    saveTroubles_.fill(QString());
+    unverified_.fill(false);
+    showSaveTroubles();
+
+    QStringList differing;
+    for (const BoardField field : state::differingFields(s)) {
+        differing << fieldLabel(field);
+    }
+    if (differing.isEmpty()) {
+        verification_->setText(QStringLiteral("Placa lida: tem o que a página mostra"));
+        verification_->setStyleSheet(
+            mainTextStyleSheet(buttonColour(setProgramButtomColor(false))));
+    } else {
+        verification_->setText(QStringLiteral("Placa lida: difere da página em ") +
+                               differing.join(QStringLiteral(", ")));
+        verification_->setStyleSheet(mainTextStyleSheet(buttonColour(ButtonColour::orangeAccent)));
+    }
 }
 
 }  // namespace qlx::ui

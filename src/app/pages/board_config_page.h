@@ -9,6 +9,7 @@
 
 #include "board_fields.h"
 #include "config_profile.h"
+#include "config_read.h"
 #include "config_write.h"
 #include "observable.h"
 #include "profile_dialog.h"
@@ -70,6 +71,13 @@ class MenuParteIndicacao : public QWidget {
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
     [[nodiscard]] bool envioEmAndamento() const { return envioEmAndamento_; }
+    // Whether the board's values are not known: the last verifying read failed, and no read
+    // since has told them.
+    [[nodiscard]] bool boardUnknown() const { return boardUnknown_; }
+    [[nodiscard]] bool readingBoard() const { return readingBoard_; }
+    // Reads the board's configuration and compares it with the page: the board's values are
+    // taken over, the edits not yet sent stay, and what differs is named.
+    void readBoardAgain();
 
   signals:
     // "Modo bancada" was chosen with the opened profile.
@@ -95,6 +103,12 @@ class MenuParteIndicacao : public QWidget {
     void showWriteOutcome(const ConfigWriteOutcome& outcome);
 
   private:
+    // An edit or an opened profile: the last save's word about the board no longer holds (but
+    // that its values are not known still does).
+    void forgetSaveVerdict();
+    void showBoardRead(const ConfigRead& read);
+    // The typed fields' validity checked again from their texts.
+    void revalidateTypedFields();
     // An edit of `field` takes its mark away.
     void clearSaveTrouble(BoardField field);
     void showSaveTroubles();
@@ -122,6 +136,12 @@ class MenuParteIndicacao : public QWidget {
     std::array<QString, kBoardFieldCount> saveTroubles_;
     QLabel* saveTrouble_ = nullptr;   // the fields the last save did not get onto the board
     QLabel* verification_ = nullptr;  // what the last save's verifying read found
+    // The fields the last save wrote but could not read back.
+    std::array<bool, kBoardFieldCount> unverified_{};
+    bool boardUnknown_ = false;
+    bool readingBoard_ = false;
+    QPushButton* readAgainButton_ = nullptr;  // "Ler a placa novamente", while not known
+    QLabel* unsentChanges_ = nullptr;         // the valid edits held back, and why
     ChoiceMenu* inputTypeMenu_ = nullptr;
     ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;

@@ -74,12 +74,19 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     verification_->setWordWrap(true);
     verification_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verification_->hide();
+    readAgainButton_ = profileButton(QStringLiteral("Ler a placa novamente"),
+                                     QStringLiteral("readBoardAgainButton"), row);
+    readAgainButton_->setToolTip(
+        QStringLiteral("Lê a configuração da placa e a compara com a página"));
+    readAgainButton_->hide();
+    connect(readAgainButton_, &QPushButton::clicked, this, &MenuParteIndicacao::readBoardAgain);
     layout->addWidget(openProfileButton_);
     layout->addWidget(saveProfileButton_);
     layout->addWidget(useProfileName_);
     layout->addWidget(benchButton_);
     layout->addWidget(profileText_, 1);
     layout->addWidget(verification_, 1);
+    layout->addWidget(readAgainButton_);
 
     connect(openProfileButton_, &QPushButton::clicked, this, [this] {
         profilePaths_(this, false, [this](const QString& path) {
@@ -206,7 +213,9 @@ void MenuParteIndicacao::showEditedValues() {
     nameField_->setText(state.nomeAmigavelEditado);
     samplingTimeField_->setText(QString::number(state.tempoDeAmostragemEditado));
     saveTroubles_.fill(QString());
+    unverified_.fill(false);
     showSaveTroubles();
+    forgetSaveVerdict();
     rebuild();
 }
 

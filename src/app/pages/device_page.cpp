@@ -9,6 +9,8 @@
 #include "display_text.h"
 #include "elided_label.h"
 #include "global_variables.h"
+#include "plain_tool_tip.h"
+#include "unsent_changes.h"
 #include "value_codecs.h"
 
 namespace qlx::ui {
@@ -154,6 +156,12 @@ void MenuParteDispositivo::refresh() {
     rangeMinimum_->setText(shortestRealText(state.faixaMinimaPLACA));
     rangeMaximum_->setText(shortestRealText(state.faixaMaximaPLACA));
     errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
+    // The board's sensor limits, which its range must keep within.
+    const QString limits =
+        QStringLiteral("Limites do sensor: ") + state::sensorLimitsText(state.tipoDeEntradaPLACA);
+    for (QLabel* line : {input_, rangeMinimum_, rangeMaximum_}) {
+        line->setToolTip(plainToolTip(limits));
+    }
 }
 
 void MenuParteDispositivo::showNotice(const QString& text) {

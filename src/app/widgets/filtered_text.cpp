@@ -23,16 +23,49 @@ QString keptCharacters(const QString& text, const CharacterFilter& filter) {
     return kept;
 }
 
-// A character as the user would recognise it in a message: itself between quotes, or its code
-// where it is invisible.
+// A character as the user would recognise it in a message: named in words, with the character
+// itself between brackets where it can be seen; its code only beside the words of an invisible one.
 QString shownCharacter(char32_t codePoint) {
     const QString text = QString::fromUcs4(&codePoint, 1);
-    const bool visible = QChar::isPrint(codePoint) && !QChar::isSpace(codePoint);
-    return visible ? QStringLiteral("\u201C%1\u201D").arg(text)
-                   : QStringLiteral("U+%1")
-                         .arg(static_cast<uint>(codePoint), 4, 16, QLatin1Char('0'))
-                         .toUpper();
+    const QString code =
+        QStringLiteral("U+%1").arg(static_cast<uint>(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    switch (codePoint) {
+        case U'\u2212':
+            return QStringLiteral("um sinal de menos tipográfico (\u2212)");
+        case U'\t':
+            return QStringLiteral("uma tabulação");
+        case U'\n':
+        case U'\r':
+        case U'\u2028':
+        case U'\u2029':
+            return QStringLiteral("uma quebra de linha");
+        case U' ':
+        case U'\u00A0':
+            return QStringLiteral("um espaço");
+        case U'(':
+        case U')':
+            return QStringLiteral("um parêntese (%1)").arg(text);
+        default:
+            break;
+    }
+    if (QChar::isLetter(codePoint)) {
+        return QStringLiteral("uma letra (%1)").arg(text);
+    }
+    if (QChar::isDigit(codePoint)) {
+        return QStringLiteral("um algarismo (%1)").arg(text);
+    }
+    if (QChar::isSpace(codePoint)) {
+        return QStringLiteral("um espaço especial (%1)").arg(code);
+    }
+    if (!QChar::isPrint(codePoint)) {
+        return QStringLiteral("um caractere de controle (%1)").arg(code);
+    }
+    return QStringLiteral("o sinal \u201C%1\u201D").arg(text);
 }
+
+// A paste without the white space and line ends around it, as a spreadsheet's cell or a text
+// copied with its line end comes.
+QString trimmedPaste(const QString& pasted) { return pasted.trimmed(); }
 
 // Why a paste of `inserted` into `room` places cannot go in whole; empty when it can.
 QString pasteRefusal(const QString& inserted, int room, const CharacterFilter& filter) {
@@ -45,8 +78,8 @@ QString pasteRefusal(const QString& inserted, int room, const CharacterFilter& f
         }
     }
     if (!refused.isEmpty()) {
-        return QStringLiteral("Colagem recusada: caracteres não aceitos neste campo: ") +
-               refused.join(QStringLiteral(" "));
+        return QStringLiteral("Colagem recusada: este campo não aceita ") +
+               refused.join(QStringLiteral(", "));
     }
     if (inserted.size() > room) {
         return QStringLiteral("Colagem recusada: o campo aceita no máximo %1 caracteres")
@@ -66,10 +99,12 @@ FilteredEdit filterEdit(const QString& before, const QString& after, int cursor,
     if (tailSize > beforeSize || after.right(tailSize) != before.right(tailSize)) {
         // Not an edit at the cursor: treat the whole text as new.
         if (afterSize > 1) {
-            QString refusal = pasteRefusal(after, filter.maxLength, filter);
+            const QString pasted = trimmedPaste(after);
+            QString refusal = pasteRefusal(pasted, filter.maxLength, filter);
             if (!refusal.isEmpty()) {
                 return {before, beforeSize, std::move(refusal)};
             }
+            return {pasted, static_cast<int>(pasted.size()), {}};
         }
         const QString text = keptCharacters(after, filter).left(filter.maxLength);
         const auto newCursor = static_cast<int>(
@@ -84,8 +119,9 @@ FilteredEdit filterEdit(const QString& before, const QString& after, int cursor,
     const QString head = after.left(headSize);
     const QString tail = after.right(tailSize);
     const int room = std::max(0, filter.maxLength - headSize - tailSize);
-    const QString typed = after.mid(headSize, cursor - headSize);
+    QString typed = after.mid(headSize, cursor - headSize);
     if (typed.size() > 1) {
+        typed = trimmedPaste(typed);
         QString refusal = pasteRefusal(typed, room, filter);
         if (!refusal.isEmpty()) {
             return {before, beforeSize - tailSize, std::move(refusal)};
