@@ -28,6 +28,7 @@
 #include "history_rows.h"
 #include "history_texts.h"
 #include "output_format.h"
+#include "scoped_time_zone.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
 #include "unplug_after_frame.h"
@@ -110,8 +111,10 @@ TEST_F(CliHistoryTest, EveryFieldAWriteSendsIsInTheHistoryWithTheBoardAndWhatItH
     EXPECT_TRUE(outLines().at(0).startsWith(QStringLiteral("Hora (UTC),Número de série")));
 }
 
-// The text, JSON and CSV of a small fixed history, byte for byte, with a filter and empty.
+// The text, JSON and CSV of a small fixed history, byte for byte, with a filter and empty. The
+// text shows São Paulo's local time with its offset; JSON and CSV stay in UTC whatever the zone.
 TEST_F(CliHistoryTest, HistoryOutputsKeepTheirExactBytes) {
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
     const struct {
         QStringList options;
         const char* expected;
@@ -966,11 +969,12 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
     EXPECT_TRUE(out.startsWith(QStringLiteral("sem placa: relatório da placa KV420012345678")))
         << out.toStdString();
     QLX_PDF_TEXT(text, pdf);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Feito só com o histórico, em \\d{4}-\\d\\d-"
-                                                  "\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: a "
-                                                  "placa não foi lida"))
-                    .match(text)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("Feito só com o histórico, em \\d{4}-\\d\\d-"
+                                          "\\d\\d \\d\\d:\\d\\d:\\d\\d UTC[+-]\\d\\d:\\d\\d: a "
+                                          "placa não foi lida"))
+            .match(text)
+            .hasMatch())
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Lida agora")));
     EXPECT_FALSE(text.contains(QStringLiteral("Aprovada")));

@@ -74,8 +74,14 @@ class ShellTest : public ::testing::Test {
         };
         result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
         result.historyDatabasePath = historyPath();
-        result.chooseReportPath = [this](QWidget* /*parent*/,
+        result.chooseExportPath = [this](QWidget* /*parent*/, const SaveDialog& dialog,
                                          std::function<void(const QString&)> onChosen) {
+            proposedSaves.push_back(dialog);
+            pendingSaves.push_back(std::move(onChosen));
+        };
+        result.chooseReportPath = [this](QWidget* /*parent*/, const SaveDialog& dialog,
+                                         std::function<void(const QString&)> onChosen) {
+            proposedSaves.push_back(dialog);
             pendingReports.push_back(std::move(onChosen));
         };
         return result;
@@ -138,6 +144,8 @@ class ShellTest : public ::testing::Test {
     std::unique_ptr<MyApp> app;
     std::vector<std::function<void(const QString&)>> pendingSaves;
     std::vector<std::function<void(const QString&)>> pendingReports;
+    // The title and name each export or report dialog proposed, in order.
+    std::vector<SaveDialog> proposedSaves;
     // Questions put to the user, each with its way to answer.
     struct Asked {
         Question question;

@@ -10,6 +10,7 @@
 #include "history_database.h"
 #include "history_dialog.h"
 #include "history_page.h"
+#include "scoped_time_zone.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -100,6 +101,19 @@ TEST_F(HistoryBoxTest, ShowsTheNewestPageFirstAndOlderOnesAsTheTableIsScrolled) 
                   QStringLiteral("bancada-%1").arg(119 - row))
             << row;
     }
+}
+
+// A person reads the time in the box: the local date and time with the offset, stored in UTC.
+TEST_F(HistoryBoxTest, ShowsEachTimeInLocalTimeWithItsOffset) {
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
+    fill(boardSerial(), 1);
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    HistoryDialog* dialog = page->showHistory();
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    ASSERT_EQ(dialog->table()->rowCount(), 1);
+    EXPECT_EQ(dialog->table()->horizontalHeaderItem(0)->text(), QStringLiteral("Hora"));
+    EXPECT_EQ(dialog->table()->item(0, 0)->text(), QStringLiteral("2026-03-01 07:00:00 UTC-03:00"));
 }
 
 TEST_F(HistoryBoxTest, ABoardWithNoEntriesSaysSo) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <optional>
@@ -111,8 +112,16 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     ASSERT_EQ(dialog->table()->rowCount(), 4);
     EXPECT_EQ(dialog->table()->item(0, 2)->text(), QStringLiteral("3.5")) << "newest first";
     pendingSaves.clear();
+    proposedSaves.clear();
     dialog->findChild<QPushButton*>(QStringLiteral("historyExportButton"))->click();
     ASSERT_EQ(pendingSaves.size(), 1U);
+    ASSERT_EQ(proposedSaves.size(), 1U);
+    const QString serial = QString::fromLatin1(board->config().serialNumber);
+    EXPECT_EQ(proposedSaves.back().title,
+              QStringLiteral("Exportar o histórico da placa %1 (CSV)").arg(serial));
+    EXPECT_EQ(proposedSaves.back().proposedName,
+              QStringLiteral("Historico_%1_%2.csv")
+                  .arg(serial, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
     pendingSaves.front()(dataFolder.filePath(QStringLiteral("historico")));
     QFile csv(dataFolder.filePath(QStringLiteral("historico.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -234,6 +243,15 @@ TEST_F(HistoryShellTest, TheReportShowsWhatTheBoardHoldsNowAndWhatChangedSinceTh
     ASSERT_NE(button, nullptr);
     button->click();
     ASSERT_EQ(pendingReports.size(), 1U);
+    // Each report its own file: the board and the time in the proposed name.
+    const QString serial = QString::fromLatin1(board->config().serialNumber);
+    ASSERT_EQ(proposedSaves.size(), 1U);
+    EXPECT_EQ(proposedSaves.back().title,
+              QStringLiteral("Salvar o relatório da placa %1 (PDF)").arg(serial));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Relatorio_%1_\\d{8}-\\d{6}\\.pdf$").arg(serial))
+                    .match(proposedSaves.back().proposedName)
+                    .hasMatch())
+        << proposedSaves.back().proposedName.toStdString();
     const QString pdf = dataFolder.filePath(QStringLiteral("placa.pdf"));
     pendingReports.front()(pdf);
     auto* notice = page->findChild<QLabel*>(QStringLiteral("deviceNotice"));

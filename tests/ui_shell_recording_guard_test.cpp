@@ -16,6 +16,7 @@
 #include "recording_guard.h"
 #include "recording_journal.h"
 #include "save_record.h"
+#include "scoped_time_zone.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -363,6 +364,7 @@ class LeftoverJournalTest : public RecordingGuardTest {
 };
 
 TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedWithoutItsCutRow) {
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
     const QString left = QDir(folder()).filePath(QStringLiteral("registro-20260504-221500.csv"));
     writeFile(left,
               "Placa,Tempo,Indicacao,Retransmissao\r\n"
@@ -387,8 +389,8 @@ TEST_F(LeftoverJournalTest, ACrashedRecordingIsOfferedBeforeTheHomePageAndSavedW
 
     ASSERT_EQ(questions.size(), 2U);
     const Question& offer = questions.back().question;
-    EXPECT_TRUE(
-        offer.text.contains(QStringLiteral("2 amostras, iniciado em 04/05/2026 às 22:15:00")))
+    EXPECT_TRUE(offer.text.contains(
+        QStringLiteral("2 amostras, iniciado em 2026-05-04 22:15:00 UTC-03:00")))
         << offer.text.toStdString();
     EXPECT_EQ(offer.buttons, QStringList({QStringLiteral("Salvar"), QStringLiteral("Descartar")}));
     EXPECT_EQ(offer.escapeButton, 0);
@@ -488,6 +490,7 @@ QString savedName(const QString& journal) {
 }
 
 TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFolder) {
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
     constexpr int kLeft = 50;
     constexpr int kDamaged = 7;
     const LeftJournals left = writeLeftJournals(folder(), kLeft, kDamaged);
@@ -507,7 +510,7 @@ TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFold
     ASSERT_EQ(table->rowCount(), kLeft);
     for (int row : {0, 1, 2, kDamaged, kLeft - 1}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(table->item(row, 0)->text(), QStringLiteral("04/05/2026 %1:%2:00")
+        EXPECT_EQ(table->item(row, 0)->text(), QStringLiteral("2026-05-04 %1:%2:00 UTC-03:00")
                                                    .arg(10 + row / 60)
                                                    .arg(row % 60, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(table->item(row, 1)->text(), QString::number(row % 3 + 1));
@@ -570,6 +573,7 @@ TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFold
 }
 
 TEST_F(LeftoverJournalTest, TheListCanDiscardAllOrAskOneByOne) {
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
     struct Choice {
         const char* name;
         QString button;  // empty: the box is closed
@@ -607,7 +611,7 @@ TEST_F(LeftoverJournalTest, TheListCanDiscardAllOrAskOneByOne) {
         }
         ASSERT_EQ(questions.size(), 1U);
         EXPECT_TRUE(questions.back().question.text.contains(
-            QStringLiteral("1 amostra, iniciado em 04/05/2026 às 10:00:00")))
+            QStringLiteral("1 amostra, iniciado em 2026-05-04 10:00:00 UTC-03:00")))
             << questions.back().question.text.toStdString();
         answer(QStringLiteral("Descartar"));
         ASSERT_EQ(questions.size(), 2U);

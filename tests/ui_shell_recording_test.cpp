@@ -282,6 +282,34 @@ TEST(ShellSaveTest, DialogAsksWithoutLockingTheWindow) {
     flushDeletions();
 }
 
+// The history's export and the report propose the board's own name, the report with its time so
+// that a second report on a bench is a new file; the real dialog shows both texts.
+TEST(ShellSaveTest, ExportAndReportDialogsProposeTheBoardsNamedFiles) {
+    const QDateTime now(QDate(2026, 3, 3), QTime(2, 48, 5), QTimeZone::utc());
+    const QTimeZone saoPaulo("America/Sao_Paulo");
+    const SaveDialog history = historyExportDialog(QStringLiteral("KV42/01"), now, saoPaulo);
+    EXPECT_EQ(history.title, QStringLiteral("Exportar o histórico da placa KV42/01 (CSV)"));
+    EXPECT_EQ(history.proposedName, QStringLiteral("Historico_KV42_01_20260302.csv"));
+    EXPECT_EQ(history.extension, QStringLiteral("csv"));
+    const SaveDialog report =
+        reportSaveDialog(QStringLiteral("KV420012345678\u202E"), now, saoPaulo);
+    EXPECT_EQ(report.title,
+              QStringLiteral("Salvar o relatório da placa KV420012345678\uFFFD (PDF)"));
+    EXPECT_EQ(report.proposedName, QStringLiteral("Relatorio_KV420012345678__20260302-234805.pdf"));
+    EXPECT_EQ(report.extension, QStringLiteral("pdf"));
+
+    QWidget window;
+    window.show();
+    fileDialogPathChooserFor(&window, report, [](const QString&) {});
+    QFileDialog* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), report.title);
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(report.proposedName));
+    dialog->reject();
+    flushDeletions();
+}
+
 TEST(ShellSaveTest, EveryAnswerButtonGetsAnAltLetterOfItsOwn) {
     const struct {
         QStringList labels;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display_text.h"
+#include "person_time.h"
 
 namespace qlx::history {
 
@@ -209,9 +210,7 @@ class JsonMembers {
 
 QString fieldName(BoardField field) { return fieldLabel(field); }
 
-QString shownTime(const QDateTime& time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
-}
+QString shownTime(const QDateTime& time) { return personTime(time); }
 
 QString shownBoard(const StoredWrite& write) {
     const QString& serial = write.record.board.serialNumber;
@@ -278,7 +277,7 @@ QByteArray historyCsvHeader() {
                    QStringLiteral("Resultado"),
                    QStringLiteral("Perfil"),
                    QStringLiteral("SHA-256 do perfil"),
-                   QStringLiteral("Entrada"),
+                   QStringLiteral("UUID do registro"),
                    QStringLiteral("Placa simulada")})
         .toUtf8();
 }

@@ -17,7 +17,8 @@ namespace qlx::history {
 QString verdictText(const FieldWrite& write);
 // The field's Portuguese label.
 QString fieldName(BoardField field);
-// The time as the rows show it: "2026-03-02 09:30:15 UTC".
+// The time as a person reads it in the text rows, the history box and the report: local, with
+// its offset (personTime), e.g. "2026-03-02 06:30:15 UTC-03:00". CSV and JSON keep UTC.
 QString shownTime(const QDateTime& time);
 // The board as the rows name it: its serial number, "KV420012345678 (simulada)" for a write
 // from the demonstration history.

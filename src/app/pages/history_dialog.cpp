@@ -16,6 +16,7 @@
 #include "history_export.h"
 #include "history_rows.h"
 #include "history_texts.h"
+#include "save_record.h"
 
 namespace qlx::ui {
 
@@ -26,7 +27,7 @@ constexpr int kWriteRole = Qt::UserRole;
 }  // namespace
 
 HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
-                             SavePathChooser chooseCsvPath, QWidget* parent)
+                             DialogPathChooser chooseCsvPath, QWidget* parent)
     : QDialog(parent),
       service_(history),
       history_(history.history()),
@@ -39,7 +40,7 @@ HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("historyTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Hora (UTC)"), QStringLiteral("Campo"),
+    table_->setHorizontalHeaderLabels({QStringLiteral("Hora"), QStringLiteral("Campo"),
                                        QStringLiteral("Antes"), QStringLiteral("Enviado"),
                                        QStringLiteral("Resultado"), QStringLiteral("Estação"),
                                        QStringLiteral("Usuário"), QStringLiteral("Ferramenta")});
@@ -224,7 +225,9 @@ void HistoryDialog::updateButtons() {
 }
 
 void HistoryDialog::exportCsv() {
-    chooseCsvPath_(this, [self = QPointer<HistoryDialog>(this)](const QString& chosen) {
+    const SaveDialog dialog = historyExportDialog(serialNumber_, QDateTime::currentDateTimeUtc(),
+                                                  QTimeZone::systemTimeZone());
+    chooseCsvPath_(this, dialog, [self = QPointer<HistoryDialog>(this)](const QString& chosen) {
         if (chosen.isEmpty() || !self) {
             return;
         }

@@ -21,7 +21,7 @@ namespace qlx::ui {
 class HistoryDialog : public QDialog {
     Q_OBJECT
   public:
-    HistoryDialog(HistoryService& history, QString serialNumber, SavePathChooser chooseCsvPath,
+    HistoryDialog(HistoryService& history, QString serialNumber, DialogPathChooser chooseCsvPath,
                   QWidget* parent = nullptr);
 
     // Reads this board's entries again, from the newest.
@@ -52,7 +52,7 @@ class HistoryDialog : public QDialog {
     HistoryService& service_;
     history::History& history_;
     QString serialNumber_;
-    SavePathChooser chooseCsvPath_;
+    DialogPathChooser chooseCsvPath_;
     QList<history::StoredWrite> writes_;
     bool loading_ = false;
     bool more_ = false;

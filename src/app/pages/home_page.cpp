@@ -27,6 +27,7 @@
 #include "menu_widgets.h"
 #include "navigator.h"
 #include "report_pdf.h"
+#include "save_record.h"
 #include "shared_styles.h"
 #include "timer_function.h"
 
@@ -272,7 +273,7 @@ void HomePage::watchHistory() {
 
 HistoryDialog* HomePage::showHistory() {
     auto* dialog = new HistoryDialog(*services_->history, deviceState().numeroSerialPLACA,
-                                     services_->choosePath, this);
+                                     services_->chooseExportPath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &HistoryDialog::restoreRequested, this,
             [this, dialog](const ConfigProfile& profile) {
@@ -291,30 +292,35 @@ HistoryDialog* HomePage::showHistory() {
 }
 
 void HomePage::saveReport() {
-    services_->chooseReportPath(this, [self = QPointer<HomePage>(this)](const QString& chosen) {
-        if (chosen.isEmpty() || !self) {
-            return;
-        }
-        // The report shows what the board holds now, so it reads the board afresh (after any
-        // save under way); the device state keeps its own values and the edits.
-        self->services_->link->request(
-            self,
-            [](LinkJob& job) { return decodeConfigRead(wire::readConfigReplies(job.link())); },
-            [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
-                history::History* history = &self->services_->history->history();
-                const QString tool = QStringLiteral("qlx4200-toolkit");
-                // A board that no longer answers: what the history alone says of it.
-                const report::BoardReport content =
-                    read.answered
-                        ? report::reportOfBoard(read, history, tool)
-                        : report::reportFromHistory(deviceState().numeroSerialPLACA, history, tool);
-                const std::optional<SaveFailure> failure =
-                    saveWholeFile(path, report::reportPdf(content));
-                self->devicePage_->showNotice(
-                    failure ? QStringLiteral("O relatório não foi gravado: ") + failure->reason()
+    const SaveDialog dialog =
+        reportSaveDialog(deviceState().numeroSerialPLACA, QDateTime::currentDateTimeUtc(),
+                         QTimeZone::systemTimeZone());
+    services_->chooseReportPath(
+        this, dialog, [self = QPointer<HomePage>(this)](const QString& chosen) {
+            if (chosen.isEmpty() || !self) {
+                return;
+            }
+            // The report shows what the board holds now, so it reads the board afresh (after any
+            // save under way); the device state keeps its own values and the edits.
+            self->services_->link->request(
+                self,
+                [](LinkJob& job) { return decodeConfigRead(wire::readConfigReplies(job.link())); },
+                [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
+                    history::History* history = &self->services_->history->history();
+                    const QString tool = QStringLiteral("qlx4200-toolkit");
+                    // A board that no longer answers: what the history alone says of it.
+                    const report::BoardReport content =
+                        read.answered ? report::reportOfBoard(read, history, tool)
+                                      : report::reportFromHistory(deviceState().numeroSerialPLACA,
+                                                                  history, tool);
+                    const std::optional<SaveFailure> failure =
+                        saveWholeFile(path, report::reportPdf(content));
+                    self->devicePage_->showNotice(
+                        failure
+                            ? QStringLiteral("O relatório não foi gravado: ") + failure->reason()
                             : QStringLiteral("Relatório gravado em ") + path);
-            });
-    });
+                });
+        });
 }
 
 }  // namespace qlx::ui

@@ -35,8 +35,20 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
         .retry = std::chrono::seconds(30),
         .onSenderStatus = {},
         .simulatedBoard = config.simulatedBoard});
-    services->chooseReportPath =
-        config.chooseReportPath ? config.chooseReportPath : SavePathChooser(pdfDialogPathChooser);
+    services->chooseExportPath = config.chooseExportPath;
+    if (!services->chooseExportPath && config.choosePath) {
+        services->chooseExportPath = [given = config.choosePath](
+                                         QWidget* parent, const SaveDialog& /*dialog*/,
+                                         std::function<void(const QString&)> onChosen) {
+            given(parent, std::move(onChosen));
+        };
+    }
+    if (!services->chooseExportPath) {
+        services->chooseExportPath = fileDialogPathChooserFor;
+    }
+    services->chooseReportPath = config.chooseReportPath
+                                     ? config.chooseReportPath
+                                     : DialogPathChooser(fileDialogPathChooserFor);
     return services;
 }
 

@@ -36,6 +36,18 @@ struct Timings {
 using SavePathChooser =
     std::function<void(QWidget* parent, std::function<void(const QString&)> onChosen)>;
 
+// What a save-file dialog asks for: its title, the proposed name and the one extension offered
+// (without its point).
+struct SaveDialog {
+    QString title;
+    QString proposedName;
+    QString extension;
+};
+
+// Asks for a path with `dialog`, as fileDialogPathChooserFor does.
+using DialogPathChooser = std::function<void(QWidget* parent, const SaveDialog& dialog,
+                                             std::function<void(const QString&)> onChosen)>;
+
 // What keeps one window's recordings and saves its chart's exports, one job each: the recording
 // with the question before closing, the save step it and the journals left behind hand their
 // tables to, the journals an earlier run left behind, and the chart's exports.
@@ -67,7 +79,10 @@ struct AppConfig {
     // The board is simulated (--demo): its writes go to the demonstration history beside that
     // file, never to the server, and are shown as "simulada".
     bool simulatedBoard = false;
-    SavePathChooser chooseReportPath;  // empty: the save-file dialog for a PDF
+    // The history's export and the report's save, told the title and name to propose; empty:
+    // choosePath for the export, and the save-file dialog.
+    DialogPathChooser chooseExportPath;
+    DialogPathChooser chooseReportPath;
 };
 
 // What every page shares: the one link and the start-up settings. Closures handed to the link
@@ -79,7 +94,10 @@ struct AppServices {
     std::function<void()> beforeTick;
     Recordings recordings;
     std::shared_ptr<HistoryService> history;
-    SavePathChooser chooseReportPath;
+    // The dialogs of the history's export and of the report, told the name and title they
+    // propose.
+    DialogPathChooser chooseExportPath;
+    DialogPathChooser chooseReportPath;
     QString diagnosticLogPath;
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;

@@ -9,6 +9,7 @@
 
 #include "csv_export.h"
 #include "leftover_journals.h"
+#include "person_time.h"
 #include "recording_journal.h"
 #include "save_record.h"
 
@@ -21,9 +22,7 @@ QString counted(qsizetype count, const QString& one, const QString& many) {
                       : QString::number(count) + QLatin1Char(' ') + many;
 }
 
-QString startText(const QDateTime& start) {
-    return start.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm:ss"));
-}
+QString startText(const QDateTime& start) { return personTime(start); }
 
 // What became of a left journal's unreadable rows, for its own question.
 QString droppedNote(qsizetype dropped, bool damaged) {
@@ -197,8 +196,7 @@ void LeftoverRecordings::offerAll(Leftovers leftovers, std::function<void()> fin
     offer.columns = {QStringLiteral("Início"), QStringLiteral("Amostras"),
                      QStringLiteral("Estado")};
     for (const UnsavedRecordingPtr& record : leftovers) {
-        offer.rows.append({record->start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                           QString::number(sampleCount(record->table)),
+        offer.rows.append({personTime(record->start), QString::number(sampleCount(record->table)),
                            stateText(record->droppedRows, record->damaged)});
     }
     offer.buttons = {QStringLiteral("Salvar todos"), QStringLiteral("Descartar todos"),

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 
 #include "console.h"
+#include "display_text.h"
 #include "file_dialog.h"
+#include "proposed_file_name.h"
 
 namespace qlx::ui {
 
@@ -29,11 +31,16 @@ void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> 
         std::move(onChosen));
 }
 
-void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen) {
-    fileDialogPathChooserFor(
-        parent,
-        SaveDialog{kSaveDialogTitle, QStringLiteral("Relatório.pdf"), QStringLiteral("pdf")},
-        std::move(onChosen));
+SaveDialog historyExportDialog(const QString& serial, const QDateTime& now, const QTimeZone& zone) {
+    return SaveDialog{
+        QStringLiteral("Exportar o histórico da placa %1 (CSV)").arg(displayText(serial)),
+        historyExportName(serial, now, zone), QStringLiteral("csv")};
+}
+
+SaveDialog reportSaveDialog(const QString& serial, const QDateTime& now, const QTimeZone& zone) {
+    return SaveDialog{
+        QStringLiteral("Salvar o relatório da placa %1 (PDF)").arg(displayText(serial)),
+        reportFileName(serial, now, zone), QStringLiteral("pdf")};
 }
 
 Question overwriteQuestion(const QString& target, const QString& what) {

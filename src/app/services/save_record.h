@@ -1,7 +1,9 @@
 // The save step of a recording: the file dialog and the CSV file written safely.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include "app_services.h"
 #include "checked_save.h"
@@ -16,17 +18,6 @@ inline const QString kSaveDialogTitle =
     QStringLiteral("Por favor, selecione ou crie um arquivo de saída:");
 inline const QString kProposedRecordName = QStringLiteral("Registro_Gráfico.csv");
 
-// What a save-file dialog asks for: its title, the proposed name and the one extension offered
-// (without its point).
-struct SaveDialog {
-    QString title;
-    QString proposedName;
-    QString extension;
-};
-
-// Asks for a path with `dialog`, as fileDialogPathChooser does.
-using DialogPathChooser = std::function<void(QWidget* parent, const SaveDialog& dialog,
-                                             std::function<void(const QString&)> onChosen)>;
 void fileDialogPathChooserFor(QWidget* parent, const SaveDialog& dialog,
                               std::function<void(const QString&)> onChosen);
 
@@ -41,8 +32,13 @@ QString pathWithExtension(const QString& chosenPath, const QString& extension);
 // `onChosen` with an empty path.
 void fileDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
 
-// The save-file dialog for a board's report.
-void pdfDialogPathChooser(QWidget* parent, std::function<void(const QString&)> onChosen);
+// The save-file dialog of the history of the board `serial`, exported at `now` (its local date
+// in the name): "Historico_<serial>_<yyyyMMdd>.csv".
+SaveDialog historyExportDialog(const QString& serial, const QDateTime& now, const QTimeZone& zone);
+
+// The save-file dialog of the report of the board `serial`, made at `now`:
+// "Relatorio_<serial>_<yyyyMMdd-HHmmss>.pdf", so that each report is a new file.
+SaveDialog reportSaveDialog(const QString& serial, const QDateTime& now, const QTimeZone& zone);
 
 // Writes `table` as CSV to `chosenPath` (".csv" appended when missing) with saveWholeFile, so a
 // failed write leaves an existing file intact. A failure is reported on the console and, in
