@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "connection_attempt.h"
 #include "link_fixture.h"
 #include "read_gate.h"
 #include "serial_link.h"
@@ -184,6 +185,65 @@ TEST_F(SerialLinkTest, StopCutsAPauseShort) {
     QCoreApplication::processEvents();
     link.reset();  // would wait an hour if the pause held
     EXPECT_TRUE(framesSent().isEmpty());
+}
+
+// Runs a connection attempt on the link and gathers where it said it was.
+struct ReportedAttempt {
+    std::vector<QString> progress;
+    std::optional<ConnectionOutcome> outcome;
+};
+
+void requestConnection(SerialLink& link, ReportedAttempt& reported) {
+    link.request(
+        nullptr, [](LinkJob& job) { return wire::attemptConnection(job); },
+        [&reported](const ConnectionAttempt& attempt) { reported.outcome = attempt.outcome; },
+        [&reported](int packed) {
+            const ConnectionProgress at = unpackConnectionProgress(packed);
+            reported.progress.push_back(
+                at.attempt == 0 ? QStringLiteral("done %1").arg(at.commandsDone)
+                                : QStringLiteral("%1/%2").arg(at.command).arg(at.attempt));
+        });
+}
+
+TEST_F(SerialLinkTest, ASilentBoardsAttemptReportsEveryCommandAndAttemptInOrder) {
+    board->goAwayAfter(0);
+    ReportedAttempt reported;
+    requestConnection(*link, reported);
+    ASSERT_TRUE(processEventsUntil([&] { return reported.outcome.has_value(); }));
+
+    std::vector<QString> expected;
+    for (int command = 1; command <= kConnectionCommandCount; ++command) {
+        for (int attempt = 1; attempt <= kCommandAttempts; ++attempt) {
+            expected.push_back(QStringLiteral("%1/%2").arg(command).arg(attempt));
+        }
+        expected.push_back(QStringLiteral("done %1").arg(command));
+    }
+    EXPECT_EQ(reported.progress, expected);
+    EXPECT_EQ(*reported.outcome, ConnectionOutcome::configReadFailed);
+    EXPECT_EQ(framesSent().size(), kConnectionCommandCount * kCommandAttempts);
+}
+
+TEST_F(SerialLinkTest, CancelEndsTheRunningAttemptClosesItsPortAndTheLinkGoesOn) {
+    gate->close();
+    ReportedAttempt reported;
+    requestConnection(*link, reported);
+    ASSERT_TRUE(gate->waitUntilHeld());  // the first command waits for its answer
+    ASSERT_TRUE(processEventsUntil([&] { return !reported.progress.empty(); }));
+    EXPECT_EQ(reported.progress, std::vector<QString>{QStringLiteral("1/1")});
+
+    link->cancelRunning();
+    gate->open();
+    std::optional<QString> portAfter;
+    link->request(
+        nullptr, [](LinkJob& job) { return job.link().portNameStr(); },
+        [&](const QString& port) { portAfter = port; });
+    ASSERT_TRUE(processEventsUntil([&] { return portAfter.has_value(); }));
+
+    EXPECT_FALSE(reported.outcome.has_value());  // a cancelled attempt gives no answer
+    EXPECT_EQ(reported.progress.size(), 1U);
+    EXPECT_TRUE(portAfter->isEmpty());  // its port was closed
+    EXPECT_EQ(framesSent().size(), 1);  // nothing written after the cancel
+    EXPECT_FALSE(link->stopped());
 }
 
 }  // namespace

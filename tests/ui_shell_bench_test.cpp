@@ -247,6 +247,26 @@ INSTANTIATE_TEST_SUITE_P(Boards, BenchPlugTest,
                              return std::string(info.param.name);
                          });
 
+// Unplugging is the bench's normal course; the next board, if it never answers, is named by
+// its port in red instead of leaving the last board's green in the band.
+TEST_F(BenchTest, AnUnplugIsCalmAndASilentNextBoardIsNamedInRed) {
+    portScanMs = 2;
+    startInBenchMode();
+    ASSERT_EQ(band()->shade(), BenchBand::Shade::verified);
+    const QuietConsole quiet;
+    board->setPluggedIn(false);
+    ASSERT_TRUE(processEventsUntil([this] {
+        return band()->resultText() == QStringLiteral("Placa removida — aguardando a próxima");
+    }));
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+
+    board->goAwayAfter(0);
+    board->setPluggedIn(true);
+    ASSERT_TRUE(processEventsUntil([this] { return band()->shade() == BenchBand::Shade::failed; }));
+    EXPECT_EQ(band()->resultText(), QStringLiteral("Placa em /dev/ttyACM0 não responde"));
+    EXPECT_EQ(app->pageFlow().benchMode()->boardsDone(), 1);
+}
+
 TEST_F(BenchTest, OutsideBenchModeAFactoryFreshBoardKeepsTheFailurePage) {
     BoardConfig fresh = board->config();
     fresh.samplingTime = 0;

@@ -1,10 +1,12 @@
 // Start-up, the connection pages and where their buttons lead.
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "chart.h"
 #include "fitted_widgets.h"
 #include "live_value_panel.h"
+#include "read_gate.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -142,6 +144,56 @@ TEST_F(ShellTest, ButtonShowsAguardeOnOrangeWhileTryingAndIgnoresASecondPress) {
         processEventsUntil([&] { return !page->conexaoEmAndamento(); });
     }
     EXPECT_EQ(board->receivedFrames().size(), framesOfOneAttempt);
+}
+
+TEST_F(ShellTest, ASilentAttemptShowsWhereItIsAndCancelarEndsItOnTheSamePage) {
+    setBoard(BoardCondition::silent);
+    const auto gate = std::make_shared<testing_support::ReadGate>();
+    AppConfig gated = config();
+    gated.backend = std::make_shared<testing_support::GatedBackend>(gated.backend, gate);
+    app = std::make_unique<MyApp>(gated);
+    {
+        const QuietConsole quiet;
+        app->show();
+        processEventsUntil(
+            [this] { return qobject_cast<InitializationScreen*>(top()) == nullptr; });
+    }
+    auto* page = shown<PaginaDeFalhaNaConexao>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->cancelButton()->isVisible());
+    board->clearReceivedFrames();
+
+    const QuietConsole quiet;
+    gate->close();
+    page->button()->click();
+    EXPECT_TRUE(page->cancelButton()->isVisible());
+    EXPECT_EQ(page->cancelButton()->text(), QStringLiteral("Cancelar"));
+    // The first command's first answer is awaited (and held back here).
+    ASSERT_TRUE(processEventsUntil([&] { return gate->held() > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->attemptStatus()->text() == QStringLiteral("Comando 1 de 11, tentativa 1 de 3");
+    })) << page->attemptStatus()->text().toStdString();
+
+    page->cancelButton()->click();
+    gate->open();
+    EXPECT_EQ(top(), page);  // back where the attempt started
+    EXPECT_FALSE(page->conexaoEmAndamento());
+    EXPECT_EQ(page->button()->text(), QStringLiteral("Reconectar"));
+    EXPECT_FALSE(page->cancelButton()->isVisible());
+    EXPECT_FALSE(page->attemptStatus()->isVisible());
+
+    // The link drops the attempt at its next read: far fewer frames than its 33.
+    QTest::qWait(200);
+    const auto framesSent = board->receivedFrames().size();
+    EXPECT_EQ(framesSent, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(board->receivedFrames().size(), framesSent);
+    EXPECT_EQ(top(), page);
+
+    // The next press runs a whole attempt again, with every command and attempt.
+    board->clearReceivedFrames();
+    press(page);
+    EXPECT_EQ(board->receivedFrames().size(), 33);
 }
 
 TEST_F(ShellTest, SilentBoardWhilePollingLeadsToFailurePageAndBackToTheLastTab) {

@@ -26,6 +26,9 @@ QString SerialManagement::sendCommand(ComandosUART command, const QString& paylo
 
     QString reply = kCommandError;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
+        if (attemptStarted_) {
+            attemptStarted_(attempt + 1);
+        }
         reply = receiveText(entry->replyLength, frame);
         // Another attempt cannot reach a board whose port is gone.
         if (reply != kCommandError || lastCommandFailure_ == CommandFailure::portGone) {

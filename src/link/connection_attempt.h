@@ -36,6 +36,23 @@ struct ConnectionSteps {
     std::function<void(int)> configCommandDone;  // how many configuration commands are done
 };
 
+// The configuration commands a connection attempt sends, in order.
+inline constexpr int kConnectionCommandCount =
+    static_cast<int>(kBoardFieldCount + kIdentityFieldCount);
+
+// Where a connection attempt on a SerialLink is, as its progress reports it: the commands done,
+// and the command (1 to kConnectionCommandCount) and its attempt (1 to kCommandAttempts) on the
+// wire now; 0 for both before the first and after the last.
+struct ConnectionProgress {
+    int commandsDone = 0;
+    int command = 0;
+    int attempt = 0;
+};
+// Packs and unpacks a ConnectionProgress into the one number a link's progress carries; a plain
+// count of commands done unpacks as itself.
+int packConnectionProgress(const ConnectionProgress& progress);
+ConnectionProgress unpackConnectionProgress(int packed);
+
 namespace wire {
 
 // One attempt to connect: searchPorts; when a board's port is listed, setPort and openPort with
@@ -43,7 +60,7 @@ namespace wire {
 ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionSteps& steps = {});
 
 // The same attempt as a job of a SerialLink: waits `waitBeforeOpenMs` between finding the port
-// and opening it, and reports each configuration command done.
+// and opening it, and reports each configuration command done and each attempt started.
 ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs = 0);
 
 }  // namespace wire

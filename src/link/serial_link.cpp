@@ -15,8 +15,9 @@ namespace {
 class StoppablePort final : public SerialPortHandle {
   public:
     StoppablePort(std::unique_ptr<SerialPortHandle> port,
-                  std::shared_ptr<const std::atomic<bool>> stopped)
-        : port_(std::move(port)), stopped_(std::move(stopped)) {}
+                  std::shared_ptr<const std::atomic<bool>> stopped,
+                  std::shared_ptr<const std::atomic<bool>> cancelled)
+        : port_(std::move(port)), stopped_(std::move(stopped)), cancelled_(std::move(cancelled)) {}
 
     UsbDescriptors usbDescriptors() override { return port_->usbDescriptors(); }
     bool open() override {
@@ -45,20 +46,24 @@ class StoppablePort final : public SerialPortHandle {
 
   private:
     void throwIfStopped() const {
-        if (stopped_->load()) {
+        if (stopped_->load() || cancelled_->load()) {
             throw LinkStopped{};
         }
     }
 
     std::unique_ptr<SerialPortHandle> port_;
     std::shared_ptr<const std::atomic<bool>> stopped_;
+    std::shared_ptr<const std::atomic<bool>> cancelled_;
 };
 
 class StoppableBackend final : public SerialPortBackend {
   public:
     StoppableBackend(std::shared_ptr<SerialPortBackend> backend,
-                     std::shared_ptr<const std::atomic<bool>> stopped)
-        : backend_(std::move(backend)), stopped_(std::move(stopped)) {}
+                     std::shared_ptr<const std::atomic<bool>> stopped,
+                     std::shared_ptr<const std::atomic<bool>> cancelled)
+        : backend_(std::move(backend)),
+          stopped_(std::move(stopped)),
+          cancelled_(std::move(cancelled)) {}
 
     std::optional<QStringList> listPortNames() override { return backend_->listPortNames(); }
     std::unique_ptr<SerialPortHandle> portByName(const QString& name) override {
@@ -66,13 +71,14 @@ class StoppableBackend final : public SerialPortBackend {
         if (!port) {
             return nullptr;
         }
-        return std::make_unique<StoppablePort>(std::move(port), stopped_);
+        return std::make_unique<StoppablePort>(std::move(port), stopped_, cancelled_);
     }
     PortError lastError() override { return backend_->lastError(); }
 
   private:
     std::shared_ptr<SerialPortBackend> backend_;
     std::shared_ptr<const std::atomic<bool>> stopped_;
+    std::shared_ptr<const std::atomic<bool>> cancelled_;
 };
 
 }  // namespace
@@ -91,8 +97,8 @@ void LinkJob::reportProgress(int done) {
 void LinkJob::pause(int ms) {
     std::unique_lock lock(owner_.mutex_);
     owner_.wake_.wait_for(lock, std::chrono::milliseconds(ms),
-                          [this] { return owner_.stopped_->load(); });
-    if (owner_.stopped_->load()) {
+                          [this] { return owner_.stopped_->load() || owner_.cancelled_->load(); });
+    if (owner_.stopped_->load() || owner_.cancelled_->load()) {
         throw LinkStopped{};
     }
 }
@@ -102,7 +108,8 @@ void LinkJob::pause(int ms) {
 SerialLink::SerialLink(std::shared_ptr<SerialPortBackend> backend, int replyTimeoutMs,
                        int portScanIntervalMs, QObject* parent)
     : QObject(parent),
-      management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_), replyTimeoutMs),
+      management_(std::make_shared<StoppableBackend>(std::move(backend), stopped_, cancelled_),
+                  replyTimeoutMs),
       portScanIntervalMs_(portScanIntervalMs) {
     // A queued signal rather than a queued call per notice: the connection, made here on the
     // owner thread, is the only thing the link's thread touches, so nothing that thread
@@ -153,6 +160,21 @@ void SerialLink::startNext() {
 }
 
 void SerialLink::dropWaiting() { waiting_.clear(); }
+
+void SerialLink::cancelRunning() {
+    {
+        const std::lock_guard lock(mutex_);
+        // Only the job still running on the link's thread: one that has just ended keeps its
+        // answer, and the next one starts clean.
+        if (current_ == nullptr || current_ != running_.get()) {
+            return;
+        }
+        cancelled_->store(true);
+    }
+    wake_.notify_all();
+    running_->done = nullptr;
+    running_->progress = nullptr;
+}
 
 void SerialLink::stop() {
     if (stopped()) {
@@ -276,6 +298,7 @@ void SerialLink::threadMain() {
             // a lost port from being seen.
             if (!watching || Clock::now() < nextLook) {
                 request = std::exchange(job_, nullptr);
+                current_ = request;
             }
         }
         if (request == nullptr) {
@@ -294,11 +317,21 @@ void SerialLink::threadMain() {
         } catch (const LinkStopped&) {
             finished.completed = false;
         }
+        // A cancelled job leaves no port open behind it; the link goes on with the next one.
+        bool cancelled = false;
+        {
+            const std::lock_guard lock(mutex_);
+            current_ = nullptr;
+            cancelled = cancelled_->exchange(false) && !stopped_->load();
+        }
+        if (cancelled) {
+            management_.closePort();
+        }
         finished.portNameStr = management_.portNameStr();
         finished.lastOpenError = management_.lastOpenError();
         const bool completed = finished.completed;
         post(std::move(finished));
-        if (!completed) {
+        if (!completed && !cancelled) {
             return;
         }
     }

@@ -100,6 +100,9 @@ class SerialLink : public QObject {
     [[nodiscard]] bool busy() const { return running_ != nullptr || !waiting_.empty(); }
     // Forgets the requests that have not started.
     void dropWaiting();
+    // Ends the running job at its next port access or wait, without its answer, and closes the
+    // port it may have opened; the requests waiting still run after it.
+    void cancelRunning();
     // Ends the link's work: nothing waiting starts, no later request is taken, and the running
     // job ends at its next port access, so nothing more is written to the board. The read in
     // progress, if any, runs out on the link's thread.
@@ -159,6 +162,9 @@ class SerialLink : public QObject {
     // Set once by stop(), under mutex_ so a wait on wake_ cannot miss it; read anywhere, the
     // port included, which refuses all further work once it is set.
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    // Set by cancelRunning() for the job running, under mutex_; the link's thread clears it, under
+    // mutex_ too, when that job ends, so it never reaches the next.
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     SerialManagement management_;  // used on the link's thread only while it runs
     const int portScanIntervalMs_;
 
@@ -176,7 +182,8 @@ class SerialLink : public QObject {
     // Shared with the link's thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
-    Request* job_ = nullptr;  // the request to start, owned by running_
+    Request* job_ = nullptr;      // the request to start, owned by running_
+    Request* current_ = nullptr;  // the request the link's thread runs, owned by running_
     std::deque<Notice> notices_;
     bool deliveryPosted_ = false;
 

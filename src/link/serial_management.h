@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,8 @@ class SerialManagement {
     // Whether the last sendCommand wrote its frame to the port in any of its attempts: a command
     // whose port failed before that never reached the board.
     [[nodiscard]] bool lastCommandWritten() const { return lastCommandWritten_; }
+    // Told each attempt's number (1 to kCommandAttempts) as sendCommand starts it; empty: no one.
+    void setAttemptStarted(std::function<void(int)> hook) { attemptStarted_ = std::move(hook); }
 
     // The error of the last failed openPort, if the last open failed (cleared by a good open).
     [[nodiscard]] const std::optional<PortError>& lastOpenError() const { return lastOpenError_; }
@@ -93,6 +96,7 @@ class SerialManagement {
     std::optional<PortError> lastOpenError_;
     CommandFailure lastCommandFailure_ = CommandFailure::none;
     bool lastCommandWritten_ = false;
+    std::function<void(int)> attemptStarted_;
 };
 
 }  // namespace qlx

@@ -3,6 +3,7 @@
 #include "connection_page.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "default_app_bar.h"
 #include "navigator.h"
 #include "read_progress_bar.h"
+#include "serial_management.h"
 #include "shared_styles.h"
 
 namespace qlx::ui {
@@ -78,6 +80,19 @@ void ConnectionPage::layOutColumn(std::initializer_list<ColumnItem> items, QWidg
         column->addStretch(1);
     }
     column->addWidget(button_, 0, Qt::AlignHCenter);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("attemptStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel_->setObjectName(QStringLiteral("cancelAttemptButton"));
+    cancel_->setCursor(Qt::PointingHandCursor);
+    // Shown only while an attempt runs; hidden, they take no room from the page's picture.
+    status_->hide();
+    cancel_->hide();
+    QObject::connect(cancel_, &QPushButton::clicked, this, &ConnectionPage::cancelAttempt);
+    column->addWidget(status_, 0, Qt::AlignHCenter);
+    column->addWidget(cancel_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     if (leftMargin == nullptr || rightMargin == nullptr) {
@@ -103,23 +118,61 @@ void ConnectionPage::pressed(const QString& reason) {
     consoleLine(QStringLiteral("Connecting to the board: ") + reason);
     button_->setAttemptRunning(true);
     progress_->restart(true);
-    QTimer::singleShot(services_->timings.buttonWaitMs, this, [this] {
-        if (!isShownPage(this)) {
+    status_->setText(QStringLiteral("Procurando a placa"));
+    status_->show();
+    cancel_->show();
+    const int number = ++attemptNumber_;
+    QTimer::singleShot(services_->timings.buttonWaitMs, this, [this, number] {
+        if (!isShownPage(this) || number != attemptNumber_) {
             return;
         }
         onPressedFCN(
             this, services_,
-            [this](ConnectionOutcome outcome) {
+            [this, number](ConnectionOutcome outcome) {
+                if (number != attemptNumber_) {
+                    return;  // cancelled while it waited for the link
+                }
                 emit attemptEnded(outcome);
                 // A page that was replaced is only scheduled for deletion; it still answers here.
                 if (isShownPage(this)) {
-                    button_->setAttemptRunning(false);
-                    progress_->restart(false);
+                    endAttempt();
                     afterAttempt();
                 }
             },
-            [this](int done) { progress_->commandDone(done); });
+            [this, number](const ConnectionProgress& progress) {
+                if (number == attemptNumber_) {
+                    showProgress(progress);
+                }
+            });
     });
+}
+
+void ConnectionPage::showProgress(const ConnectionProgress& progress) {
+    progress_->commandDone(progress.commandsDone);
+    if (progress.attempt > 0) {
+        status_->setText(QStringLiteral("Comando %1 de %2, tentativa %3 de %4")
+                             .arg(progress.command)
+                             .arg(kConnectionCommandCount)
+                             .arg(progress.attempt)
+                             .arg(kCommandAttempts));
+    }
+}
+
+void ConnectionPage::endAttempt() {
+    button_->setAttemptRunning(false);
+    progress_->restart(false);
+    status_->hide();
+    cancel_->hide();
+}
+
+void ConnectionPage::cancelAttempt() {
+    if (!button_->attemptRunning()) {
+        return;
+    }
+    consoleLine(QStringLiteral("Connection attempt cancelled"));
+    ++attemptNumber_;
+    services_->link->cancelRunning();
+    endAttempt();
 }
 
 }  // namespace qlx::ui

@@ -9,6 +9,7 @@
 #include "app_services.h"
 #include "connection_attempt.h"
 
+class QLabel;
 class QLayout;
 class QVBoxLayout;
 
@@ -36,6 +37,14 @@ class ConnectionPage : public QWidget {
     [[nodiscard]] ConnectionButton* button() const { return button_; }
     [[nodiscard]] bool conexaoEmAndamento() const { return button_->attemptRunning(); }
     [[nodiscard]] ReadProgressBar* readProgress() const { return progress_; }
+    // While an attempt runs: where it is ("Comando n de 11, tentativa k de 3") and the button
+    // that ends it.
+    [[nodiscard]] QLabel* attemptStatus() const { return status_; }
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
+
+    // Ends the attempt that runs: the link drops it and closes the port, and the page is as it
+    // was before the button was pressed.
+    void cancelAttempt();
 
     // A board's port appeared: the same attempt as the button's, with its wait, unless one runs.
     void connectAutomatically(const QString& port);
@@ -68,11 +77,17 @@ class ConnectionPage : public QWidget {
   private:
     // Starts the button's attempt; `reason` says on the console why.
     void pressed(const QString& reason);
+    void showProgress(const ConnectionProgress& progress);
+    void endAttempt();
 
     QString buttonLabel_;
     QVBoxLayout* page_ = nullptr;
     ConnectionButton* button_ = nullptr;
     ReadProgressBar* progress_;
+    QLabel* status_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    // Counts the attempts started, so the answer of a cancelled one is not taken for a later one.
+    int attemptNumber_ = 0;
 };
 
 }  // namespace qlx::ui

@@ -19,7 +19,7 @@ namespace {
 // the next configuration page, for another.
 void requestAttempt(const AppServicesPtr& services, QObject* context, int waitBeforeOpenMs,
                     std::function<void(const ConnectionAttempt&)> done,
-                    std::function<void(int)> progress) {
+                    std::function<void(const ConnectionProgress&)> progress) {
     services->link->request(
         context,
         [waitBeforeOpenMs](LinkJob& job) { return wire::attemptConnection(job, waitBeforeOpenMs); },
@@ -40,13 +40,17 @@ void requestAttempt(const AppServicesPtr& services, QObject* context, int waitBe
             }
             done(attempt);
         },
-        std::move(progress));
+        [progress = std::move(progress)](int packed) {
+            if (progress) {
+                progress(unpackConnectionProgress(packed));
+            }
+        });
 }
 
 }  // namespace
 
 void connect(const AppServicesPtr& services, QObject* context, std::function<void(bool)> completed,
-             std::function<void(int)> progress) {
+             std::function<void(const ConnectionProgress&)> progress) {
     const std::weak_ptr<AppServices> weak = services;
     requestAttempt(
         services, context, services->timings.firstConnectionWaitMs,
@@ -61,7 +65,8 @@ void connect(const AppServicesPtr& services, QObject* context, std::function<voi
 }
 
 void onPressedFCN(QObject* caller, const AppServicesPtr& services,
-                  std::function<void(ConnectionOutcome)> done, std::function<void(int)> progress) {
+                  std::function<void(ConnectionOutcome)> done,
+                  std::function<void(const ConnectionProgress&)> progress) {
     const std::weak_ptr<AppServices> weak = services;
     requestAttempt(
         services, caller, 0,

@@ -75,7 +75,9 @@ void InitializationScreen::changeEvent(QEvent* event) {
 void InitializationScreen::startConnecting() {
     qlx::ui::connect(
         services_, this, [this](bool /*done*/) { emit attemptCompleted(); },
-        [this](int done) { progress_->commandDone(done); });
+        [this](const ConnectionProgress& progress) {
+            progress_->commandDone(progress.commandsDone);
+        });
 }
 
 }  // namespace qlx::ui

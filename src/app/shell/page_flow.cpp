@@ -70,10 +70,29 @@ void PageFlow::follow(MenuParteInformacoesGarantia* page) {
 void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
     QObject::connect(services->link.get(), &SerialLink::boardPortAppeared, this,
                      [this](const QString& port) {
-                         if (auto* page = qobject_cast<ConnectionPage*>(navigator_.top())) {
+                         auto* page = qobject_cast<ConnectionPage*>(navigator_.top());
+                         // The band names the new board at once, never the last one's verdict.
+                         if (page != nullptr && bench_ != nullptr && !bench_->running()) {
+                             showOnBench(QStringLiteral("Placa em %1: conectando…").arg(port),
+                                         BenchBand::Shade::waiting);
+                         }
+                         if (page != nullptr) {
                              page->connectAutomatically(port);
                          }
                      });
+    // An unplugged board is the bench's normal course, not a fault.
+    QObject::connect(services->link.get(), &SerialLink::boardPortVanished, this, [this] {
+        if (bench_ != nullptr && !bench_->running()) {
+            showOnBench(QStringLiteral("Placa removida — aguardando a próxima"),
+                        BenchBand::Shade::waiting);
+        }
+    });
+}
+
+void PageFlow::showOnBench(const QString& text, BenchBand::Shade shade) {
+    if (benchBand_ != nullptr && bench_ != nullptr) {
+        benchBand_->showResult(text, shade, bench_->boardsDone(), bench_->boardsVerified());
+    }
 }
 
 HomePage* PageFlow::homePage(const AppServicesPtr& services) {
@@ -159,7 +178,11 @@ void PageFlow::boardConnected(const AppServicesPtr& services) {
     }
     if (const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services)) {
         configureOnBench(services, *board);
+        return;
     }
+    // Read nothing it answered: its port is closed already, and the band says which board.
+    showOnBench(QStringLiteral("Placa em %1 não responde").arg(services->lastAttemptedPort),
+                BenchBand::Shade::failed);
 }
 
 void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard& board) {

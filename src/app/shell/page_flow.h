@@ -5,12 +5,12 @@
 #include <QPointer>
 
 #include "app_services.h"
+#include "bench_band.h"
 #include "config_profile.h"
 #include "connection_attempt.h"
 
 namespace qlx::ui {
 
-class BenchBand;
 class BenchMode;
 struct BenchBoard;
 struct BenchResult;
@@ -62,6 +62,8 @@ class PageFlow : public QObject {
     void boardConnected(const AppServicesPtr& services);
     void configureOnBench(const AppServicesPtr& services, const BenchBoard& board);
     void benchFinished(const BenchResult& result, const AppServicesPtr& services);
+    // `text` in the band with bench mode's counts; only in bench mode.
+    void showOnBench(const QString& text, BenchBand::Shade shade);
 
     Navigator& navigator_;
     BenchMode* bench_ = nullptr;  // while bench mode is on
