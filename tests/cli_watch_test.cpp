@@ -228,7 +228,9 @@ TEST_F(WatchTest, NothingIsCreatedUntilTheBoardHasAnswered) {
 TEST_F(WatchTest, DashWritesTheCsvToStandardOutput) {
     board->setLiveValue(25.0);
     EXPECT_EQ(run({"watch", "--count", "2", "--csv", "-"}), kSuccess);
-    const QStringList rows = out.split(QStringLiteral("\r\n"));
+    // Ends with a line end, so `while read` sees the last row too.
+    ASSERT_TRUE(out.endsWith(QStringLiteral("\r\n"))) << out.toStdString();
+    const QStringList rows = out.chopped(2).split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 3) << out.toStdString();
     EXPECT_EQ(rows.at(0).toUtf8(), kHeader);
     EXPECT_TRUE(kDataRow.match(rows.at(1)).hasMatch()) << rows.at(1).toStdString();

@@ -191,8 +191,12 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             invocation.sim = true;
             continue;
         }
+        // --quiet is the default now; still accepted so that older scripts keep working.
         if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
-            invocation.quiet = true;
+            continue;
+        }
+        if (argument == QLatin1String("--verbose")) {
+            invocation.verbose = true;
             continue;
         }
         if (argument == QLatin1String("--timeout") ||

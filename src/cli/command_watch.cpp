@@ -136,6 +136,11 @@ class SampleSink {
 
     // Puts the file in place of the target, unless not even its header was written.
     bool finish(const QString& port, qlonglong samples) {
+        // Rows are separated, not ended, as in the saved file; standard output still ends with a
+        // line end, or a script's `while read` loses the last row.
+        if (toStandardOutput_) {
+            run_.terminal.data(QByteArrayLiteral("\r\n"));
+        }
         if (!toSavedFile() || file_.savedSize() == 0) {
             file_.discard();
             return true;
