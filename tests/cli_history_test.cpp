@@ -425,6 +425,24 @@ TEST_F(CliHistoryTest, ABidiControlInAProfilesNameIsNeutralisedOnTheTerminal) {
     EXPECT_EQ(entries().at(0).toObject().value(QStringLiteral("profileName")).toString(), name);
 }
 
+// A server address on the command line that cannot be used stops the line before any board is
+// asked: nothing reaches the board, and the entry would not silently stay local.
+TEST_F(CliHistoryTest, AnUnusableHistoryUrlIsAnInvalidArgumentAndNothingIsSent) {
+    for (const QString& url : {QStringLiteral("ftp://db/hist"), QStringLiteral("postgresql//db/h"),
+                               QStringLiteral("postgresql://ana:segredo@db/hist")}) {
+        SCOPED_TRACE(url.toStdString());
+        for (const QStringList& line :
+             {QStringList{QStringLiteral("write"), QStringLiteral("--offset"), QStringLiteral("1")},
+              QStringList{QStringLiteral("report"), QStringLiteral("--pdf"),
+                          QStringLiteral("r.pdf")}}) {
+            board->clearReceivedFrames();
+            EXPECT_EQ(run(line + QStringList{QStringLiteral("--history"), url}), kInvalidArguments);
+            EXPECT_EQ(framesOf(*board), QStringList{});
+            EXPECT_TRUE(err.contains(QStringLiteral("endereço do histórico"))) << err.toStdString();
+        }
+    }
+}
+
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     struct Case {
         QStringList arguments;
@@ -452,22 +470,22 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
          "--json e --csv não podem ser usados juntos"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql://ana:segredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "a senha não pode ir no endereço"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql//ana:segredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "postgresql//ana:***@db/hist"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("host=db user=ana password=segredo dbname=hist")},
-         kSuccess,
+         kInvalidArguments,
          "password=***"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql://ana%3Asegredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "dois-pontos"},
         {{QStringLiteral("history"), QStringLiteral("--history"), QStringLiteral("ftp://db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "esquema \"ftp\" desconhecido"},
         {{QStringLiteral("report")}, kInvalidArguments, "report precisa de --pdf"},
         {{QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("r.pdf"),

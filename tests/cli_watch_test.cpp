@@ -88,7 +88,7 @@ class LookingBackend final : public SerialPortBackend {
 
 TEST_F(WatchTest, OneLinePerSampleWithTheLivePanelsTexts) {
     board->setLiveValue(50.0);
-    EXPECT_EQ(run({"watch", "--count", "3"}), kSuccess);
+    EXPECT_EQ(run({"--verbose", "watch", "--count", "3"}), kSuccess);
     const QStringList lines = outLines();
     ASSERT_EQ(lines.size(), 3);
     const QRegularExpression sample(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  50\\.0°C  12\\.000mA$"));

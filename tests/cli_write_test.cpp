@@ -192,7 +192,7 @@ TEST_F(CliTest, AnAcknowledgedValueTheBoardDidNotKeepFailsVerification) {
 
 TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
     board->setFault('B', Fault::refuse);
-    EXPECT_EQ(run({"write", "--output", "G", "--rate", "10"}), kFieldNotWritten);
+    EXPECT_EQ(run({"--verbose", "write", "--output", "G", "--rate", "10"}), kFieldNotWritten);
     EXPECT_EQ(writesTo(*board), (QStringList{"(BG)", "(G10)"}));
     EXPECT_EQ(outLines(),
               (QStringList{

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "history_location.h"
+
 namespace qlx::cli {
 
 namespace {
@@ -132,6 +134,13 @@ QString wholeLineError(const Invocation& invocation) {
                            "perfil")
                     .arg(QString::fromLatin1(field));
             }
+        }
+    }
+    // A server the command line names but that cannot be reached by that address is a mistake
+    // in the line, refused before any board is asked; an empty value leaves the next source.
+    if (const QString url = invocation.value(QStringLiteral("history")); !url.trimmed().isEmpty()) {
+        if (const QString problem = history::parseServerUrl(url).problem; !problem.isEmpty()) {
+            return problem;
         }
     }
     if (invocation.has(QStringLiteral("count")) &&
