@@ -300,7 +300,7 @@ TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
               }));
     EXPECT_TRUE(err.endsWith(
         QStringLiteral(
-            "/dev/ttyACM0: tempo esgotado durante a gravação; 1 de 3 campos não foram enviados\n"
+            "/dev/ttyACM0: tempo esgotado durante a gravação; 1 de 3 campos não foi enviado\n"
             "qlx4200-cli: tempo esgotado: o comando não terminou em %1 s (--timeout)\n")
             .arg(limit)))
         << err.toStdString();
@@ -339,7 +339,7 @@ TEST_F(CliHistoryTest, AFieldThatNeverLeftIsKeptAsNotSent) {
                   "desconectada)",
               }));
     EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa foi desconectada durante a "
-                                  "gravação; 1 de 3 campos não foram enviados\n"));
+                                  "gravação; 1 de 3 campos não foi enviado\n"));
 
     const QJsonArray kept = entries();
     ASSERT_EQ(kept.size(), 3);
@@ -587,7 +587,7 @@ TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLower
     ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1"), QStringLiteral("--history"),
                      server->urlAt(other)}),
               kSuccess);
-    EXPECT_TRUE(err.contains(QStringLiteral("1 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 entrada espera o servidor"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("SSL"))) << err.toStdString();
     // Nothing reached the server, not even the tables.
     EXPECT_EQ(server->query(QStringLiteral("SELECT to_regclass('history_entries') IS NULL"))
@@ -826,7 +826,7 @@ TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
     EXPECT_LT(ending.elapsed(), 1000);
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromUtf8(cli.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor (o envio "
+    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entrada espera o servidor (o envio "
                                              "ao servidor do histórico")) &&
                 said.contains(QStringLiteral("foi interrompido")))
         << said.toStdString();

@@ -8,6 +8,7 @@
 #include "checked_save.h"
 #include "commands.h"
 #include "config_session.h"
+#include "counted_text.h"
 #include "csv_export.h"
 #include "exit_codes.h"
 #include "global_variables.h"
@@ -149,8 +150,11 @@ class SampleSink {
             cannotWrite(*file_.failure());
             return false;
         }
-        run_.terminal.line(QStringLiteral("%1: %2 amostras gravadas em %3")
-                               .arg(port, QString::number(samples), path_));
+        run_.terminal.line(QStringLiteral("%1: %2 em %3")
+                               .arg(port,
+                                    counted(samples, QStringLiteral("amostra gravada"),
+                                            QStringLiteral("amostras gravadas")),
+                                    path_));
         return true;
     }
 
