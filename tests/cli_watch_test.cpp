@@ -200,7 +200,7 @@ TEST_F(WatchTest, AnythingButARegularOrNewFileIsRefusedBeforeTheBoardIsAsked) {
         QString reason;
     } cases[] = {
         {"missing folder", folder.filePath(QStringLiteral("no/such/folder.csv")),
-         "a pasta não existe mais"},
+         "a pasta não existe"},
         {"folder", folder.path(), "o caminho escolhido é uma pasta"},
         {"named pipe", fifo, "o caminho escolhido não é um arquivo comum"},
     };
