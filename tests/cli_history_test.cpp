@@ -434,7 +434,7 @@ TEST_F(CliHistoryTest, AnUnusableHistoryUrlIsAnInvalidArgumentAndNothingIsSent) 
         for (const QStringList& line :
              {QStringList{QStringLiteral("write"), QStringLiteral("--offset"), QStringLiteral("1")},
               QStringList{QStringLiteral("report"), QStringLiteral("--pdf"),
-                          QStringLiteral("r.pdf")}}) {
+                          benchA.filePath(QStringLiteral("r.pdf"))}}) {
             board->clearReceivedFrames();
             EXPECT_EQ(run(line + QStringList{QStringLiteral("--history"), url}), kInvalidArguments);
             EXPECT_EQ(framesOf(*board), QStringList{});
