@@ -139,7 +139,7 @@ QString wholeLineError(const Invocation& invocation) {
     // A server the command line names but that cannot be reached by that address is a mistake
     // in the line, refused before any board is asked; an empty value leaves the next source.
     if (const QString url = invocation.value(QStringLiteral("history")); !url.trimmed().isEmpty()) {
-        if (const QString problem = history::parseServerUrl(url).problem; !problem.isEmpty()) {
+        if (QString problem = history::parseServerUrl(url).problem; !problem.isEmpty()) {
             return problem;
         }
     }
