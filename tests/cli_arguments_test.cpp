@@ -27,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"noCommand", {}, "nenhum comando dado"},
         BadLine{"unknownCommand", {"erase"}, "comando desconhecido \"erase\""},
-        BadLine{"unknownOption", {"read", "--verbose"}, "opção desconhecida --verbose para read"},
+        BadLine{
+            "unknownOption", {"read", "--frobnicate"}, "opção desconhecida --frobnicate para read"},
         BadLine{"optionOfAnotherCommand",
                 {"list", "--port", "/dev/ttyACM0"},
                 "opção desconhecida --port para list"},
@@ -92,27 +93,38 @@ TEST_F(CliTest, HelpWinsOverMistakesAndNamesTheExitCodes) {
     EXPECT_TRUE(board->receivedFrames().isEmpty());
 }
 
-// Each command's help names only the exit codes that command can give.
+// Each command's help names only the exit codes that command can give, in its own words: watch
+// and wait neither write nor read a configuration back.
 TEST_F(CliTest, EachCommandsHelpListsOnlyItsOwnExitCodes) {
     const struct {
         const char* command;
-        bool readBack;     // 3
-        bool interrupted;  // 130
-    } cases[] = {{"list", false, false},
-                 {"read", false, false},
-                 {"watch", false, false},
-                 {"write", true, true}};
+        bool readBack;            // 3
+        const char* interrupted;  // 130, or nullptr
+        bool speaksOfWriting;     // code 1 names the read-back, 130 the write
+    } cases[] = {{"list", false, nullptr, true},
+                 {"read", false, nullptr, true},
+                 {"watch", false, nullptr, false},
+                 {"wait", false, "  130  interrompido por Ctrl+C\n", false},
+                 {"write", true, "  130  write interrompido", true}};
     for (const auto& helpCase : cases) {
         SCOPED_TRACE(helpCase.command);
         EXPECT_EQ(run({helpCase.command, "--help"}), kSuccess);
-        EXPECT_TRUE(out.contains(QStringLiteral("  1  nenhuma placa QLX-4200 encontrada")));
-        EXPECT_TRUE(out.contains(QStringLiteral("  2  argumentos ou valores inválidos")));
-        EXPECT_EQ(out.contains(QStringLiteral("  3  algum campo")), helpCase.readBack);
-        EXPECT_EQ(out.contains(QStringLiteral("  130  write interrompido")), helpCase.interrupted);
+        const QString codes = out.mid(out.indexOf(QStringLiteral("Códigos de saída:")));
+        EXPECT_TRUE(codes.contains(QStringLiteral("  1  "))) << codes.toStdString();
+        EXPECT_TRUE(codes.contains(QStringLiteral("  2  argumentos")));
+        EXPECT_EQ(codes.contains(QStringLiteral("  3  algum campo")), helpCase.readBack);
+        EXPECT_EQ(codes.contains(QStringLiteral("  130  ")), helpCase.interrupted != nullptr);
+        if (helpCase.interrupted != nullptr) {
+            EXPECT_TRUE(codes.contains(QString::fromUtf8(helpCase.interrupted)))
+                << codes.toStdString();
+        }
+        EXPECT_EQ(codes.contains(QStringLiteral("leitura de volta")), helpCase.speaksOfWriting);
+        EXPECT_FALSE(codes.contains(QStringLiteral("(wait:")));
     }
     EXPECT_EQ(run({"--help"}), kSuccess);
     EXPECT_TRUE(out.contains(QStringLiteral("  3  algum campo")));
     EXPECT_TRUE(out.contains(QStringLiteral("  130  write interrompido")));
+    EXPECT_TRUE(out.contains(QStringLiteral("(wait: interrompido por Ctrl+C)")));
 }
 
 TEST_F(CliTest, VersionIsTheBuildsVersion) {
@@ -129,14 +141,26 @@ TEST_F(CliTest, SimIsAGlobalOptionOnEitherSideOfTheCommand) {
     EXPECT_FALSE(simAsked);
 }
 
-TEST_F(CliTest, QuietDropsTheLinksLinesButNotTheResults) {
-    EXPECT_EQ(run({"read"}), kSuccess);
+// The link's lines (each command and reply) reach standard error only with --verbose; --quiet,
+// the default now, is still accepted. Results and problems are the same either way.
+TEST_F(CliTest, TheLinksLinesReachStandardErrorOnlyWithVerbose) {
+    EXPECT_EQ(run({"--verbose", "read"}), kSuccess);
     const QString results = out;
-    EXPECT_FALSE(console.isEmpty());
-    EXPECT_EQ(run({"--quiet", "read"}), kSuccess);
-    EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(out, results);
-    EXPECT_EQ(run({"read", "-q", "--port", "/dev/ttyUSB9"}), kLinkFailure);
+    const struct {
+        QStringList arguments;
+        bool lines;
+    } cases[] = {{{"read"}, false},
+                 {{"--quiet", "read"}, false},
+                 {{"read", "-q"}, false},
+                 {{"--verbose", "read"}, true},
+                 {{"read", "--verbose"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run(c.arguments), kSuccess);
+        EXPECT_EQ(!console.isEmpty(), c.lines) << console.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(out, results);
+    }
+    EXPECT_EQ(run({"read", "--port", "/dev/ttyUSB9"}), kLinkFailure);
     EXPECT_TRUE(console.isEmpty());
     EXPECT_FALSE(err.isEmpty()) << "problems are results, not diagnostics";
 }

@@ -303,7 +303,7 @@ TEST_F(CliHistoryTest, AWriteCutByTheTimeLimitKeepsWhatWentOut) {
               }));
     EXPECT_TRUE(err.endsWith(
         QStringLiteral(
-            "/dev/ttyACM0: tempo esgotado durante a gravação; 1 de 3 campos não foram enviados\n"
+            "/dev/ttyACM0: tempo esgotado durante a gravação; 1 de 3 campos não foi enviado\n"
             "qlx4200-cli: tempo esgotado: o comando não terminou em %1 s (--timeout)\n")
             .arg(limit)))
         << err.toStdString();
@@ -342,7 +342,7 @@ TEST_F(CliHistoryTest, AFieldThatNeverLeftIsKeptAsNotSent) {
                   "desconectada)",
               }));
     EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a placa foi desconectada durante a "
-                                  "gravação; 1 de 3 campos não foram enviados\n"));
+                                  "gravação; 1 de 3 campos não foi enviado\n"));
 
     const QJsonArray kept = entries();
     ASSERT_EQ(kept.size(), 3);
@@ -428,6 +428,24 @@ TEST_F(CliHistoryTest, ABidiControlInAProfilesNameIsNeutralisedOnTheTerminal) {
     EXPECT_EQ(entries().at(0).toObject().value(QStringLiteral("profileName")).toString(), name);
 }
 
+// A server address on the command line that cannot be used stops the line before any board is
+// asked: nothing reaches the board, and the entry would not silently stay local.
+TEST_F(CliHistoryTest, AnUnusableHistoryUrlIsAnInvalidArgumentAndNothingIsSent) {
+    for (const QString& url : {QStringLiteral("ftp://db/hist"), QStringLiteral("postgresql//db/h"),
+                               QStringLiteral("postgresql://ana:segredo@db/hist")}) {
+        SCOPED_TRACE(url.toStdString());
+        for (const QStringList& line :
+             {QStringList{QStringLiteral("write"), QStringLiteral("--offset"), QStringLiteral("1")},
+              QStringList{QStringLiteral("report"), QStringLiteral("--pdf"),
+                          benchA.filePath(QStringLiteral("r.pdf"))}}) {
+            board->clearReceivedFrames();
+            EXPECT_EQ(run(line + QStringList{QStringLiteral("--history"), url}), kInvalidArguments);
+            EXPECT_EQ(framesOf(*board), QStringList{});
+            EXPECT_TRUE(err.contains(QStringLiteral("endereço do histórico"))) << err.toStdString();
+        }
+    }
+}
+
 TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
     struct Case {
         QStringList arguments;
@@ -455,22 +473,22 @@ TEST_F(CliHistoryTest, BadHistoryInputIsNamedInPortuguese) {
          "--json e --csv não podem ser usados juntos"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql://ana:segredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "a senha não pode ir no endereço"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql//ana:segredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "postgresql//ana:***@db/hist"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("host=db user=ana password=segredo dbname=hist")},
-         kSuccess,
+         kInvalidArguments,
          "password=***"},
         {{QStringLiteral("history"), QStringLiteral("--history"),
           QStringLiteral("postgresql://ana%3Asegredo@db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "dois-pontos"},
         {{QStringLiteral("history"), QStringLiteral("--history"), QStringLiteral("ftp://db/hist")},
-         kSuccess,
+         kInvalidArguments,
          "esquema \"ftp\" desconhecido"},
         {{QStringLiteral("report")}, kInvalidArguments, "report precisa de --pdf"},
         {{QStringLiteral("report"), QStringLiteral("--pdf"), QStringLiteral("r.pdf"),
@@ -572,7 +590,7 @@ TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLower
     ASSERT_EQ(write({QStringLiteral("--offset"), QStringLiteral("1"), QStringLiteral("--history"),
                      server->urlAt(other)}),
               kSuccess);
-    EXPECT_TRUE(err.contains(QStringLiteral("1 entradas esperam o servidor"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 entrada espera o servidor"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("SSL"))) << err.toStdString();
     // Nothing reached the server, not even the tables.
     EXPECT_EQ(server->query(QStringLiteral("SELECT to_regclass('history_entries') IS NULL"))
@@ -811,7 +829,7 @@ TEST(CliInterruptTest, CtrlCDuringTheHistorysLastPassEndsTheProgramAtOnce) {
     EXPECT_LT(ending.elapsed(), 1000);
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromUtf8(cli.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entradas esperam o servidor (o envio "
+    EXPECT_TRUE(said.contains(QStringLiteral("histórico: 1 entrada espera o servidor (o envio "
                                              "ao servidor do histórico")) &&
                 said.contains(QStringLiteral("foi interrompido")))
         << said.toStdString();

@@ -22,9 +22,9 @@ TEST_F(CliTest, WithoutItsDrawingModuleReportSaysWhyAndReadsNoBoard) {
     reportModule = folder.filePath(QStringLiteral("libqlx4200-report-pdf.so"));
     const QString pdf = folder.filePath(QStringLiteral("placa.pdf"));
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf}), kLinkFailure);
-    EXPECT_TRUE(err.contains(QStringLiteral("o relatório não pode ser desenhado: ")) &&
-                err.contains(reportModule))
-        << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("qlx4200-cli: o relatório não pode ser desenhado: o módulo de "
+                                  "desenho %1 não existe\n")
+                       .arg(reportModule));
     EXPECT_TRUE(board->receivedFrames().isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(run({QStringLiteral("read")}), kSuccess) << err.toStdString();

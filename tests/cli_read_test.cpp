@@ -116,7 +116,7 @@ TEST_F(CliTest, ReadShowsValuesAsTheDesktopToolDoes) {
     config.firmwareVersion = "10203";
     board->setConfig(config);
 
-    EXPECT_EQ(run({"read"}), kSuccess);
+    EXPECT_EQ(run({"--verbose", "read"}), kSuccess);
     EXPECT_EQ(outLines(), (QStringList{
                               "Porta:                /dev/ttyACM0",
                               "Nome:                 Forno, \"leste\"",
@@ -250,7 +250,7 @@ TEST_F(CliTest, AHostileBoardNameIsShownWithItsControlCharactersEscaped) {
     config.name = kHostileName;
     board->setConfig(config);
 
-    EXPECT_EQ(run({"read"}), kSuccess);
+    EXPECT_EQ(run({"--verbose", "read"}), kSuccess);
     EXPECT_FALSE(obeyedByTerminal(out)) << out.toStdString();
     EXPECT_EQ(outLines().size(), 13);
     EXPECT_EQ(outLines().at(1), QStringLiteral("Nome:                 ") + kShownHostileName);
@@ -269,7 +269,7 @@ TEST_F(CliTest, AHostileBoardNameIsShownWithItsControlCharactersEscaped) {
 }
 
 TEST_F(CliTest, TheNameReplysPaddingIsPrintedAsBefore) {
-    EXPECT_EQ(run({"read"}), kSuccess);
+    EXPECT_EQ(run({"--verbose", "read"}), kSuccess);
     EXPECT_TRUE(console.contains(QStringLiteral("command: (h) | Received: (hQLX Demo") +
                                  QString(17, QChar(u'\0')) + QLatin1Char(')')))
         << console.join(QLatin1Char('\n')).toStdString();

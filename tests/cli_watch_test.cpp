@@ -88,7 +88,7 @@ class LookingBackend final : public SerialPortBackend {
 
 TEST_F(WatchTest, OneLinePerSampleWithTheLivePanelsTexts) {
     board->setLiveValue(50.0);
-    EXPECT_EQ(run({"watch", "--count", "3"}), kSuccess);
+    EXPECT_EQ(run({"--verbose", "watch", "--count", "3"}), kSuccess);
     const QStringList lines = outLines();
     ASSERT_EQ(lines.size(), 3);
     const QRegularExpression sample(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  50\\.0°C  12\\.000mA$"));
@@ -200,7 +200,7 @@ TEST_F(WatchTest, AnythingButARegularOrNewFileIsRefusedBeforeTheBoardIsAsked) {
         QString reason;
     } cases[] = {
         {"missing folder", folder.filePath(QStringLiteral("no/such/folder.csv")),
-         "a pasta não existe mais"},
+         "a pasta não existe"},
         {"folder", folder.path(), "o caminho escolhido é uma pasta"},
         {"named pipe", fifo, "o caminho escolhido não é um arquivo comum"},
     };
@@ -228,7 +228,9 @@ TEST_F(WatchTest, NothingIsCreatedUntilTheBoardHasAnswered) {
 TEST_F(WatchTest, DashWritesTheCsvToStandardOutput) {
     board->setLiveValue(25.0);
     EXPECT_EQ(run({"watch", "--count", "2", "--csv", "-"}), kSuccess);
-    const QStringList rows = out.split(QStringLiteral("\r\n"));
+    // Ends with a line end, so `while read` sees the last row too.
+    ASSERT_TRUE(out.endsWith(QStringLiteral("\r\n"))) << out.toStdString();
+    const QStringList rows = out.chopped(2).split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 3) << out.toStdString();
     EXPECT_EQ(rows.at(0).toUtf8(), kHeader);
     EXPECT_TRUE(kDataRow.match(rows.at(1)).hasMatch()) << rows.at(1).toStdString();

@@ -192,7 +192,7 @@ TEST_F(CliTest, AnAcknowledgedValueTheBoardDidNotKeepFailsVerification) {
 
 TEST_F(CliTest, ARefusedFieldIsReportedAndTheOthersAreWritten) {
     board->setFault('B', Fault::refuse);
-    EXPECT_EQ(run({"write", "--output", "G", "--rate", "10"}), kFieldNotWritten);
+    EXPECT_EQ(run({"--verbose", "write", "--output", "G", "--rate", "10"}), kFieldNotWritten);
     EXPECT_EQ(writesTo(*board), (QStringList{"(BG)", "(G10)"}));
     EXPECT_EQ(outLines(),
               (QStringList{
@@ -215,7 +215,7 @@ TEST_F(CliTest, AReadBackThatFailsClaimsNothingAboutTheBoard) {
     EXPECT_EQ(outLines(), QStringList{"/dev/ttyACM0: Taxa de atualização: 1 s -> 5 s: sem "
                                       "confirmação: não foi possível ler de volta"});
     EXPECT_EQ(err, QStringLiteral("qlx4200-cli: /dev/ttyACM0: a leitura de volta falhou; não se "
-                                  "sabe o que a placa tem em 1 campos\n"));
+                                  "sabe o que a placa tem em 1 campo\n"));
     // The read-back ends with its first unanswered command.
     EXPECT_EQ(fromFirstWrite(framesOf(*board)),
               (QStringList{"(G5)", "(G5)", "(G5)", "(a)", "(a)", "(a)"}));
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "(interrompido)",
                        "/dev/ttyACM0: Nome: \"QLX Demo\" -> \"Linha 4\": sem confirmação: não "
                        "lido de volta (interrompido)"},
-                      "/dev/ttyACM0: interrompido (Ctrl+C); 0 de 3 campos não foram enviados"}),
+                      "/dev/ttyACM0: interrompido (Ctrl+C); os 3 campos já tinham sido enviados"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(CheckedSave, OnlyARegularFileOrANewOneInAWritableFolderIsATarget) {
         {"folder", folder.path(), "o caminho escolhido é uma pasta"},
         {"named pipe", fifo, "o caminho escolhido não é um arquivo comum"},
         {"missing folder", folder.filePath(QStringLiteral("sumiu/x.csv")),
-         "a pasta não existe mais"},
+         "a pasta não existe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

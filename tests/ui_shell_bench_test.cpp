@@ -308,5 +308,36 @@ TEST_F(BenchTest, TheBenchOptionRefusesWhatNoProfileReaderReads) {
     }
 }
 
+// Qt's parser would name these mistakes in English; the program names them in Portuguese and
+// ends with 2 before any window or port is opened.
+TEST(ToolkitCommandLine, MistakesAreNamedInPortuguese) {
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{QStringLiteral("--frobnicate")}, "opção desconhecida \"--frobnicate\""},
+        {{QStringLiteral("-x")}, "opção desconhecida \"-x\""},
+        {{QStringLiteral("--bench")}, "falta o valor depois de \"--bench\""},
+        {{QStringLiteral("--demo"), QStringLiteral("--history")},
+         "falta o valor depois de \"--history\""},
+    };
+    const QTemporaryDir home;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QLX_TOOLKIT_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30'000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+        EXPECT_EQ(errors, QStringLiteral("qlx4200-toolkit: %1 (veja qlx4200-toolkit --help)\n")
+                              .arg(QString::fromUtf8(c.message)));
+    }
+}
+
 }  // namespace
 }  // namespace qlx::ui::shell_testing

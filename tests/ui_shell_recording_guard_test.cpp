@@ -188,7 +188,7 @@ TEST_F(RecordingGuardTest, AFailedWriteSaysWhyAndWhereAndTheDialogComesBackWithT
     QDir(dataFolder.path()).mkdir(QStringLiteral("pasta.csv"));
     const Failure failures[] = {
         {"the path is a folder", output("pasta.csv"), QStringLiteral("é uma pasta")},
-        {"the folder vanished", output("sumiu/dados"), QStringLiteral("a pasta não existe mais")},
+        {"the folder vanished", output("sumiu/dados"), QStringLiteral("a pasta não existe")},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -527,7 +527,7 @@ TEST_F(LeftoverJournalTest, ManyLeftoversAreOfferedInOneListAndSavedAllInOneFold
     EXPECT_TRUE(questions.back().question.warning);
     EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("50 registros")))
         << questions.back().question.text.toStdString();
-    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("a pasta não existe mais")));
+    EXPECT_TRUE(questions.back().question.text.contains(QStringLiteral("a pasta não existe")));
     EXPECT_EQ(journals(), left.paths);
     answer(QStringLiteral("OK"));
     ASSERT_NE(listBox(), nullptr);
@@ -640,7 +640,7 @@ TEST(SaveFailureReason, NamesTheCauseInWordsForTheUser) {
     } cases[] = {
         {"folder", folder.path(), "Is a directory", "o caminho escolhido é uma pasta"},
         {"vanished folder", folder.filePath("sumiu/x.csv"), "No such file or directory",
-         "a pasta não existe mais"},
+         "a pasta não existe"},
         {"disk full", folder.filePath("x.csv"), qt_error_string(ENOSPC),
          "não há espaço livre no disco"},
         {"no permission", folder.filePath("x.csv"), qt_error_string(EACCES),

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "history_location.h"
+
 namespace qlx::cli {
 
 namespace {
@@ -134,6 +136,13 @@ QString wholeLineError(const Invocation& invocation) {
             }
         }
     }
+    // A server the command line names but that cannot be reached by that address is a mistake
+    // in the line, refused before any board is asked; an empty value leaves the next source.
+    if (const QString url = invocation.value(QStringLiteral("history")); !url.trimmed().isEmpty()) {
+        if (QString problem = history::parseServerUrl(url).problem; !problem.isEmpty()) {
+            return problem;
+        }
+    }
     if (invocation.has(QStringLiteral("count")) &&
         !isPositiveCount(invocation.value(QStringLiteral("count")))) {
         return QStringLiteral(
@@ -191,8 +200,12 @@ ParsedArguments parseArguments(const QStringList& arguments) {
             invocation.sim = true;
             continue;
         }
+        // --quiet is the default now; still accepted so that older scripts keep working.
         if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
-            invocation.quiet = true;
+            continue;
+        }
+        if (argument == QLatin1String("--verbose")) {
+            invocation.verbose = true;
             continue;
         }
         if (argument == QLatin1String("--timeout") ||

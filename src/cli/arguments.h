@@ -16,7 +16,7 @@ QString commandName(Command command);
 struct Invocation {
     Command command = Command::none;
     bool sim = false;
-    bool quiet = false;  // the link's diagnostic lines are dropped
+    bool verbose = false;  // the link's diagnostic lines go to standard error
     bool help = false;
     bool version = false;
     std::optional<double> timeoutSeconds;  // --timeout: the whole run's limit

@@ -8,6 +8,7 @@
 #include "checked_save.h"
 #include "commands.h"
 #include "config_session.h"
+#include "counted_text.h"
 #include "csv_export.h"
 #include "exit_codes.h"
 #include "global_variables.h"
@@ -136,6 +137,11 @@ class SampleSink {
 
     // Puts the file in place of the target, unless not even its header was written.
     bool finish(const QString& port, qlonglong samples) {
+        // Rows are separated, not ended, as in the saved file; standard output still ends with a
+        // line end, or a script's `while read` loses the last row.
+        if (toStandardOutput_) {
+            run_.terminal.data(QByteArrayLiteral("\r\n"));
+        }
         if (!toSavedFile() || file_.savedSize() == 0) {
             file_.discard();
             return true;
@@ -144,8 +150,11 @@ class SampleSink {
             cannotWrite(*file_.failure());
             return false;
         }
-        run_.terminal.line(QStringLiteral("%1: %2 amostras gravadas em %3")
-                               .arg(port, QString::number(samples), path_));
+        run_.terminal.line(QStringLiteral("%1: %2 em %3")
+                               .arg(port,
+                                    counted(samples, QStringLiteral("amostra gravada"),
+                                            QStringLiteral("amostras gravadas")),
+                                    path_));
         return true;
     }
 

@@ -34,8 +34,7 @@ constexpr std::array kExitCodeHelp{
                  "     campo a campo, o que a placa tem\n"},
     ExitCodeHelp{130,
                  "  130  write interrompido por Ctrl+C entre dois campos; a saída diz o que foi "
-                 "feito\n"
-                 "       (wait: interrompido por Ctrl+C)\n"},
+                 "feito\n"},
 };
 
 // The codes each command can end with; the program's own help lists them all.
@@ -58,12 +57,38 @@ QList<int> exitCodesOf(Command command) {
     return {0, 1, 2, 3, 130};
 }
 
+// watch and wait neither write nor read a configuration back: their codes say what they do.
+QString ownExitCodesText(Command command) {
+    if (command == Command::watch) {
+        return QStringLiteral(
+            "  0  sucesso: --count amostras feitas, ou encerrado por Ctrl+C ou SIGTERM\n"
+            "  1  nenhuma placa QLX-4200 encontrada, a porta não pôde ser aberta, a placa não\n"
+            "     respondeu, outra placa foi conectada no lugar dela, o CSV não pôde ser gravado,\n"
+            "     ou o tempo de --timeout se esgotou\n"
+            "  2  argumentos inválidos, ou ARQUIVO de --csv recusado; nada foi enviado à placa\n");
+    }
+    if (command == Command::wait) {
+        return QStringLiteral(
+            "  0  uma placa conectada respondeu\n"
+            "  1  o tempo de --timeout se esgotou sem placa que respondesse\n"
+            "  2  argumentos inválidos; nada foi enviado à placa\n"
+            "  130  interrompido por Ctrl+C\n");
+    }
+    return {};
+}
+
 QString exitCodesText(Command command) {
     const QList<int> codes = exitCodesOf(command);
     QString text = QStringLiteral("\nCódigos de saída:\n");
+    if (const QString own = ownExitCodesText(command); !own.isEmpty()) {
+        return text + own;
+    }
     for (const ExitCodeHelp& help : kExitCodeHelp) {
         if (codes.contains(help.code)) {
             text += QString::fromUtf8(help.text);
+        }
+        if (help.code == 130 && command == Command::none) {
+            text += QStringLiteral("       (wait: interrompido por Ctrl+C)\n");
         }
     }
     if (command == Command::read || command == Command::write || command == Command::none) {
@@ -90,13 +115,16 @@ Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
                (uma placa nova a cada execução); suas gravações ficam só no histórico de
                demonstração, historico-demonstracao.sqlite
-  -q, --quiet  sem as linhas de diagnóstico da conexão serial na saída de erro
+  --verbose    as linhas de diagnóstico da conexão serial (cada comando e resposta) na saída
+               de erro; sem esta opção, a saída de erro traz só as mensagens do programa
+  -q, --quiet  sem as linhas de diagnóstico (já é o padrão; aceita por compatibilidade)
   --timeout S  o comando termina com o código 1 se não acabar em S segundos (p. ex. 60 ou 2,5)
   -h, --help   esta ajuda; depois de um comando, a ajuda desse comando
   --version    a versão do programa
 
 Sem --port nem --all, um comando usa a primeira placa QLX-4200 encontrada. Os resultados vão
-para a saída padrão; as linhas de diagnóstico da conexão serial vão para a saída de erro.
+para a saída padrão; as mensagens do programa e, com --verbose, as linhas de diagnóstico da
+conexão serial vão para a saída de erro.
 Caracteres de controle (vindos do nome da placa ou dos argumentos) aparecem como \xHH, e um
 argumento de mais de 200 caracteres repetido numa mensagem aparece cortado, com "…" e seu
 tamanho.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "counted_text.h"
 #include "history_location.h"
 
 namespace qlx::cli {
@@ -35,6 +36,17 @@ std::unique_ptr<history::History> openHistory(const Invocation& invocation,
     return opened;
 }
 
+namespace {
+
+// "1 entrada espera o servidor", "2 entradas esperam o servidor".
+QString waitingText(qint64 waiting) {
+    return counted(waiting, QStringLiteral("entrada"), QStringLiteral("entradas")) +
+           countedWord(waiting, QStringLiteral(" espera o servidor"),
+                       QStringLiteral(" esperam o servidor"));
+}
+
+}  // namespace
+
 void finishHistory(history::History& history, const CommandRun& run) {
     if (!history.sendsToServer()) {
         return;
@@ -47,12 +59,12 @@ void finishHistory(history::History& history, const CommandRun& run) {
     const history::SenderStatus status = history.senderStatus();
     const qint64 waiting = history.waitingEntries();
     if (waiting > 0) {
-        terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor (%2); serão "
-                                        "enviadas na próxima execução que o alcançar")
-                             .arg(QString::number(waiting), status.problem));
+        terminal.problem(QStringLiteral("histórico: %1 (%2); %3 na próxima execução que o alcançar")
+                             .arg(waitingText(waiting), status.problem,
+                                  countedWord(waiting, QStringLiteral("será enviada"),
+                                              QStringLiteral("serão enviadas"))));
     } else if (alwaysSay) {
-        terminal.problem(QStringLiteral("histórico: %1 entradas esperam o servidor")
-                             .arg(QString::number(std::max<qint64>(waiting, 0))));
+        terminal.problem(QStringLiteral("histórico: ") + waitingText(std::max<qint64>(waiting, 0)));
     }
 }
 

@@ -17,10 +17,17 @@ const report::ReportDrawing* loadDrawing(const QString& modulePath, QString& pro
         problem = QStringLiteral("não há módulo de desenho");
         return nullptr;
     }
+    // QLibrary's own texts are English ("No such file or directory"): the usual case is named
+    // here, and only a rarer failure keeps the loader's words, for support.
+    if (!QFileInfo(modulePath).isFile()) {
+        problem = QStringLiteral("o módulo de desenho %1 não existe").arg(modulePath);
+        return nullptr;
+    }
     QLibrary module(modulePath);
     module.setLoadHints(QLibrary::PreventUnloadHint);
     if (!module.load()) {
-        problem = module.errorString();
+        problem = QStringLiteral("o módulo de desenho %1 não pôde ser carregado (%2)")
+                      .arg(modulePath, module.errorString());
         return nullptr;
     }
     // The one way from a resolved symbol to the function it names.

@@ -73,10 +73,11 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
         return kInvalidArguments;
     }
 
-    // An empty sink drops the link's lines; results and problems still reach the terminal.
-    std::optional<ConsoleSinkScope> quiet;
-    if (invocation.quiet) {
-        quiet.emplace(ConsoleSink());
+    // The link's lines are for someone tracing the wire: without --verbose an empty sink drops
+    // them, so standard error holds only the program's problems.
+    std::optional<ConsoleSinkScope> silent;
+    if (!invocation.verbose) {
+        silent.emplace(ConsoleSink());
     }
     const LinkSetup setup = environment.linkFor(invocation.sim);
     const auto deadline = std::make_shared<const Deadline>(

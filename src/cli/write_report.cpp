@@ -2,6 +2,7 @@
 #include "write_report.h"
 
 #include "config_fields.h"
+#include "counted_text.h"
 #include "exit_codes.h"
 
 namespace qlx::cli {
@@ -120,39 +121,47 @@ int reportWrite(const CommandRun& run, const QString& port, const QList<ShownCha
             ++notWritten;
         }
     }
-    const QString total = QString::number(sent);
+    const auto fieldsPart = [sent](qsizetype part) {
+        return countedPart(part, sent, QStringLiteral("campo"), QStringLiteral("campos"));
+    };
+    // What a stopped write left unsent, the verb agreeing with the part.
+    const auto notSentText = [&fieldsPart, sent](qsizetype part) {
+        if (part == 0) {
+            return sent == 1 ? QStringLiteral("o campo já tinha sido enviado")
+                             : QStringLiteral("os %1 campos já tinham sido enviados")
+                                   .arg(QString::number(sent));
+        }
+        return fieldsPart(part) + (part == 1 ? QStringLiteral(" não foi enviado")
+                                             : QStringLiteral(" não foram enviados"));
+    };
     if (lost > 0) {
-        run.terminal.problem(QStringLiteral("%1: %2 de %3 campos sem confirmação limpa; lidos de "
-                                            "volta, a placa tem os novos valores")
-                                 .arg(port, QString::number(lost), total));
+        run.terminal.problem(QStringLiteral("%1: %2 sem confirmação limpa; lidos de volta, a placa "
+                                            "tem os novos valores")
+                                 .arg(port, fieldsPart(lost)));
     }
     if (notWritten > 0) {
-        run.terminal.problem(
-            QStringLiteral("%1: a placa não gravou %2 de %3 campos (conferido lendo de volta)")
-                .arg(port, QString::number(notWritten), total));
+        run.terminal.problem(QStringLiteral("%1: a placa não gravou %2 (conferido lendo de volta)")
+                                 .arg(port, fieldsPart(notWritten)));
     }
     if (unknown > 0 && stop == WriteStop::none) {
-        run.terminal.problem(QStringLiteral("%1: a leitura de volta falhou; não se sabe o que a "
-                                            "placa tem em %2 campos")
-                                 .arg(port, QString::number(unknown)));
+        run.terminal.problem(
+            QStringLiteral("%1: a leitura de volta falhou; não se sabe o que a "
+                           "placa tem em %2")
+                .arg(port, counted(unknown, QStringLiteral("campo"), QStringLiteral("campos"))));
     }
     if (stop == WriteStop::interrupted) {
-        run.terminal.problem(QStringLiteral("%1: interrompido (Ctrl+C); %2 de %3 campos não foram "
-                                            "enviados")
-                                 .arg(port, QString::number(notSent), total));
+        run.terminal.problem(
+            QStringLiteral("%1: interrompido (Ctrl+C); %2").arg(port, notSentText(notSent)));
         return kInterrupted;
     }
     if (stop == WriteStop::timeLimit) {
-        run.terminal.problem(QStringLiteral("%1: tempo esgotado durante a gravação; %2 de %3 "
-                                            "campos não foram enviados")
-                                 .arg(port, QString::number(notSent), total));
+        run.terminal.problem(QStringLiteral("%1: tempo esgotado durante a gravação; %2")
+                                 .arg(port, notSentText(notSent)));
         return kLinkFailure;
     }
     if (stop == WriteStop::portGone) {
-        run.terminal.problem(
-            QStringLiteral("%1: a placa foi desconectada durante a gravação; %2 de "
-                           "%3 campos não foram enviados")
-                .arg(port, QString::number(notSent), total));
+        run.terminal.problem(QStringLiteral("%1: a placa foi desconectada durante a gravação; %2")
+                                 .arg(port, notSentText(notSent)));
         return kLinkFailure;
     }
     if (notWritten > 0) {

@@ -96,7 +96,8 @@ QString saveFailureReason(const QString& path, const QString& systemError) {
         return QStringLiteral("o caminho escolhido é uma pasta");
     }
     if (!target.absoluteDir().exists()) {
-        return QStringLiteral("a pasta não existe mais");
+        // Whether it once existed is not known here: a mistyped folder never did.
+        return QStringLiteral("a pasta não existe");
     }
     if (target.exists() && !target.isFile()) {
         return QStringLiteral("o caminho escolhido não é um arquivo comum");

@@ -12,6 +12,7 @@
 
 #include "board_limits.h"
 #include "bounded_file_read.h"
+#include "counted_text.h"
 #include "field_validation.h"
 #include "global_variables.h"
 #include "json_repeated_keys.h"
@@ -477,13 +478,54 @@ ProfileOrigin profileOrigin(const QString& path, const QByteArray& bytes) {
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
 }
 
+namespace {
+
+// Qt's own texts for a JSON parse error are English.
+QString jsonErrorText(QJsonParseError::ParseError error) {
+    switch (error) {
+        case QJsonParseError::NoError:
+            return {};
+        case QJsonParseError::UnterminatedObject:
+            return QStringLiteral("um objeto não foi fechado com }");
+        case QJsonParseError::MissingNameSeparator:
+            return QStringLiteral("falta \":\" depois do nome de uma chave");
+        case QJsonParseError::UnterminatedArray:
+            return QStringLiteral("uma lista não foi fechada com ]");
+        case QJsonParseError::MissingValueSeparator:
+            return QStringLiteral("falta \",\" entre dois valores");
+        case QJsonParseError::IllegalValue:
+            return QStringLiteral("valor inválido");
+        case QJsonParseError::TerminationByNumber:
+            return QStringLiteral("o texto termina no meio de um número");
+        case QJsonParseError::IllegalNumber:
+            return QStringLiteral("número inválido");
+        case QJsonParseError::IllegalEscapeSequence:
+            return QStringLiteral("sequência de escape inválida num texto");
+        case QJsonParseError::IllegalUTF8String:
+            return QStringLiteral("o texto não é UTF-8 válido");
+        case QJsonParseError::UnterminatedString:
+            return QStringLiteral("um texto entre aspas não foi fechado");
+        case QJsonParseError::MissingObject:
+            return QStringLiteral("o arquivo não começa com um objeto { … }");
+        case QJsonParseError::DeepNesting:
+            return QStringLiteral("aninhamento profundo demais");
+        case QJsonParseError::DocumentTooLarge:
+            return QStringLiteral("o documento é grande demais");
+        case QJsonParseError::GarbageAtEnd:
+            return QStringLiteral("há texto depois do fim do JSON");
+    }
+    return QStringLiteral("erro de sintaxe");
+}
+
+}  // namespace
+
 ProfileReading readProfile(const QByteArray& bytes) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     ProfileReading reading;
     if (error.error != QJsonParseError::NoError) {
         reading.problems.append(QStringLiteral("o arquivo não é JSON válido (%1): %2")
-                                    .arg(placeOf(bytes, error.offset), error.errorString()));
+                                    .arg(placeOf(bytes, error.offset), jsonErrorText(error.error)));
         return reading;
     }
     // A key named twice reads as its last value while a person reading the file may see the
@@ -498,9 +540,10 @@ ProfileReading readProfile(const QByteArray& bytes) {
     }
     if (document.isArray()) {
         reading.problems.append(
-            QStringLiteral("o arquivo tem uma lista de %1 perfis (read --all --json); um perfil é "
-                           "um objeto só: grave cada placa no seu arquivo")
-                .arg(document.array().size()));
+            QStringLiteral("o arquivo tem uma lista de %1 (read --all --json); um perfil é um "
+                           "objeto só: grave cada placa no seu arquivo")
+                .arg(counted(document.array().size(), QStringLiteral("perfil"),
+                             QStringLiteral("perfis"))));
         return reading;
     }
     return readObject(document.object());

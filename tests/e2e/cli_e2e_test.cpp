@@ -57,9 +57,14 @@ TEST_F(CliEndToEndTest, ListReadWriteAndWatchTheBoard) {
           "Sinal de erro:        Faixa máxima (max)\n", "Taxa de atualização:  5 s\n"}) {
         EXPECT_TRUE(read.out.contains(QString::fromUtf8(line))) << line;
     }
-    // The link's diagnostic lines go to standard error, never into the results.
-    EXPECT_TRUE(read.err.contains(QStringLiteral("command: (a) | Received: (aC)\n")));
-    EXPECT_FALSE(read.out.contains(QStringLiteral("command:")));
+    // The link's diagnostic lines go to standard error with --verbose alone, never into the
+    // results: by default standard error holds only the program's problems.
+    EXPECT_EQ(read.err, QString()) << read.err.toStdString();
+    const Result verbose = runCli({"--verbose", "read"});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains(QStringLiteral("command: (a) | Received: (aC)\n")));
+    EXPECT_FALSE(verbose.out.contains(QStringLiteral("command:")));
+    EXPECT_EQ(verbose.out, read.out);
 
     const Result refused = runCli({"write", "--max", "1200.1"});
     EXPECT_EQ(refused.exitCode, 2);

@@ -61,6 +61,24 @@ QString helpText() {
         "na pasta de dados do programa (o caminho aparece na página de informações).\n");
 }
 
+// Qt's parser words its errors in English ("Unknown option", "Missing value after"): the
+// command line's mistakes are named here in Portuguese, from what the parser found.
+QString commandLineError(const QCommandLineParser& parser, const QStringList& arguments,
+                         const QStringList& optionsWithValue) {
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("opção desconhecida \"%1%2\"")
+            .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    const QString last = arguments.size() > 1 ? arguments.last() : QString();
+    for (const QString& name : optionsWithValue) {
+        if (last == QStringLiteral("--") + name || last == QStringLiteral("-") + name) {
+            return QStringLiteral("falta o valor depois de \"%1\"").arg(last);
+        }
+    }
+    return QStringLiteral("linha de comando inválida");
+}
+
 // Runs `action` once, when a home page first shows.
 void whenHomePageFirstShows(qlx::ui::Navigator* navigator,
                             std::function<void(qlx::ui::HomePage*)> action) {
@@ -115,7 +133,14 @@ int main(int argc, char** argv) {
     });
 
     QApplication app(argc, argv);
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "qlx4200-toolkit: %s (veja qlx4200-toolkit --help)\n",
+                     commandLineError(parser, QCoreApplication::arguments(),
+                                      {QStringLiteral("history"), QStringLiteral("bench")})
+                         .toUtf8()
+                         .constData());
+        return 2;
+    }
     qlx::ui::MyApp::configure(app);
 
     // A bad profile is refused before the window opens, with every problem, and nothing is sent.
