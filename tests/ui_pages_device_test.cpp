@@ -46,7 +46,10 @@ TEST_F(DevicePageTest, AtTheSmallestWindowNoTextIsClippedOrCrowded) {
     deviceState().tipoDeEntradaPLACA = static_cast<integer>(ListaIndicesDeEntrada::pt100);
     deviceState().tempoDeAmostragemPLACA = 5;
     MenuParteDispositivo page(QStringLiteral("/dev/ttyACM0 (simulada)"));
-    page.resize(1000, 260);
+    // The tab's width in a 1024-pixel window, less the window's frame and margins.
+    constexpr int kTabWidth = 1000;
+    EXPECT_LE(page.minimumSizeHint().width(), kTabWidth) << "the page cannot fit the window";
+    page.resize(kTabWidth, 260);
     page.show();
     QApplication::processEvents();
     EXPECT_EQ(value(page, "updateRate"), "5 segundos");
