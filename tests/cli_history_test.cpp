@@ -919,6 +919,33 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
         GTEST_SKIP() << "no pdftotext (poppler-utils)";                               \
     }
 
+// A long profile name and its SHA-256 are printed whole, over more lines if need be: no cell and
+// no line of the report ends in "…".
+TEST_F(CliHistoryTest, TheReportPrintsTheProfilesSha256AndEveryHistoryCellWhole) {
+    ASSERT_EQ(run({QStringLiteral("read"), QStringLiteral("--json")}), kSuccess);
+    QJsonObject profile = QJsonDocument::fromJson(out.toUtf8()).object();
+    profile.insert(QStringLiteral("rangeMax"), 80.0);
+    const QByteArray document = QJsonDocument(profile).toJson();
+    const QString name = QStringLiteral("perfil-da-estufa-numero-tres-da-linha-de-secagem.json");
+    const QString path = benchA.filePath(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    ASSERT_EQ(write({QStringLiteral("--profile"), path}), kSuccess) << err.toStdString();
+    const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
+    ASSERT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf}), kSuccess)
+        << err.toStdString();
+    QLX_PDF_TEXT(text, pdf);
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    QString joined = text;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(joined.contains(sha)) << text.toStdString();
+    EXPECT_TRUE(joined.contains(name)) << text.toStdString();
+}
+
 // A board changed after its last write: the report shows what it holds now beside what the
 // write left, names each change and does not call the board verified; once the board holds
 // what was left again, it does. Without a board the report says it rests on the history alone.

@@ -139,6 +139,36 @@ TEST_F(ChartSeriesTest, TheKindShownGivesTheReadOutsTheirDecimalsAndUnit) {
     }
 }
 
+TEST_F(ChartSeriesTest, EachPointCarriesWhatItsSampleWas) {
+    struct Case {
+        QString indication;
+        QString retransmission;
+        SampleKind indicationKind;
+        SampleKind retransmissionKind;
+    };
+    const Case cases[] = {
+        {QStringLiteral("25.0"), QStringLiteral("8.000"), SampleKind::reading, SampleKind::reading},
+        {QStringLiteral("Fora da faixa"), QStringLiteral("Fora da faixa"), SampleKind::outOfRange,
+         SampleKind::outOfRange},
+        {QStringLiteral("Erro Sensor"), QStringLiteral("Erro Sensor"), SampleKind::sensorError,
+         SampleKind::sensorError},
+        {QStringLiteral("Fora da faixa"), QStringLiteral("20.500"), SampleKind::outOfRange,
+         SampleKind::reading},
+    };
+    for (const Case& c : cases) {
+        atualizaValoresGrafico(c.indication, c.retransmission);
+        EXPECT_EQ(s.chartKindsIndication.last(), c.indicationKind) << c.indication.toStdString();
+        EXPECT_EQ(s.chartKindsRetransmission.last(), c.retransmissionKind)
+            << c.retransmission.toStdString();
+        EXPECT_EQ(s.chartKindsIndication.size(), kChartPointCount);
+    }
+    // The earlier kinds moved on with their points.
+    EXPECT_EQ(s.chartKindsIndication[kChartPointCount - 4], SampleKind::reading);
+    EXPECT_EQ(s.chartKindsIndication[kChartPointCount - 3], SampleKind::outOfRange);
+    cleanChartSpots();
+    EXPECT_EQ(s.chartKindsIndication, QList<SampleKind>(kChartPointCount));
+}
+
 TEST_F(ChartSeriesTest, CleaningStartsBothSeriesAgainFromZero) {
     atualizaValoresGrafico(QStringLiteral("7.0"), QStringLiteral("8.000"));
     cleanChartSpots();

@@ -208,13 +208,43 @@ TEST(ChartReadoutTest, PointAndDifference) {
               QStringLiteral("Diferença: +24"));
 }
 
-TEST(ChartReadoutTest, TooltipAndNearestPoint) {
-    EXPECT_EQ(pointTooltipText({60, 12}, false, 3), QStringLiteral("x: 60 \ny: 12.000"));
-    EXPECT_EQ(pointTooltipText({3, 12.25}, false, 2), QStringLiteral("x: 3 \ny: 12.25"));
-    EXPECT_EQ(pointTooltipText({7, -2.5}, false, 0), QStringLiteral("x: 7 \ny: -3"));
-    // The longer windows' x is a time, told on the clock.
-    EXPECT_EQ(pointTooltipText({static_cast<double>(kStartMs), 25.0}, true, 1),
-              clockText(kStartMs) + QStringLiteral(" \ny: 25.0"));
+TEST(ChartReadoutTest, AnErrorSampleIsReadAsItsWordNeverItsDrawingPosition) {
+    // A board reading 250 °C on a 0–100 range is drawn at −2.5; a sensor error likewise.
+    const QString clock = clockText(kStartMs);
+    struct Case {
+        PointedSample sample;
+        int decimals;
+        QString unit;
+        QString said;
+    };
+    const Case cases[] = {
+        {{kStartMs, 25.0, SampleKind::reading},
+         1,
+         QStringLiteral("°C"),
+         clock + QStringLiteral("  25.0 °C")},
+        {{kStartMs, -20.0, SampleKind::reading},
+         1,
+         QStringLiteral("°C"),
+         clock + QStringLiteral("  -20.0 °C")},
+        {{kStartMs, -2.5, SampleKind::outOfRange},
+         1,
+         QStringLiteral("°C"),
+         clock + QStringLiteral("  Fora da faixa")},
+        {{kStartMs, 20.5, SampleKind::sensorError},
+         3,
+         QStringLiteral("mA"),
+         clock + QStringLiteral("  Erro Sensor")},
+        {{PlotSample::kNoTime, 3.5, SampleKind::outOfRange},
+         3,
+         QStringLiteral("mA"),
+         QStringLiteral("Fora da faixa")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readoutText(c.sample, c.decimals, c.unit), c.said) << c.said.toStdString();
+    }
+}
+
+TEST(ChartReadoutTest, NearestPoint) {
     const QList<QPointF> spots = geradorDePontosParaGrafico();
     EXPECT_EQ(nearestSpotIndex(spots, 59.6), 59);
     EXPECT_EQ(nearestSpotIndex(spots, -4.0), 0);

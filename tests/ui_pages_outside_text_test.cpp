@@ -38,6 +38,9 @@ struct LabelCase {
 
 QLabel* deviceLabel(QWidget* window, const char* objectName) {
     auto* page = new MenuParteDispositivo(QStringLiteral("/dev/ttyUSB0"), window);
+    // Laid out at the window's width: a value too wide for its column would end in "…".
+    page->resize(window->size());
+    window->show();
     return page->findChild<QLabel*>(QString::fromLatin1(objectName));
 }
 

@@ -32,7 +32,7 @@ TEST_F(ShellTest, PauseKeepsTheRecordingGoingAndResumeShowsTheLatestSample) {
     }
     EXPECT_EQ(deviceState().tabelaCSV.size(), 4) << "the header and three samples";
     EXPECT_EQ(home->liveValuePanel()->indication()->text(), QStringLiteral("40.0°C"));
-    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 20.0) << "the view stands still";
+    EXPECT_DOUBLE_EQ(chart->spots().last().y(), 20.0) << "the view stands still";
     // The exported samples are those shown.
     const QByteArray shownCsv = home->timerFunction()->visibleSamplesCsv();
     EXPECT_TRUE(shownCsv.startsWith("Placa,Tempo,Indicacao,Retransmissao\r\n"));
@@ -44,8 +44,9 @@ TEST_F(ShellTest, PauseKeepsTheRecordingGoingAndResumeShowsTheLatestSample) {
     QTest::keyClick(chart, Qt::Key_Space);
     EXPECT_FALSE(chart->pausedShown());
     EXPECT_EQ(pause->text(), QStringLiteral("Pausar"));
-    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 40.0);
-    EXPECT_DOUBLE_EQ(chart->spots().at(58).y(), 30.0);
+    ASSERT_EQ(chart->spots().size(), 3);
+    EXPECT_DOUBLE_EQ(chart->spots().at(2).y(), 40.0);
+    EXPECT_DOUBLE_EQ(chart->spots().at(1).y(), 30.0);
     QTest::keyClick(chart, Qt::Key_Space);
     EXPECT_TRUE(chart->pausedShown());
 }
@@ -59,13 +60,15 @@ TEST_F(ShellTest, LongerWindowsDrawTheHistoryOnAClockAndReadOutTimesAndDifferenc
         board->setLiveValue(value);
         tick();
     }
-    // In the 60 positions the samples have their times; the zeros before them none.
-    chart->pointAt(59);
+    // In the 60 positions the samples have their times; no point stands before them.
+    ASSERT_EQ(chart->spots().size(), 3);
+    chart->pointAt(2);
     EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  35.5 °C")))
         << chart->readout().toStdString();
     EXPECT_EQ(chart->readout().size(), QStringLiteral("00:00:00  35.5 °C").size());
     chart->pointAt(0);
-    EXPECT_EQ(chart->readout(), QStringLiteral("0.0 °C"));
+    EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  10.0 °C")))
+        << chart->readout().toStdString();
 
     home->topMenu()->chartOptions()->chooseWindow(ChartWindow::tenMinutes);
     EXPECT_EQ(home->topMenu()->chartOptions()->text(), QStringLiteral("10 minutos"));
@@ -175,7 +178,7 @@ TEST_F(ChartViewTest, TheTooltipIsAtMostSixtyPixelsWideAndWrapsLongerText) {
     frame.format = ValueFormat{3, QStringLiteral("mA")};  // the retransmission's
     chart.setFrame(frame);
     chart.pointAt(59);
-    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("x: 60 \ny: 100000.000"));
+    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("100000.000 mA"));
     EXPECT_LE(chart.tooltipTextWidth(), 60.0);
     EXPECT_GT(chart.tooltipRect().height(), 3 * 12.0) << "wrapped onto a third line";
 }
@@ -189,11 +192,74 @@ TEST_F(ChartViewTest, ReadOutsTakeTheFormatTheyAreHandedNotTheDeviceState) {
     frame.format = ValueFormat{2, QStringLiteral("bar")};
     chart.setFrame(frame);
     chart.pointAt(59);
-    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("x: 60 \ny: 12.50"));
+    EXPECT_EQ(chart.shownTooltip(), QStringLiteral("12.50 bar"));
     EXPECT_EQ(chart.readout(), QStringLiteral("12.50 bar"));
     // A new series keeps the format shown.
     chart.setSpots(spotsUpTo(7.0));
     EXPECT_EQ(chart.readout(), QStringLiteral("7.00 bar"));
+}
+
+TEST_F(ChartViewTest, TooltipAndReadOutSayWhatTheSampleWasWithItsTimeAndUnit) {
+    // Where error samples are drawn: just beyond a 0–100 range, at −2.5.
+    const qint64 at = QDateTime(QDate(2026, 3, 1), QTime(14, 30, 5)).toMSecsSinceEpoch();
+    struct Case {
+        double drawnAt;
+        SampleKind kind;
+        QString said;
+    };
+    const Case cases[] = {
+        {-20.0, SampleKind::reading, QStringLiteral("14:30:05  -20.0 °C")},
+        {-2.5, SampleKind::outOfRange, QStringLiteral("14:30:05  Fora da faixa")},
+        {102.5, SampleKind::sensorError, QStringLiteral("14:30:05  Erro Sensor")},
+    };
+    for (const Case& c : cases) {
+        ChartFrame frame;
+        frame.points = {QPointF(59, 50.0), QPointF(60, c.drawnAt)};
+        frame.kinds = {SampleKind::reading, c.kind};
+        frame.times = {at - 1000, at};
+        frame.xTo = kChartPointCount;
+        frame.format = ValueFormat{1, QStringLiteral("°C")};
+        chart.setFrame(frame);
+        chart.pointAt(1);
+        EXPECT_EQ(chart.readout(), c.said);
+        EXPECT_EQ(chart.shownTooltip(), c.said);
+        // An error sample is no end of a difference: it has no value.
+        chart.clearPins();
+        chart.pinAt(0);
+        chart.pinAt(1);
+        EXPECT_EQ(chart.difference().isEmpty(), c.kind != SampleKind::reading)
+            << c.said.toStdString();
+    }
+}
+
+TEST_F(ShellTest, TheSixtySampleViewDrawsOnlyTheSamplesTaken) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    SignalChart* chart = home->timerFunction()->chart();
+    EXPECT_TRUE(chart->spots().isEmpty()) << "no sample yet, no point";
+    board->setLiveValue(25.0);
+    tick();
+    ASSERT_EQ(chart->spots().size(), 1);
+    EXPECT_EQ(chart->spots().first(), QPointF(60, 25.0));
+    chart->pointAt(0);
+    EXPECT_TRUE(chart->readout().contains(QStringLiteral("  25.0")))
+        << chart->readout().toStdString();
+    tick();
+    EXPECT_EQ(chart->spots().size(), 2);
+    // 250 °C on the demo board's 0–100 range: drawn where errors are, read out as what it was.
+    board->setLiveValue(250.0);
+    tick();
+    ASSERT_EQ(chart->spots().size(), 3);
+    chart->pointAt(2);
+    EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  Fora da faixa")))
+        << chart->readout().toStdString();
+    EXPECT_EQ(chart->shownTooltip(), chart->readout());
+    // The exported samples say the word too, never the drawing position.
+    const QByteArray csv = home->timerFunction()->visibleSamplesCsv();
+    EXPECT_EQ(csv.count("\r\n"), 3) << "the header and the three samples, no placeholder";
+    EXPECT_TRUE(csv.contains(",Fora da faixa,")) << csv.toStdString();
+    EXPECT_FALSE(csv.contains("-2.5")) << csv.toStdString();
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(ShellTest, SilentBoardWhilePollingLeadsToFailurePageAndBackToTheLastTab) 
     EXPECT_EQ(again->pages()->currentIndex(), 2);
     EXPECT_TRUE(allZero(deviceState().chartSpotsIndication));
     EXPECT_TRUE(allZero(deviceState().chartSpotsRetransmission));
-    EXPECT_TRUE(allZero(again->timerFunction()->chart()->spots()));
+    EXPECT_TRUE(again->timerFunction()->chart()->spots().isEmpty()) << "no sample since";
 }
 
 // Stray bytes before three live replies in a row: the failure page, then "Reconectar" reads the

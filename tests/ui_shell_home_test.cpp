@@ -43,6 +43,26 @@ TEST(AppBar, SaysDemonstrationOnlyInDemoMode) {
     qApp->setProperty(kDemoModeProperty, QVariant());
 }
 
+// "Demonstração" is a word, not a control: no frame drawn round it, no focus to take.
+TEST(AppBar, DemonstrationIsAFlatWordWithoutAButtonsFrame) {
+    qApp->setProperty(kDemoModeProperty, true);
+    DefaultAppBar bar(true);
+    bar.resize(800, 60);
+    bar.show();
+    auto* label = bar.findChild<QLabel*>(QStringLiteral("appBarDemo"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    const QImage image = label->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QColor frame = label->palette().color(QPalette::Highlight);
+    int framed = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        framed += QColor(image.pixel(x, 0)) == frame ? 1 : 0;
+    }
+    EXPECT_LT(framed, image.width() / 4) << "the top edge is drawn as a frame";
+    qApp->setProperty(kDemoModeProperty, QVariant());
+}
+
 TEST_F(ShellTest, SizesFollowTheWindow) {
     start();
     auto* home = shown<HomePage>();

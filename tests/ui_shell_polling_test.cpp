@@ -19,7 +19,7 @@ TEST_F(ShellTest, SamplingTimeFiveProcessesEveryFifthTick) {
     auto* home = shown<HomePage>();
     ASSERT_NE(home, nullptr);
     const FittedText* indication = home->liveValuePanel()->indication();
-    const auto chartNewest = [home] { return home->timerFunction()->chart()->spots().at(59).y(); };
+    const auto chartNewest = [home] { return home->timerFunction()->chart()->spots().last().y(); };
 
     double value = 10.0;
     for (int tickNumber = 1; tickNumber <= 10; ++tickNumber) {
@@ -130,7 +130,7 @@ TEST_F(ShellTest, ChartKindMenuChangesItsFaceAtOnceAndTheChartItsSeries) {
     MenuItemTipoDeGrafico* menu = home->topMenu()->chartKindMenu();
     SignalChart* chart = home->timerFunction()->chart();
     EXPECT_EQ(menu->text(), QStringLiteral("Indicação"));
-    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 25.0);
+    EXPECT_DOUBLE_EQ(chart->spots().last().y(), 25.0);
 
     const QList<QAction*> items = menu->menu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -143,14 +143,16 @@ TEST_F(ShellTest, ChartKindMenuChangesItsFaceAtOnceAndTheChartItsSeries) {
     EXPECT_EQ(menu->text(), QStringLiteral("Retransmissão"));
     EXPECT_EQ(deviceState().graficoSelecionado, 1);
     tick();
-    EXPECT_DOUBLE_EQ(chart->spots().at(59).y(), 8.0);  // 25 % of 4…20 mA
-    chart->pointAt(59);
-    EXPECT_EQ(chart->shownTooltip(), QStringLiteral("x: 60 \ny: 8.000"));
+    EXPECT_DOUBLE_EQ(chart->spots().last().y(), 8.0);  // 25 % of 4…20 mA
+    chart->pointAt(static_cast<int>(chart->spots().size()) - 1);
+    EXPECT_TRUE(chart->shownTooltip().endsWith(QStringLiteral("  8.000 mA")))
+        << chart->shownTooltip().toStdString();
 
     // The chart need not wait for the tick: it takes the chosen series at once.
     items[0]->trigger();
     EXPECT_EQ(menu->text(), QStringLiteral("Indicação"));
-    EXPECT_EQ(chart->shownTooltip(), QStringLiteral("x: 60 \ny: 25.0"));
+    EXPECT_TRUE(chart->shownTooltip().endsWith(QStringLiteral("  25.0 °C")))
+        << chart->shownTooltip().toStdString();
 }
 
 }  // namespace

@@ -160,10 +160,16 @@ int nearestSpotIndex(const QList<QPointF>& spots, qreal x) {
     return best;
 }
 
-QString pointTooltipText(const QPointF& point, bool timed, int decimals) {
-    const QString where = timed ? clockText(static_cast<qint64>(point.x()))
-                                : QStringLiteral("x: ") + QString::number(point.x(), 'f', 0);
-    return where + QStringLiteral(" \ny: ") + QString::number(point.y(), 'f', decimals);
+QString sampleKindWord(SampleKind kind) {
+    switch (kind) {
+        case SampleKind::outOfRange:
+            return kForaDaFaixa;
+        case SampleKind::sensorError:
+            return kErroSensor;
+        case SampleKind::reading:
+            break;
+    }
+    return {};
 }
 
 QString clockText(qint64 atMs) {
@@ -183,7 +189,9 @@ QString valueText(double value, int decimals, const QString& unit, bool signedVa
 }  // namespace
 
 QString readoutText(const PointedSample& sample, int decimals, const QString& unit) {
-    const QString value = valueText(sample.value, decimals, unit, false);
+    const QString value = sample.kind == SampleKind::reading
+                              ? valueText(sample.value, decimals, unit, false)
+                              : sampleKindWord(sample.kind);
     return sample.atMs == PlotSample::kNoTime
                ? value
                : clockText(sample.atMs) + QStringLiteral("  ") + value;

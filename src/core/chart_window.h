@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "sample_rows.h"
 
@@ -50,10 +51,19 @@ QList<QPointF> thinToColumns(const SampleRows& source, SampleSpan span, bool ret
 // The span's rows as a CSV file of a recording: the header, then the rows.
 QByteArray csvOfSpan(const SampleRows& source, SampleSpan span);
 
-// A pointed sample: its time (PlotSample::kNoTime when it has none) and value.
+// What a chart point stands for: a value the board read, or one of its two error words, drawn
+// at a position beyond the range that is no value.
+enum class SampleKind : std::uint8_t { reading = 0, outOfRange, sensorError };
+
+// "Fora da faixa" or "Erro Sensor" for the error kinds; empty for a reading.
+QString sampleKindWord(SampleKind kind);
+
+// A pointed sample: its time (PlotSample::kNoTime when it has none), value and kind (an error
+// sample's value is only where it is drawn).
 struct PointedSample {
     qint64 atMs = PlotSample::kNoTime;
     double value = 0.0;
+    SampleKind kind = SampleKind::reading;
 };
 
 // What the read-outs give a value: its decimals and its unit ("°C", "mA"; may be empty).
@@ -66,14 +76,11 @@ struct ValueFormat {
 // Index (0…count-1) of the point whose x is nearest to `x`; -1 when there are no points.
 int nearestSpotIndex(const QList<QPointF>& spots, qreal x);
 
-// The tooltip of a pointed point, its value with `decimals`: "x: 60 \ny: 12.000" at one of the
-// 60 positions, "14:30:05 \ny: 12.000" at a time (`timed`: x is the time in ms).
-QString pointTooltipText(const QPointF& point, bool timed, int decimals);
-
 // The time of a sample on the clock, HH:MM:SS.
 QString clockText(qint64 atMs);
 
-// "14:30:05  25.0 °C": the time (when known), the value with `decimals` and the unit.
+// "14:30:05  25.0 °C": the time (when known), the value with `decimals` and the unit; an error
+// sample gives its word instead of a value ("14:30:05  Fora da faixa").
 QString readoutText(const PointedSample& sample, int decimals, const QString& unit);
 
 // Between two pointed samples, the later minus the earlier: "Diferença: +1.5 °C em 00:01:05"

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 #include "display_text.h"
 #include "history_rows.h"
@@ -34,13 +35,15 @@ class PageWriter {
         painter_.setFont(font);
     }
 
+    // A line; one longer than the width (a SHA-256, a long name) goes on over the next lines,
+    // whole, rather than ending in "…".
     void line(const QString& text, double points = 9.5, bool bold = false) {
         setFont(points, bold);
-        const QFontMetrics metrics(painter_.font(), painter_.device());
-        const QRect box(area_.left(), y_, area_.width(), metrics.height());
-        painter_.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(displayText(text), Qt::ElideRight, area_.width()));
-        y_ += metrics.height();
+        const QString shown = displayText(text);
+        const QRect box = painter_.boundingRect(
+            QRect(area_.left(), y_, area_.width(), area_.height()), kWrapped, shown);
+        painter_.drawText(box, kWrapped, shown);
+        y_ += box.height();
     }
 
     // Text wrapped over as many lines as it needs.
@@ -54,21 +57,33 @@ class PageWriter {
         y_ += box.height();
     }
 
-    // A row of cells over the columns (fractions of the width).
+    // A row of cells over the columns (fractions of the width); a cell wider than its column
+    // goes on over the next lines, and the row is as tall as its tallest cell.
     void row(const QStringList& cells, const QList<double>& columns, bool bold = false,
              double points = 9.0) {
-        setFont(points, bold);
-        const QFontMetrics metrics(painter_.font(), painter_.device());
+        const int height = rowHeight(cells, columns, bold, points);
         int x = area_.left();
         for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
-            const int width = static_cast<int>(area_.width() * columns.at(i));
-            const QRect box(x, y_, width - metrics.averageCharWidth(), metrics.height());
-            painter_.drawText(
-                box, Qt::AlignLeft | Qt::AlignVCenter,
-                metrics.elidedText(displayText(cells.at(i)), Qt::ElideRight, box.width()));
-            x += width;
+            const QRect box = cellBox(x, columns.at(i), height);
+            painter_.drawText(box, kWrapped, displayText(cells.at(i)));
+            x += columnWidth(columns.at(i));
         }
-        y_ += metrics.height();
+        y_ += height;
+    }
+
+    [[nodiscard]] int rowHeight(const QStringList& cells, const QList<double>& columns,
+                                bool bold = false, double points = 9.0) {
+        setFont(points, bold);
+        const QFontMetrics metrics(painter_.font(), painter_.device());
+        int height = metrics.height();
+        int x = area_.left();
+        for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
+            const QRect bounds = painter_.boundingRect(cellBox(x, columns.at(i), area_.height()),
+                                                       kWrapped, displayText(cells.at(i)));
+            height = std::max(height, bounds.height());
+            x += columnWidth(columns.at(i));
+        }
+        return height;
     }
 
     void rule() {
@@ -78,12 +93,18 @@ class PageWriter {
     }
     void space() { y_ += gap(); }
     [[nodiscard]] int remaining() const { return area_.bottom() - y_; }
-    [[nodiscard]] int rowHeight(double points = 9.0) {
-        setFont(points, false);
-        return QFontMetrics(painter_.font(), painter_.device()).height();
-    }
 
   private:
+    static constexpr int kWrapped = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+    [[nodiscard]] int columnWidth(double fraction) const {
+        return static_cast<int>(area_.width() * fraction);
+    }
+    [[nodiscard]] QRect cellBox(int x, double fraction, int height) const {
+        const QFontMetrics metrics(painter_.font(), painter_.device());
+        return {x, y_, columnWidth(fraction) - metrics.averageCharWidth(), height};
+    }
+
     [[nodiscard]] int gap() const { return painter_.device()->logicalDpiY() / 8; }
 
     QPainter& painter_;
@@ -223,15 +244,15 @@ QByteArray reportPdf(const BoardReport& report) {
         page.row({QStringLiteral("Hora"), QStringLiteral("Campo"), QStringLiteral("Antes"),
                   QStringLiteral("Enviado"), QStringLiteral("Resultado")},
                  entryColumns, true, 8.0);
-        const int height = page.rowHeight(8.0);
         for (const history::StoredWrite& write : report.recentWrites) {
             for (const history::FieldWrite& field : write.record.fields) {
-                if (page.remaining() < height) {
+                const QStringList cells{history::shownTime(write.record.time),
+                                        fieldLabel(field.field), field.before.shown,
+                                        field.sent.shown, history::verdictText(field)};
+                if (page.remaining() < page.rowHeight(cells, entryColumns, false, 8.0)) {
                     break;  // one page: what does not fit is left out
                 }
-                page.row({history::shownTime(write.record.time), fieldLabel(field.field),
-                          field.before.shown, field.sent.shown, history::verdictText(field)},
-                         entryColumns, false, 8.0);
+                page.row(cells, entryColumns, false, 8.0);
             }
         }
     }

@@ -41,17 +41,19 @@ QString catalogueText(const QStringList& catalogue, integer index) {
 
 }  // namespace
 
-QLabel* MenuParteDispositivo::addLine(QVBoxLayout* column, const QString& label,
-                                      const QString& objectName) {
+// A value gives way before its caption: on a narrow window it ends with "…" and its tool tip
+// holds it whole, so no column's text runs into the next.
+ElidedLabel* MenuParteDispositivo::addLine(QVBoxLayout* column, const QString& label,
+                                           const QString& objectName) {
     auto* line = new QWidget(this);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeText(label, true, line));
-    auto* value = makeText(QString(), false, line);
+    auto* value = new ElidedLabel(line);
+    value->setFont(pageFont(value, false));
     value->setObjectName(objectName);
-    layout->addWidget(value);
-    layout->addStretch(1);
+    layout->addWidget(value, 1);
     column->addWidget(line);
     column->addStretch(1);
     return value;
@@ -103,6 +105,8 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     rangeMinimum_ = addLine(third, QStringLiteral("Faixa mínima: "), QStringLiteral("rangeMin"));
     rangeMaximum_ = addLine(third, QStringLiteral("Faixa máxima: "), QStringLiteral("rangeMax"));
     errorSignal_ = addLine(third, QStringLiteral("Sinal de erro: "), QStringLiteral("errorSignal"));
+    updateRate_ =
+        addLine(third, QStringLiteral("Taxa de atualização: "), QStringLiteral("updateRate"));
 
     // This board's history and its one-page report.
     auto* actions = new QHBoxLayout;
@@ -147,20 +151,29 @@ void MenuParteDispositivo::refresh() {
     const DeviceState& state = deviceState();
     name_->setText(displayText(state.nomeAmigavelPLACA.value()));
     port_->setFullText(QStringLiteral("[") + nomeDaPorta_ + QStringLiteral("]"));
-    hardwareVersion_->setText(displayText(shownVersion(state.versaoDeHardwarePLACA)));
-    firmwareVersion_->setText(displayText(shownVersion(state.versaoDeFirmwarePLACA)));
-    serialNumber_->setText(displayText(state.numeroSerialPLACA));
-    input_->setText(catalogueText(listaNomesDeSensores(), state.tipoDeEntradaPLACA));
-    output_->setText(catalogueText(listaNomesDeSaidas(), state.tipoDeSaidaPLACA));
-    offset_->setText(shortestRealText(state.offsetPLACA));
-    rangeMinimum_->setText(shortestRealText(state.faixaMinimaPLACA));
-    rangeMaximum_->setText(shortestRealText(state.faixaMaximaPLACA));
-    errorSignal_->setText(shownErrorSignal(state.sinalDeErroPLACA));
-    // The board's sensor limits, which its range must keep within.
+    hardwareVersion_->setFullText(shownVersion(state.versaoDeHardwarePLACA));
+    firmwareVersion_->setFullText(shownVersion(state.versaoDeFirmwarePLACA));
+    serialNumber_->setFullText(state.numeroSerialPLACA);
+    input_->setFullText(catalogueText(listaNomesDeSensores(), state.tipoDeEntradaPLACA));
+    output_->setFullText(catalogueText(listaNomesDeSaidas(), state.tipoDeSaidaPLACA));
+    // The board's values in the indication's unit.
+    const auto withUnit = [&state](double value) {
+        return state.unidadeIndicacao.isEmpty()
+                   ? shortestRealText(value)
+                   : shortestRealText(value) + QLatin1Char(' ') + state.unidadeIndicacao;
+    };
+    offset_->setFullText(withUnit(state.offsetPLACA));
+    rangeMinimum_->setFullText(withUnit(state.faixaMinimaPLACA));
+    rangeMaximum_->setFullText(withUnit(state.faixaMaximaPLACA));
+    errorSignal_->setFullText(shownErrorSignal(state.sinalDeErroPLACA));
+    updateRate_->setFullText(QString::number(state.tempoDeAmostragemPLACA) +
+                             (state.tempoDeAmostragemPLACA == 1 ? QStringLiteral(" segundo")
+                                                                : QStringLiteral(" segundos")));
+    // The board's sensor limits, which its range must keep within, under the line's own text.
     const QString limits =
         QStringLiteral("Limites do sensor: ") + state::sensorLimitsText(state.tipoDeEntradaPLACA);
-    for (QLabel* line : {input_, rangeMinimum_, rangeMaximum_}) {
-        line->setToolTip(plainToolTip(limits));
+    for (ElidedLabel* line : {input_, rangeMinimum_, rangeMaximum_}) {
+        line->setToolTip(plainToolTip(line->fullText() + QLatin1Char('\n') + limits));
     }
 }
 

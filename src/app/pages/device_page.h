@@ -30,20 +30,21 @@ class MenuParteDispositivo : public QWidget {
     void reportRequested();
 
   private:
-    QLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);
+    ElidedLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);
 
     QString nomeDaPorta_;
     QLabel* name_ = nullptr;
     ElidedLabel* port_ = nullptr;
-    QLabel* hardwareVersion_ = nullptr;
-    QLabel* firmwareVersion_ = nullptr;
-    QLabel* serialNumber_ = nullptr;
-    QLabel* input_ = nullptr;
-    QLabel* output_ = nullptr;
-    QLabel* offset_ = nullptr;
-    QLabel* rangeMinimum_ = nullptr;
-    QLabel* rangeMaximum_ = nullptr;
-    QLabel* errorSignal_ = nullptr;
+    ElidedLabel* hardwareVersion_ = nullptr;
+    ElidedLabel* firmwareVersion_ = nullptr;
+    ElidedLabel* serialNumber_ = nullptr;
+    ElidedLabel* input_ = nullptr;
+    ElidedLabel* output_ = nullptr;
+    ElidedLabel* offset_ = nullptr;
+    ElidedLabel* rangeMinimum_ = nullptr;
+    ElidedLabel* rangeMaximum_ = nullptr;
+    ElidedLabel* errorSignal_ = nullptr;
+    ElidedLabel* updateRate_ = nullptr;
     QLabel* notice_ = nullptr;
     Subscription nameSubscription_;
 };

@@ -159,6 +159,8 @@ TimerFunction::Shown TimerFunction::present() const {
     now.span = selectWindow(liveSource(), state.chartWindow);
     now.spots[0] = state.chartSpotsIndication;
     now.spots[1] = state.chartSpotsRetransmission;
+    now.kinds[0] = state.chartKindsIndication;
+    now.kinds[1] = state.chartKindsRetransmission;
     now.spotsTaken = state.chartSpotsTaken;
     return now;
 }
@@ -208,13 +210,19 @@ void TimerFunction::drawFrame() {
         }
     }
     if (state.chartWindow == ChartWindow::lastSixtySamples) {
-        frame.points = view.spots[retransmission ? 1 : 0];
+        // Only the points that are samples: the zeros the series start with are none.
+        const QList<QPointF>& spots = view.spots[retransmission ? 1 : 0];
+        const QList<SampleKind>& kinds = view.kinds[retransmission ? 1 : 0];
+        const qsizetype taken =
+            std::clamp<qsizetype>(view.spotsTaken, 0, std::min(spots.size(), kinds.size()));
+        frame.points = spots.mid(spots.size() - taken);
+        frame.kinds = kinds.mid(kinds.size() - taken);
         frame.xFrom = 1.0;
         frame.xTo = kChartPointCount;
         frame.times.fill(PlotSample::kNoTime, frame.points.size());
         // The newest points are the newest samples of the history.
-        const qsizetype taken = std::min<qsizetype>(view.spotsTaken, view.span.count);
-        for (qsizetype k = 0; k < taken && k < frame.times.size(); ++k) {
+        const qsizetype timed = std::min<qsizetype>(taken, view.span.count);
+        for (qsizetype k = 0; k < timed; ++k) {
             frame.times[frame.times.size() - 1 - k] =
                 rows.sampleAt(view.span.first + view.span.count - 1 - k).atMs;
         }

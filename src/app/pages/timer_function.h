@@ -86,7 +86,8 @@ class TimerFunction : public QWidget {
     struct Shown {
         SampleRows rows;
         SampleSpan span;
-        std::array<QList<QPointF>, 2> spots;  // the 60 points of each kind
+        std::array<QList<QPointF>, 2> spots;     // the 60 points of each kind
+        std::array<QList<SampleKind>, 2> kinds;  // what each of them stands for
         integer spotsTaken = 0;
     };
     [[nodiscard]] Shown present() const;

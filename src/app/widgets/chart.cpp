@@ -185,7 +185,7 @@ SignalChart::SignalChart(QWidget* parent) : QChartView(new QChart(), parent) {
     }
 
     applyTheme();
-    setSpots(geradorDePontosParaGrafico());
+    setSpots({});
 }
 
 void SignalChart::setSpots(const QList<QPointF>& spots) {
@@ -372,6 +372,7 @@ PointedSample SignalChart::pointed(int index) const {
     PointedSample sample;
     const QPointF point = frame_.points.value(index);
     sample.value = point.y();
+    sample.kind = frame_.kinds.value(index, SampleKind::reading);
     if (frame_.timed) {
         sample.atMs = static_cast<qint64>(point.x());
     } else if (index < frame_.times.size()) {
@@ -386,7 +387,9 @@ void SignalChart::pointAt(int index) {
 }
 
 void SignalChart::pinAt(int index) {
-    if (index < 0 || index >= frame_.points.size() || !std::isfinite(frame_.points[index].y())) {
+    // An error sample has no value to subtract.
+    if (index < 0 || index >= frame_.points.size() || !std::isfinite(frame_.points[index].y()) ||
+        frame_.kinds.value(index, SampleKind::reading) != SampleKind::reading) {
         return;
     }
     if (pinned_.size() == 2) {
@@ -442,8 +445,11 @@ void SignalChart::placeMark() {
         return;
     }
     const QPointF spot = frame_.points[markedIndex_];
-    // The longer windows have no positions and tell the time instead.
-    tooltip_ = pointTooltipText(spot, frame_.timed, frame_.format.decimals);
+    // The tooltip and the read-out say the same: the time, and the value with its unit or the
+    // error word.
+    const QString said =
+        readoutText(pointed(markedIndex_), frame_.format.decimals, frame_.format.unit);
+    tooltip_ = said;
     tooltipText_->setTextWidth(-1);
     tooltipText_->setPlainText(tooltip_);
     if (tooltipText_->boundingRect().width() > kTooltipTextWidth) {
@@ -459,8 +465,7 @@ void SignalChart::placeMark() {
         QRectF(at.x() - kMarkRadius, at.y() - kMarkRadius, 2 * kMarkRadius, 2 * kMarkRadius));
 
     readoutLine_->setLine(QLineF(at.x(), plot.top(), at.x(), plot.bottom()));
-    readoutLabel_->setText(
-        readoutText(pointed(markedIndex_), frame_.format.decimals, frame_.format.unit));
+    readoutLabel_->setText(said);
     const qreal readoutWidth = readoutLabel_->boundingRect().width();
     readoutLabel_->setPos(
         at.x() + 6 + readoutWidth <= plot.right() ? at.x() + 6 : at.x() - 6 - readoutWidth,

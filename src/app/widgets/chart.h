@@ -28,6 +28,9 @@ struct ChartFrame {
     // x is the time in ms (the longer windows) or the position 1…60 (the 60 samples).
     bool timed = false;
     QList<QPointF> points;
+    // What each point stands for (a reading when the list is shorter): an error sample's point
+    // is only where it is drawn, and its read-out gives the word.
+    QList<SampleKind> kinds;
     // For positions: each point's time, PlotSample::kNoTime when unknown.
     QList<qint64> times;
     double xFrom = 1.0;
@@ -43,13 +46,13 @@ struct ChartFrame {
 // The chart of one series: a line with dots over a translucent area, value labels on the left
 // in a fixed reserve (the plot does not move when the values change), clock times below for
 // the longer windows. Pointing shows the nearest point's tooltip and a line with the sample's
-// time and value; two clicks show the difference between two samples.
+// time and value (or its error word); two clicks show the difference between two readings.
 class SignalChart : public QChartView {
     Q_OBJECT
   public:
     explicit SignalChart(QWidget* parent = nullptr);
 
-    // The 60 positions of a series, without times, in the format shown so far.
+    // Positions of a series (the newest at 60), without times, in the format shown so far.
     void setSpots(const QList<QPointF>& spots);
     void setFrame(const ChartFrame& frame);
     [[nodiscard]] const QList<QPointF>& spots() const { return frame_.points; }

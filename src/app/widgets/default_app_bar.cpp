@@ -34,9 +34,12 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
         auto* demo = new QLabel(QStringLiteral("Demonstração"), this);
         demo->setObjectName(QStringLiteral("appBarDemo"));
         demo->setTextFormat(Qt::PlainText);
+        // A flat word beside the title, with no frame, no hover and no focus: nothing to press.
         demo->setStyleSheet(QStringLiteral(
-            "QLabel { color: palette(highlight); border: 1px solid palette(highlight);"
-            " border-radius: 4px; padding: 2px 6px; font-size: 14px; }"));
+            "QLabel { color: palette(highlight); background: transparent; border: none;"
+            " padding: 0px; font-size: 14px; font-weight: bold; font-style: italic; }"));
+        demo->setFocusPolicy(Qt::NoFocus);
+        demo->setAttribute(Qt::WA_Hover, false);
         row->addSpacing(12);
         row->addWidget(demo);
     }

@@ -40,7 +40,22 @@ void shiftIn(QList<QPointF>& series, double newest) {
     series[kChartPointCount - 1] = QPointF(kChartPointCount, newest);
 }
 
+void shiftIn(QList<SampleKind>& kinds, SampleKind newest) {
+    if (kinds.size() != kChartPointCount) {
+        kinds = QList<SampleKind>(kChartPointCount);
+    }
+    kinds.removeFirst();
+    kinds.append(newest);
+}
+
 }  // namespace
+
+SampleKind sampleKindOf(const QString& text) {
+    if (text == kForaDaFaixa) {
+        return SampleKind::outOfRange;
+    }
+    return text == kErroSensor ? SampleKind::sensorError : SampleKind::reading;
+}
 
 std::optional<QPointF> chartValues(const QString& indicationText,
                                    const QString& retransmissionText) {
@@ -69,6 +84,8 @@ void atualizaValoresGrafico(const QString& indicationText, const QString& retran
     }
     shiftIn(s.chartSpotsIndication, values->x());
     shiftIn(s.chartSpotsRetransmission, values->y());
+    shiftIn(s.chartKindsIndication, sampleKindOf(indicationText));
+    shiftIn(s.chartKindsRetransmission, sampleKindOf(retransmissionText));
     s.chartSpotsTaken = std::min<integer>(s.chartSpotsTaken + 1, kChartPointCount);
 }
 
@@ -76,6 +93,8 @@ void cleanChartSpots() {
     DeviceState& s = deviceState();
     s.chartSpotsIndication = geradorDePontosParaGrafico();
     s.chartSpotsRetransmission = geradorDePontosParaGrafico();
+    s.chartKindsIndication = QList<SampleKind>(kChartPointCount);
+    s.chartKindsRetransmission = QList<SampleKind>(kChartPointCount);
     s.chartSpotsTaken = 0;
 }
 

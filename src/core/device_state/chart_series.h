@@ -15,6 +15,9 @@ namespace qlx {
 std::optional<QPointF> chartValues(const QString& indicationText,
                                    const QString& retransmissionText);
 
+// What a sample's text stands for: a reading, or one of the two error words.
+SampleKind sampleKindOf(const QString& text);
+
 // Moves both chart series on by one sample; logs "Failed to add new spot: " and leaves them
 // unchanged when a text is neither a number nor one of the two error words.
 void atualizaValoresGrafico(const QString& indicationText, const QString& retransmissionText);

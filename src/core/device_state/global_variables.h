@@ -101,6 +101,9 @@ struct DeviceState {
     integer contadorDeAmostragem = 0;
     QList<QPointF> chartSpotsIndication = geradorDePontosParaGrafico();
     QList<QPointF> chartSpotsRetransmission = geradorDePontosParaGrafico();
+    // What each of the 60 points stands for: the error samples' points are drawn beyond the range.
+    QList<SampleKind> chartKindsIndication = QList<SampleKind>(kChartPointCount);
+    QList<SampleKind> chartKindsRetransmission = QList<SampleKind>(kChartPointCount);
     // How many of the 60 points hold samples since the series were last cleaned (at most 60):
     // the newest of them are the history's newest rows.
     integer chartSpotsTaken = 0;
