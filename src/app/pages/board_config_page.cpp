@@ -471,7 +471,13 @@ void MenuParteIndicacao::startSend() {
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
+            emit saveSettled();
         });
+}
+
+bool MenuParteIndicacao::saveEdits() {
+    onSavePressed();
+    return envioEmAndamento_;
 }
 
 }  // namespace qlx::ui

@@ -70,8 +70,12 @@ class MenuParteIndicacao : public QWidget {
     // The pause before a transfer, in which the "sending" label gets drawn.
     void setSendDelay(std::chrono::milliseconds delay) { sendDelay_ = delay; }
     [[nodiscard]] bool envioEmAndamento() const { return envioEmAndamento_; }
+    // Saves the edits as the save button does; false when no send was started.
+    bool saveEdits();
 
   signals:
+    // A save is over, its verification shown.
+    void saveSettled();
     // "Modo bancada" was chosen with the opened profile.
     void benchModeRequested(const qlx::ConfigProfile& profile, bool withName);
 

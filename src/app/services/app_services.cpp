@@ -37,6 +37,7 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
         .simulatedBoard = config.simulatedBoard});
     services->chooseReportPath =
         config.chooseReportPath ? config.chooseReportPath : SavePathChooser(pdfDialogPathChooser);
+    services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
     return services;
 }
 
