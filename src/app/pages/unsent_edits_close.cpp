@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "board_config_page.h"
 #include "device_config_state.h"
