@@ -72,6 +72,10 @@ class ShellTest : public ::testing::Test {
                             std::function<void(int)> answered) {
             questions.push_back({question, std::move(answered)});
         };
+        result.askList = [this](QWidget* /*parent*/, const ListQuestion& question,
+                                std::function<void(int)> answered) {
+            listQuestions.push_back({question, std::move(answered)});
+        };
         result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
         result.historyDatabasePath = historyPath();
         result.chooseExportPath = [this](QWidget* /*parent*/, const SaveDialog& dialog,
@@ -152,6 +156,11 @@ class ShellTest : public ::testing::Test {
         std::function<void(int)> answer;
     };
     std::vector<Asked> questions;
+    struct AskedList {
+        ListQuestion question;
+        std::function<void(int)> answer;
+    };
+    std::vector<AskedList> listQuestions;
     QTemporaryDir dataFolder;
 };
 

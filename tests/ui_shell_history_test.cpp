@@ -22,6 +22,7 @@
 #include "device_config_state.h"
 #include "history_dialog.h"
 #include "history_service.h"
+#include "history_texts.h"
 #include "stalled_server.h"
 #include "throwaway_postgres.h"
 #include "ui_shell_fixture.h"
@@ -84,9 +85,33 @@ TEST_F(HistoryShellTest, ASaveIsRecordedShownNewestFirstExportedAndItsAsFoundRes
     EXPECT_FALSE(restore->isEnabled());
     dialog->table()->selectRow(0);
     ASSERT_TRUE(restore->isEnabled());
+    board->clearReceivedFrames();
+    restore->click();
+    // Nothing goes to the board before the changes were seen, field by field.
+    ASSERT_EQ(listQuestions.size(), 1U);
+    const ListQuestion& asked = listQuestions.front().question;
+    EXPECT_EQ(
+        asked.rows,
+        (QList<QStringList>{{QStringLiteral("Offset"), QStringLiteral("3.5"),
+                             history::shownText(BoardField::offset, original[BoardField::offset])},
+                            {fieldLabel(BoardField::name), QStringLiteral("Estufa"),
+                             original.get<QString>(BoardField::name)}}));
+    EXPECT_EQ(asked.buttons,
+              (QStringList{QStringLiteral("Restaurar"), QStringLiteral("Cancelar")}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->configPage()->envioEmAndamento());
+    // "Cancelar" writes nothing and leaves the box open to choose again.
+    std::exchange(listQuestions, {}).front().answer(1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->configPage()->envioEmAndamento());
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+    EXPECT_EQ(deviceState().offsetPLACA, 3.5);
+    ASSERT_TRUE(dialog->isVisible());
+    restore->click();
+    ASSERT_EQ(listQuestions.size(), 1U);
     {
         const QuietConsole quiet;
-        restore->click();
+        std::exchange(listQuestions, {}).front().answer(0);
         ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
     }
     EXPECT_EQ(deviceState().offsetPLACA, original.get<double>(BoardField::offset));
@@ -159,6 +184,12 @@ TEST_F(HistoryShellTest, ARestoreWritesBackTheBoardsOwnDigits) {
     {
         const QuietConsole quiet;
         dialog->findChild<QPushButton*>(QStringLiteral("historyRestoreButton"))->click();
+        // The page shows 1.3 either way; the question names the digits that go out.
+        ASSERT_EQ(listQuestions.size(), 1U);
+        EXPECT_EQ(listQuestions.front().question.rows,
+                  (QList<QStringList>{
+                      {QStringLiteral("Offset"), QStringLiteral("1.3"), QStringLiteral("1.25")}}));
+        std::exchange(listQuestions, {}).front().answer(0);
         ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
     }
     ASSERT_FALSE(board->receivedFrames().isEmpty());

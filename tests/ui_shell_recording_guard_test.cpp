@@ -311,6 +311,7 @@ class LeftoverJournalTest : public RecordingGuardTest {
     // Shows the window and waits for the first question of the start-up: a message or the list.
     void startWithLeftovers() {
         AppConfig withFolders = config();
+        withFolders.askList = {};  // the leftovers' list is the real box, driven by its buttons
         withFolders.chooseFolder = [this](QWidget* /*parent*/,
                                           std::function<void(const QString&)> onChosen) {
             pendingFolders.push_back(std::move(onChosen));

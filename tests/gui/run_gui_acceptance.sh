@@ -24,6 +24,8 @@ cli=$5 # reads the tool's history back
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
 # shellcheck source=profile_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
+# shellcheck source=ask_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/ask_scenarios.sh"
 
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -776,6 +778,8 @@ run_scenario profile_opened_saved_and_verified
 run_scenario enter_in_a_field_saves
 # Last before the reconnection, which builds the page again: the refusal's line moves the rows.
 run_scenario refused_paste_changes_nothing
+run_scenario closing_with_unsent_edits_asks_first
+run_scenario restore_question_writes_only_after_restaurar
 run_scenario reconnects_after_silence
 run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 # Runs the tool again, in bench mode, on two other boards, then as before on the board plugged in

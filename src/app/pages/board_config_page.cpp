@@ -522,6 +522,7 @@ void MenuParteIndicacao::startSend() {
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
+            emit saveSettled();
         });
 }
 
@@ -595,6 +596,11 @@ void MenuParteIndicacao::showBoardRead(const ConfigRead& read) {
                                differing.join(QStringLiteral(", ")));
         verification_->setStyleSheet(mainTextStyleSheet(buttonColour(ButtonColour::orangeAccent)));
     }
+}
+
+bool MenuParteIndicacao::saveEdits() {
+    onSavePressed();
+    return envioEmAndamento_;
 }
 
 }  // namespace qlx::ui

@@ -78,8 +78,12 @@ class MenuParteIndicacao : public QWidget {
     // Reads the board's configuration and compares it with the page: the board's values are
     // taken over, the edits not yet sent stay, and what differs is named.
     void readBoardAgain();
+    // Saves the edits as the save button does; false when no send was started.
+    bool saveEdits();
 
   signals:
+    // A save is over, its verification shown.
+    void saveSettled();
     // "Modo bancada" was chosen with the opened profile.
     void benchModeRequested(const qlx::ConfigProfile& profile, bool withName);
 

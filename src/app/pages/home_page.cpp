@@ -17,6 +17,7 @@
 #include "checked_save.h"
 #include "config_transfer.h"
 #include "default_app_bar.h"
+#include "device_config_state.h"
 #include "device_page.h"
 #include "fitted_widgets.h"
 #include "global_variables.h"
@@ -27,9 +28,11 @@
 #include "menu_widgets.h"
 #include "navigator.h"
 #include "report_pdf.h"
+#include "restore_question.h"
 #include "save_record.h"
 #include "shared_styles.h"
 #include "timer_function.h"
+#include "unsent_edits_close.h"
 
 namespace qlx::ui {
 
@@ -224,6 +227,14 @@ void HomePage::resizeEvent(QResizeEvent* event) {
     applyWindowSize();
 }
 
+void HomePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!closeWatched_ && window() != this) {
+        closeWatched_ = true;
+        new UnsentEditsClose(configPage_, services_->askList, window());
+    }
+}
+
 void HomePage::applyWindowSize() {
     const QSize windowSize = window()->size();
     const int w = windowSize.width();
@@ -276,19 +287,41 @@ HistoryDialog* HomePage::showHistory() {
                                      services_->chooseExportPath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &HistoryDialog::restoreRequested, this,
-            [this, dialog](const ConfigProfile& profile) {
-                setStateMenu(0);  // the configuration page shows the save and its verification
-                // Applied and verified as an opened profile is, the name included.
-                if (!configPage_->applyAndSave(profile, true)) {
-                    configPage_->showNotice(QStringLiteral(
-                        "A configuração do histórico não foi enviada: ela é igual à da placa, um "
-                        "valor dela não vale para esta placa, ou um envio ou registro está em "
-                        "andamento."));
+            [this, dialog = QPointer<HistoryDialog>(dialog)](const ConfigProfile& profile) {
+                const FieldValues held = state::heldBoardConfiguration(deviceState());
+                const ListQuestion question =
+                    restoreQuestion(held, state::boardConfiguration(deviceState()),
+                                    profileTarget(profile, held, true));
+                if (question.rows.isEmpty()) {
+                    restoreAsFound(profile);  // says why nothing was sent
+                    dialog->close();
+                    return;
                 }
-                dialog->close();
+                // Nothing is written until the changes were seen and "Restaurar" chosen.
+                services_->askList(dialog, question,
+                                   [self = QPointer<HomePage>(this), dialog, profile](int button) {
+                                       if (self == nullptr || button != 0) {
+                                           return;
+                                       }
+                                       self->restoreAsFound(profile);
+                                       if (dialog != nullptr) {
+                                           dialog->close();
+                                       }
+                                   });
             });
     dialog->show();
     return dialog;
+}
+
+void HomePage::restoreAsFound(const ConfigProfile& profile) {
+    setStateMenu(0);  // the configuration page shows the save and its verification
+    // Applied and verified as an opened profile is, the name included.
+    if (!configPage_->applyAndSave(profile, true)) {
+        configPage_->showNotice(QStringLiteral(
+            "A configuração do histórico não foi enviada: ela é igual à da placa, um "
+            "valor dela não vale para esta placa, ou um envio ou registro está em "
+            "andamento."));
+    }
 }
 
 void HomePage::saveReport() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app_services.h"
+#include "config_profile.h"
 
 class QStackedWidget;
 class QToolButton;
@@ -62,10 +63,13 @@ class HomePage : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void applyWindowSize();
     void watchHistory();
+    // Writes a past configuration back as found, or says why it was not sent.
+    void restoreAsFound(const ConfigProfile& profile);
 
     AppServicesPtr services_;
     QWidget* body_ = nullptr;
@@ -78,6 +82,7 @@ class HomePage : public QWidget {
     MenuParteDispositivo* devicePage_ = nullptr;
     MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;
+    bool closeWatched_ = false;  // closing the window asks about unsent edits
 };
 
 }  // namespace qlx::ui

@@ -49,6 +49,7 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->chooseReportPath = config.chooseReportPath
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
+    services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
     return services;
 }
 

@@ -99,6 +99,7 @@ struct AppServices {
     DialogPathChooser chooseExportPath;
     DialogPathChooser chooseReportPath;
     QString diagnosticLogPath;
+    ListQuestionAsker askList;  // questions about several fields: what a write would change
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
     // What that attempt read, plausible or not; nullopt when it found no port.
