@@ -120,8 +120,7 @@ TEST(CheckedSave, OnlyARegularFileOrANewOneInAWritableFolderIsATarget) {
         {"existing file", folder.filePath(QStringLiteral("velho.csv")), {}},
         {"folder", folder.path(), "o caminho escolhido é uma pasta"},
         {"named pipe", fifo, "o caminho escolhido não é um arquivo comum"},
-        {"missing folder", folder.filePath(QStringLiteral("sumiu/x.csv")),
-         "a pasta não existe"},
+        {"missing folder", folder.filePath(QStringLiteral("sumiu/x.csv")), "a pasta não existe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
