@@ -185,6 +185,18 @@ QStringList schemaStatements(bool server, int version) {
     return statements;
 }
 
+// The server's common case, told by one statement outside any transaction and lock: its schema
+// is this build's, so there is nothing to make or migrate. Anything else (no such table, an older
+// or newer version, a failure) goes the full way under the lock, which says what is wrong; a
+// statement that fails here leaves no transaction behind.
+bool holdsThisSchema(QSqlDatabase& db) {
+    QSqlQuery version(db);
+    version.setForwardOnly(true);
+    return version.exec(QStringLiteral("SELECT MAX(version) FROM %1").arg(kVersionTable)) &&
+           version.next() && !version.value(0).isNull() &&
+           version.value(0).toInt() == kSchemaVersion;
+}
+
 // Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
 // NOTHING", as few statements as the limit of bound values allows; empty when all went in.
 QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
@@ -509,6 +521,9 @@ int HistoryDatabase::serverSocket() const {
 
 QString HistoryDatabase::prepareSchema() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (server_ && holdsThisSchema(db)) {
+        return {};
+    }
     if (!db.transaction()) {
         return QStringLiteral("o histórico %1 não pode ser lido: %2")
             .arg(shownLocation_, lastError());
