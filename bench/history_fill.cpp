@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     const QDateTime start(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC);
     {
         HistoryDatabase history;
-        const QString problem = history.openLocal(path);
+        QString problem = history.openLocal(path);
         if (problem.isEmpty()) {
-            history.record(sampleWrite(start));
+            problem = history.record(sampleWrite(start));
         }
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "history_fill: %s\n", qPrintable(problem));

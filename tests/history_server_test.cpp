@@ -305,6 +305,84 @@ TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotCha
               QStringLiteral("4"));
 }
 
+// Every open checks the server's schema, whether it is this build's (the quick way) or not: a new
+// database gets it, an older one is migrated, and one the tool cannot use is refused untouched.
+TEST(HistoryServerTest, EachOpenFindsTheServersSchemaReadyOrMakesMigratesOrRefusesIt) {
+    QLX_START_POSTGRES(server);
+    struct Case {
+        const char* name;
+        const char* before;   // run on a database that holds this build's schema; null: a new one
+        const char* refusal;  // empty: the open works and leaves this build's schema
+    };
+    const std::vector<Case> cases{
+        {"a new database", nullptr, ""},
+        {"this build's schema", "SELECT 1", ""},
+        {"other tables beside the history's", "CREATE TABLE bench_notes (id INTEGER)", ""},
+        {"an older schema",
+         "ALTER TABLE history_writes DROP COLUMN profile_name, DROP COLUMN profile_sha256; "
+         "ALTER TABLE history_entries DROP COLUMN not_sent; "
+         "UPDATE history_schema_version SET version = 1",
+         ""},
+        {"a newer schema", "UPDATE history_schema_version SET version = 99",
+         "esquema 99, mais novo que o 3"},
+        {"no schema version", "DELETE FROM history_schema_version",
+         "a versão do esquema do histórico não pode ser lida"},
+        {"another program's tables of the same names",
+         "DROP TABLE history_schema_version, history_entries, history_writes; "
+         "CREATE TABLE history_writes (id INTEGER)",
+         "não é um histórico desta ferramenta"},
+    };
+    const QString bench = QLatin1String(ThrowawayPostgres::kUser);
+    // Every table and column of the database, as one text.
+    const auto columnsOf = [&server, &bench](const QString& database) {
+        QString output;
+        server->sqlAs(bench, database,
+                      QStringLiteral("SELECT string_agg(table_name || '.' || column_name, ',' "
+                                     "ORDER BY table_name, column_name) FROM "
+                                     "information_schema.columns WHERE table_schema = "
+                                     "current_schema()"),
+                      &output);
+        return output;
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString database = QStringLiteral("esquema_%1").arg(++number);
+        ASSERT_TRUE(server->createDatabase(database, bench));
+        const ServerAddress address =
+            *parseServerUrl(server->urlAt(QStringLiteral("127.0.0.1"), bench, {}, database))
+                 .address;
+        QString output;
+        if (c.before != nullptr) {
+            HistoryDatabase first;
+            ASSERT_EQ(first.openServer(address), QString());
+            ASSERT_TRUE(server->sqlAs(bench, database, QString::fromUtf8(c.before), &output))
+                << output.toStdString();
+        }
+        const QString columnsBefore = columnsOf(database);
+        HistoryDatabase history;
+        const QString problem = history.openServer(address);
+        if (*c.refusal != '\0') {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.refusal))) << problem.toStdString();
+            EXPECT_EQ(columnsOf(database), columnsBefore) << "the refused database was changed";
+            continue;
+        }
+        ASSERT_EQ(problem, QString());
+        WriteRecord write = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"));
+        write.profileName = QStringLiteral("perfil");
+        write.fields[0].notSent = true;
+        ASSERT_EQ(history.record(write), QString());
+        ASSERT_TRUE(server->sqlAs(bench, database,
+                                  QStringLiteral("SELECT (SELECT MAX(version) FROM "
+                                                 "history_schema_version) || ' ' || profile_name "
+                                                 "|| ' ' || (SELECT SUM(not_sent) FROM "
+                                                 "history_entries) FROM history_writes"),
+                                  &output))
+            << output.toStdString();
+        EXPECT_EQ(output, QStringLiteral("%1 perfil 1").arg(kSchemaVersion));
+    }
+}
+
 // A stalled server holds the program that ends for no longer than its bound, whether the last
 // pass or the closing meets it: the call is interrupted, ended by the server's own limit, or
 // left to end by itself. What was not sent waits, and a later run delivers it once.

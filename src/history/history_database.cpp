@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <algorithm>
 
+#include "history_columns.h"
 #include "history_texts.h"
 #include "local_failure.h"
 #include "private_files.h"
@@ -185,6 +186,18 @@ QStringList schemaStatements(bool server, int version) {
     return statements;
 }
 
+// The server's common case, told by one statement outside any transaction and lock: its schema
+// is this build's, so there is nothing to make or migrate. Anything else (no such table, an older
+// or newer version, a failure) goes the full way under the lock, which says what is wrong; a
+// statement that fails here leaves no transaction behind.
+bool holdsThisSchema(QSqlDatabase& db) {
+    QSqlQuery version(db);
+    version.setForwardOnly(true);
+    return version.exec(QStringLiteral("SELECT MAX(version) FROM %1").arg(kVersionTable)) &&
+           version.next() && !version.value(0).isNull() &&
+           version.value(0).toInt() == kSchemaVersion;
+}
+
 // Inserts `rows` of `columns` values each as `head` "VALUES (...), (...) ON CONFLICT (uuid) DO
 // NOTHING", as few statements as the limit of bound values allows; empty when all went in.
 QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
@@ -211,15 +224,10 @@ QString insertRows(QSqlDatabase& db, const QString& head, qsizetype columns,
     return {};
 }
 
-// A write's own columns on the first of its rows only (store numbers a write's entries from 0):
+// A write's own column on the first of its rows only (store numbers a write's entries from 0):
 // the rows after it repeat the write, and each text column costs a conversion.
-QString firstRowOnly(const QStringList& columns) {
-    QStringList firsts;
-    for (const QString& column : columns) {
-        firsts << QStringLiteral("CASE WHEN e.position IS NULL OR e.position = 0 THEN %1 END")
-                      .arg(column);
-    }
-    return firsts.join(QStringLiteral(", "));
+QString firstRowOnly(const QString& column) {
+    return QStringLiteral("CASE WHEN e.position IS NULL OR e.position = 0 THEN %1 END").arg(column);
 }
 
 // An older version left the database and its -wal and -shm files readable by everyone.
@@ -229,18 +237,28 @@ void tightenLocalFiles(const QString& path) {
     }
 }
 
-// The rows of a query through Qt SQL: the server's.
+// The rows of a query through Qt SQL: the server's, and the sender's batches of the local file.
 class QtRows {
   public:
-    QtRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values) : query_(db) {
+    QtRows(const QSqlDatabase& db, const QString& sql) : query_(db) {
         query_.setForwardOnly(true);
         query_.prepare(sql);
+    }
+    QtRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+        : QtRows(db, sql) {
+        run(values);
+    }
+    // Runs the statement again with `values`; false (and problem() says why) when it failed.
+    bool run(const QVariantList& values) {
+        query_.finish();
         for (const QVariant& value : values) {
             query_.addBindValue(value);
         }
         if (!query_.exec()) {
             problem_ = errorText(query_.lastError());
+            return false;
         }
+        return true;
     }
     bool next() {
         if (!problem_.isEmpty() || !query_.next()) {
@@ -329,54 +347,109 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// Where a query's columns are: the write's id, whether it was sent, then the write's columns in
+// kWriteColumns' order and its entry's in kEntryColumns' order; -1: the query has none of them.
+struct ColumnPlaces {
+    int id;
+    int sent;
+    int write;
+    int entry;
+};
+
+// The columns readWrites reads: a write joined to each of its entries.
+constexpr ColumnPlaces kJoinedPlaces{0, 1, 2, 2 + static_cast<int>(kWriteColumns.size())};
+// The columns of select's writes, and of its entries.
+constexpr ColumnPlaces kWritePlaces{0, 1, 2, -1};
+constexpr ColumnPlaces kEntryPlaces{-1, -1, -1, 0};
+
+// The current row of `rows`, its columns found by name through `places`.
+template <typename Rows>
+class NamedRow {
+  public:
+    NamedRow(const Rows& rows, ColumnPlaces places) : rows_(rows), places_(places) {}
+    [[nodiscard]] qint64 id() const { return rows_.number(places_.id); }
+    [[nodiscard]] bool sent() const { return rows_.number(places_.sent) != 0; }
+    [[nodiscard]] QString text(WriteColumn column) const {
+        return rows_.text(places_.write + columnIndex(column));
+    }
+    [[nodiscard]] QString text(EntryColumn column) const {
+        return rows_.text(places_.entry + columnIndex(column));
+    }
+    [[nodiscard]] bool isNull(EntryColumn column) const {
+        return rows_.isNull(places_.entry + columnIndex(column));
+    }
+    [[nodiscard]] bool flag(EntryColumn column) const {
+        return rows_.number(places_.entry + columnIndex(column)) != 0;
+    }
+
+  private:
+    const Rows& rows_;
+    ColumnPlaces places_;
+};
+
+// A write's own columns, its configurations only when asked for.
+template <typename Row>
+void readWrite(const Row& row, bool server, bool configurations, StoredWrite& write) {
+    write.uuid = row.text(WriteColumn::uuid);
+    WriteRecord& r = write.record;
+    r.time = QDateTime::fromString(row.text(WriteColumn::writtenAt), Qt::ISODateWithMs);
+    r.station = row.text(WriteColumn::station);
+    r.user = row.text(WriteColumn::osUser);
+    r.tool = row.text(WriteColumn::tool);
+    r.toolVersion = row.text(WriteColumn::toolVersion);
+    r.board = {row.text(WriteColumn::serialNumber), row.text(WriteColumn::hardwareVersion),
+               row.text(WriteColumn::firmwareVersion)};
+    r.profileName = row.text(WriteColumn::profileName);
+    r.profileSha256 = row.text(WriteColumn::profileSha256);
+    if (configurations) {
+        r.asFound = textsOfJson(row.text(WriteColumn::asFound));
+        r.asLeft = textsOfJson(row.text(WriteColumn::asLeft));
+    }
+    write.waiting = !server && !row.sent();
+}
+
+// Adds the row's entry to `write`, unless it is of a field a later version added.
+template <typename Row>
+void readEntry(const Row& row, StoredWrite& write) {
+    const std::optional<BoardField> field = fieldOfKey(row.text(EntryColumn::field));
+    if (!field) {
+        return;
+    }
+    FieldWrite f;
+    f.field = *field;
+    f.before = {row.text(EntryColumn::beforeWire), row.text(EntryColumn::beforeShown)};
+    f.sent = {row.text(EntryColumn::sentWire), row.text(EntryColumn::sentShown)};
+    f.acknowledged = row.flag(EntryColumn::acknowledged);
+    if (!row.isNull(EntryColumn::readBackWire)) {
+        f.readBack =
+            ValueTexts{row.text(EntryColumn::readBackWire), row.text(EntryColumn::readBackShown)};
+    }
+    f.verified = row.flag(EntryColumn::verified);
+    f.notSent = row.flag(EntryColumn::notSent);
+    write.entryUuids << row.text(EntryColumn::uuid);
+    write.record.fields.append(f);
+}
+
 // Hands over each write of readWrites' rows once its last entry is read.
 template <typename Rows>
 QString visitWrites(Rows& rows, bool server, bool configurations, const WriteVisitor& visit) {
+    const NamedRow row(rows, kJoinedPlaces);
     StoredWrite write;
     qint64 writeId = -1;
     while (rows.next()) {
-        const qint64 id = rows.number(0);
+        const qint64 id = row.id();
         if (id != writeId) {
             if (writeId >= 0 && !visit(write)) {
                 return {};
             }
             writeId = id;
             write = StoredWrite{};
-            write.uuid = rows.text(1);
-            WriteRecord& r = write.record;
-            r.time = QDateTime::fromString(rows.text(2), Qt::ISODateWithMs);
-            r.station = rows.text(3);
-            r.user = rows.text(4);
-            r.tool = rows.text(5);
-            r.toolVersion = rows.text(6);
-            r.board = {rows.text(7), rows.text(8), rows.text(9)};
-            r.profileName = rows.text(10);
-            r.profileSha256 = rows.text(11);
-            if (configurations) {
-                r.asFound = textsOfJson(rows.text(12));
-                r.asLeft = textsOfJson(rows.text(13));
-            }
-            write.waiting = !server && rows.number(14) == 0;
+            readWrite(row, server, configurations, write);
         }
-        if (rows.isNull(15)) {
+        if (row.isNull(EntryColumn::uuid)) {
             continue;  // a write without entries
         }
-        const std::optional<BoardField> field = fieldOfKey(rows.text(16));
-        if (!field) {
-            continue;  // a field a later version added
-        }
-        FieldWrite f;
-        f.field = *field;
-        f.before = {rows.text(17), rows.text(18)};
-        f.sent = {rows.text(19), rows.text(20)};
-        f.acknowledged = rows.number(21) != 0;
-        if (!rows.isNull(22)) {
-            f.readBack = ValueTexts{rows.text(22), rows.text(23)};
-        }
-        f.verified = rows.number(24) != 0;
-        f.notSent = rows.number(25) != 0;
-        write.entryUuids << rows.text(15);
-        write.record.fields.append(f);
+        readEntry(row, write);
     }
     if (!rows.problem().isEmpty()) {
         return rows.problem();
@@ -385,6 +458,69 @@ QString visitWrites(Rows& rows, bool server, bool configurations, const WriteVis
         visit(write);
     }
     return {};
+}
+
+// The statement that stores `columns` of `table`, before its values.
+template <std::size_t N>
+QString insertHead(const QString& table, const std::array<Column, N>& columns) {
+    return QStringLiteral("INSERT INTO %1 (%2)")
+        .arg(table, columnNames(columns).join(QStringLiteral(", ")));
+}
+
+template <std::size_t N>
+QStringList arrayTypes(const std::array<Column, N>& columns) {
+    QStringList types;
+    for (const Column& column : columns) {
+        types << QLatin1String(column.arrayType);
+    }
+    return types;
+}
+
+// A write's values in kWriteColumns' order.
+QVariantList writeValues(const StoredWrite& write) {
+    const WriteRecord& r = write.record;
+    QVariantList row(kWriteColumns.size());
+    const auto set = [&row](WriteColumn column, const QString& value) {
+        row[columnIndex(column)] = text(value);
+    };
+    set(WriteColumn::uuid, write.uuid);
+    set(WriteColumn::writtenAt, timeText(r.time));
+    set(WriteColumn::station, r.station);
+    set(WriteColumn::osUser, r.user);
+    set(WriteColumn::tool, r.tool);
+    set(WriteColumn::toolVersion, r.toolVersion);
+    set(WriteColumn::serialNumber, r.board.serialNumber);
+    set(WriteColumn::hardwareVersion, r.board.hardwareVersion);
+    set(WriteColumn::firmwareVersion, r.board.firmwareVersion);
+    set(WriteColumn::profileName, r.profileName);
+    set(WriteColumn::profileSha256, r.profileSha256);
+    set(WriteColumn::asFound, jsonText(r.asFound));
+    set(WriteColumn::asLeft, jsonText(r.asLeft));
+    return row;
+}
+
+// The write's entry at `position`, in kEntryColumns' order.
+QVariantList entryValues(const StoredWrite& write, qsizetype position) {
+    const FieldWrite& field = write.record.fields.at(position);
+    const QVariant noText(QMetaType::fromType<QString>());
+    QVariantList row(kEntryColumns.size());
+    const auto set = [&row](EntryColumn column, QVariant value) {
+        row[columnIndex(column)] = std::move(value);
+    };
+    set(EntryColumn::uuid, text(write.entryUuids.value(position)));
+    set(EntryColumn::writeUuid, text(write.uuid));
+    set(EntryColumn::position, static_cast<int>(position));
+    set(EntryColumn::field, fieldJsonKey(field.field));
+    set(EntryColumn::beforeWire, text(field.before.wire));
+    set(EntryColumn::beforeShown, text(field.before.shown));
+    set(EntryColumn::sentWire, text(field.sent.wire));
+    set(EntryColumn::sentShown, text(field.sent.shown));
+    set(EntryColumn::acknowledged, field.acknowledged ? 1 : 0);
+    set(EntryColumn::readBackWire, field.readBack ? text(field.readBack->wire) : noText);
+    set(EntryColumn::readBackShown, field.readBack ? text(field.readBack->shown) : noText);
+    set(EntryColumn::verified, field.verified ? 1 : 0);
+    set(EntryColumn::notSent, field.notSent ? 1 : 0);
+    return row;
 }
 
 }  // namespace
@@ -509,6 +645,9 @@ int HistoryDatabase::serverSocket() const {
 
 QString HistoryDatabase::prepareSchema() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (server_ && holdsThisSchema(db)) {
+        return {};
+    }
     if (!db.transaction()) {
         return QStringLiteral("o histórico %1 não pode ser lido: %2")
             .arg(shownLocation_, lastError());
@@ -643,51 +782,16 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
     }
     QList<QVariantList> writeRows;
     QList<QVariantList> entryRows;
-    const QVariant noText(QMetaType::fromType<QString>());
     for (const StoredWrite& write : writes) {
-        const WriteRecord& r = write.record;
-        QVariantList& row = writeRows.emplace_back();
-        for (const QString& value :
-             {write.uuid, timeText(r.time), r.station, r.user, r.tool, r.toolVersion,
-              r.board.serialNumber, r.board.hardwareVersion, r.board.firmwareVersion, r.profileName,
-              r.profileSha256, jsonText(r.asFound), jsonText(r.asLeft)}) {
-            row << text(value);
-        }
-        for (qsizetype i = 0; i < r.fields.size(); ++i) {
-            const FieldWrite& field = r.fields.at(i);
-            entryRows << QVariantList{text(write.entryUuids.value(i)),
-                                      text(write.uuid),
-                                      static_cast<int>(i),
-                                      fieldJsonKey(field.field),
-                                      text(field.before.wire),
-                                      text(field.before.shown),
-                                      text(field.sent.wire),
-                                      text(field.sent.shown),
-                                      field.acknowledged ? 1 : 0,
-                                      field.readBack ? text(field.readBack->wire) : noText,
-                                      field.readBack ? text(field.readBack->shown) : noText,
-                                      field.verified ? 1 : 0,
-                                      field.notSent ? 1 : 0};
+        writeRows << writeValues(write);
+        for (qsizetype i = 0; i < write.record.fields.size(); ++i) {
+            entryRows << entryValues(write, i);
         }
     }
-    const QString writesHead =
-        QStringLiteral(
-            "INSERT INTO %1 (uuid, written_at, station, os_user, tool, tool_version, "
-            "serial_number, hardware_version, firmware_version, profile_name, "
-            "profile_sha256, as_found, as_left)")
-            .arg(kWritesTable);
-    const QString entriesHead =
-        QStringLiteral(
-            "INSERT INTO %1 (uuid, write_uuid, position, field, before_wire, "
-            "before_shown, sent_wire, sent_shown, acknowledged, read_back_wire, "
-            "read_back_shown, verified, not_sent)")
-            .arg(kEntriesTable);
-    const QString textType = QStringLiteral("text");
-    const QString integerType = QStringLiteral("integer");
-    const QStringList writeTypes(13, textType);
-    const QStringList entryTypes{textType, textType,    integerType, textType,    textType,
-                                 textType, textType,    textType,    integerType, textType,
-                                 textType, integerType, integerType};
+    const QString writesHead = insertHead(kWritesTable, kWriteColumns);
+    const QString entriesHead = insertHead(kEntriesTable, kEntryColumns);
+    const QStringList writeTypes = arrayTypes(kWriteColumns);
+    const QStringList entryTypes = arrayTypes(kEntryColumns);
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (server_) {
         // One statement, so one transaction and the fewest round trips: the writes, then their
@@ -731,75 +835,45 @@ QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantL
         }
         return found;
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT uuid, written_at, station, os_user, tool, tool_version, "
-                                 "serial_number, hardware_version, firmware_version, "
-                                 "profile_name, profile_sha256, as_found, as_left%1 FROM %2 %3 %4")
-                      .arg(server_ ? QStringLiteral(", 0") : QStringLiteral(", sent"), kWritesTable,
-                           where, tail));
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        if (problem != nullptr) {
-            *problem = errorText(query.lastError());
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    {
+        QtRows rows(db,
+                    QStringLiteral("SELECT id, %1, %2 FROM %3 %4 %5")
+                        .arg(server_ ? QStringLiteral("0") : QStringLiteral("sent"),
+                             columnNames(kWriteColumns).join(QStringLiteral(", ")), kWritesTable,
+                             where, tail),
+                    values);
+        const NamedRow row(rows, kWritePlaces);
+        while (rows.next()) {
+            readWrite(row, server_, true, found.emplace_back());
         }
-        return found;
-    }
-    while (query.next()) {
-        StoredWrite write;
-        write.uuid = query.value(0).toString();
-        WriteRecord& r = write.record;
-        r.time = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
-        r.station = query.value(2).toString();
-        r.user = query.value(3).toString();
-        r.tool = query.value(4).toString();
-        r.toolVersion = query.value(5).toString();
-        r.board = {query.value(6).toString(), query.value(7).toString(), query.value(8).toString()};
-        r.profileName = query.value(9).toString();
-        r.profileSha256 = query.value(10).toString();
-        r.asFound = textsOfJson(query.value(11).toString());
-        r.asLeft = textsOfJson(query.value(12).toString());
-        write.waiting = !server_ && query.value(13).toInt() == 0;
-        found.append(write);
-    }
-    query.finish();
-    QSqlQuery entries(db);
-    entries.setForwardOnly(true);
-    entries.prepare(QStringLiteral("SELECT uuid, field, before_wire, before_shown, sent_wire, "
-                                   "sent_shown, acknowledged, read_back_wire, read_back_shown, "
-                                   "verified, not_sent FROM %1 WHERE write_uuid = ? "
-                                   "ORDER BY position")
-                        .arg(kEntriesTable));
-    for (StoredWrite& write : found) {
-        entries.addBindValue(write.uuid);
-        if (!entries.exec()) {
+        if (!rows.problem().isEmpty()) {
             if (problem != nullptr) {
-                *problem = errorText(entries.lastError());
+                *problem = rows.problem();
+            }
+            return {};
+        }
+    }
+    QtRows entries(db,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE write_uuid = ? ORDER BY position")
+                       .arg(columnNames(kEntryColumns).join(QStringLiteral(", ")), kEntriesTable));
+    const NamedRow row(entries, kEntryPlaces);
+    for (StoredWrite& write : found) {
+        if (!entries.run({write.uuid})) {
+            if (problem != nullptr) {
+                *problem = entries.problem();
             }
             return {};
         }
         while (entries.next()) {
-            const std::optional<BoardField> field = fieldOfKey(entries.value(1).toString());
-            if (!field) {
-                continue;  // a field a later version added
-            }
-            FieldWrite f;
-            f.field = *field;
-            f.before = {entries.value(2).toString(), entries.value(3).toString()};
-            f.sent = {entries.value(4).toString(), entries.value(5).toString()};
-            f.acknowledged = entries.value(6).toInt() != 0;
-            if (!entries.value(7).isNull()) {
-                f.readBack = ValueTexts{entries.value(7).toString(), entries.value(8).toString()};
-            }
-            f.verified = entries.value(9).toInt() != 0;
-            f.notSent = entries.value(10).toInt() != 0;
-            write.entryUuids << entries.value(0).toString();
-            write.record.fields.append(f);
+            readEntry(row, write);
         }
-        entries.finish();
+        if (!entries.problem().isEmpty()) {
+            if (problem != nullptr) {
+                *problem = entries.problem();
+            }
+            return {};
+        }
     }
     return found;
 }
@@ -824,27 +898,25 @@ QString HistoryDatabase::readWrites(const QStringList& conditions, const QVarian
                      .arg(limit);
         bound += values;
     }
+    // In kJoinedPlaces' order; a write's own columns on its first row only.
+    QStringList writeColumns;
+    for (const QString& name : columnNames(kWriteColumns, QStringLiteral("w."))) {
+        writeColumns << firstRowOnly(name);
+    }
+    if (!configurations) {
+        writeColumns[columnIndex(WriteColumn::asFound)] = QStringLiteral("''");
+        writeColumns[columnIndex(WriteColumn::asLeft)] = QStringLiteral("''");
+    }
     const QString sql =
         QStringLiteral(
-            "SELECT w.id, %6, %5, %1, e.uuid, e.field, e.before_wire, "
-            "e.before_shown, e.sent_wire, e.sent_shown, e.acknowledged, e.read_back_wire, "
-            "e.read_back_shown, e.verified, e.not_sent "
-            "FROM %2 w LEFT JOIN %3 e ON e.write_uuid = w.uuid%4 "
+            "SELECT w.id, %1, %2, %3 FROM %4 w LEFT JOIN %5 e ON e.write_uuid = w.uuid%6 "
             "ORDER BY w.written_at DESC, w.id DESC, e.position")
-            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"), kWritesTable,
-                 kEntriesTable,
+            .arg(server_ ? QStringLiteral("0") : QStringLiteral("w.sent"),
+                 writeColumns.join(QStringLiteral(", ")),
+                 columnNames(kEntryColumns, QStringLiteral("e.")).join(QStringLiteral(", ")),
+                 kWritesTable, kEntriesTable,
                  where.isEmpty() ? QString()
-                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
-                 configurations
-                     ? firstRowOnly({QStringLiteral("w.as_found"), QStringLiteral("w.as_left")})
-                     : QStringLiteral("'', ''"),
-                 firstRowOnly(
-                     {QStringLiteral("w.uuid"), QStringLiteral("w.written_at"),
-                      QStringLiteral("w.station"), QStringLiteral("w.os_user"),
-                      QStringLiteral("w.tool"), QStringLiteral("w.tool_version"),
-                      QStringLiteral("w.serial_number"), QStringLiteral("w.hardware_version"),
-                      QStringLiteral("w.firmware_version"), QStringLiteral("w.profile_name"),
-                      QStringLiteral("w.profile_sha256")}));
+                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
     const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (sqlite3* handle = server_ ? nullptr : sqliteHandle(db)) {
         SqliteRows rows(handle, sql, bound);

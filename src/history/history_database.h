@@ -52,6 +52,8 @@ struct HistoryFilter {
 using WriteVisitor = std::function<bool(StoredWrite&)>;
 
 // One connection on the thread that opened it (Qt SQL connections are bound to their thread).
+// Each function that returns a QString returns an empty one when it worked; otherwise why not,
+// in Portuguese, to be shown as it is.
 class HistoryDatabase {
   public:
     HistoryDatabase();
@@ -60,12 +62,13 @@ class HistoryDatabase {
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
     // Opens the file (creating it and its folder, both private to the user) and checks or makes
-    // its schema. Empty when usable; otherwise why not, in Portuguese.
-    QString openLocal(const QString& path,
-                      std::chrono::milliseconds busyTimeout = kLocalBusyTimeout);
+    // its schema. Empty when usable; otherwise why not.
+    [[nodiscard]] QString openLocal(const QString& path,
+                                    std::chrono::milliseconds busyTimeout = kLocalBusyTimeout);
     // Connects with libpq's connect_timeout and no password of ours, then checks or makes the
-    // schema under a lock, so benches starting together make it once.
-    QString openServer(const ServerAddress& address);
+    // schema: one statement when it is this build's, otherwise under a lock, so benches starting
+    // together make it once. Empty when usable; otherwise why not.
+    [[nodiscard]] QString openServer(const ServerAddress& address);
     // How long each statement may run on the server before the server ends it; for the next
     // openServer.
     void setStatementTimeout(std::chrono::milliseconds timeout) { statementTimeout_ = timeout; }
@@ -75,28 +78,31 @@ class HistoryDatabase {
     void close();
 
     // Stores a new write and its entries in one transaction; the entries get their UUIDs here.
-    // Empty when committed.
-    QString record(const WriteRecord& record, QString* writeUuid = nullptr);
+    // Empty when committed; otherwise why not.
+    [[nodiscard]] QString record(const WriteRecord& record, QString* writeUuid = nullptr);
     // Stores writes made elsewhere in one transaction, keeping their UUIDs; one already there is
-    // left as it is.
-    QString store(const QList<StoredWrite>& writes);
-    QString store(const StoredWrite& write) { return store(QList<StoredWrite>{write}); }
+    // left as it is. Empty when committed; otherwise why not.
+    [[nodiscard]] QString store(const QList<StoredWrite>& writes);
+    [[nodiscard]] QString store(const StoredWrite& write) {
+        return store(QList<StoredWrite>{write});
+    }
     // Local only: the oldest writes not on the server yet, in the order they were made: at most
     // `maxWrites`, and no more than `maxEntries` entries unless the first write alone has more.
     // Found through the index of waiting writes, whatever was sent before.
     QList<StoredWrite> oldestWaiting(int maxWrites, qsizetype maxEntries, QString* problem);
-    // Marks the writes as sent, in one transaction.
-    QString markSent(const QStringList& writeUuids);
+    // Marks the writes as sent, in one transaction. Empty when committed; otherwise why not.
+    [[nodiscard]] QString markSent(const QStringList& writeUuids);
     // Local only: commits of this connection no longer wait for the disk. For the sender, whose
     // marks a power cut may undo: those writes are sent again, and the server keeps each once.
-    QString commitWithoutWaitingForTheDisk();
+    // Empty when set; otherwise why not.
+    [[nodiscard]] QString commitWithoutWaitingForTheDisk();
     // How many entries (fields) wait for the server; -1 when it cannot be told.
     [[nodiscard]] qint64 waitingEntries();
 
     // The writes the filter takes, newest first, read in one pass and handed over one at a time,
     // so a whole history is never held at once. Empty when every write was read or the visitor
     // stopped; otherwise why not.
-    QString forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit);
+    [[nodiscard]] QString forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit);
     // The same writes as a list, for a query whose answer is small (a limit, one board).
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
@@ -104,17 +110,21 @@ class HistoryDatabase {
     [[nodiscard]] QString lastError() const;
 
   private:
-    QString connectLocal(const QString& path, std::chrono::milliseconds busyTimeout);
-    QString connectServer(const ServerAddress& address);
-    QString prepareSchema();
-    QString createSchema();
-    QString migrate(int from);
+    // Each empty when it worked; otherwise why not.
+    [[nodiscard]] QString connectLocal(const QString& path, std::chrono::milliseconds busyTimeout);
+    [[nodiscard]] QString connectServer(const ServerAddress& address);
+    // Checks the schema, or makes or migrates it in one transaction (under a lock on the server).
+    [[nodiscard]] QString prepareSchema();
+    // Within prepareSchema's transaction.
+    [[nodiscard]] QString createSchema();
+    [[nodiscard]] QString migrate(int from);
     QList<StoredWrite> select(const QString& where, const QVariantList& values, const QString& tail,
                               QString* problem);
     // The writes matching `conditions` (on the writes table, as "w"), newest first, at most
     // `limit` of them (0: all), each with its entries, from one query.
-    QString readWrites(const QStringList& conditions, const QVariantList& values, int limit,
-                       bool configurations, const WriteVisitor& visit);
+    // Empty when every write was read or the visitor stopped; otherwise why not.
+    [[nodiscard]] QString readWrites(const QStringList& conditions, const QVariantList& values,
+                                     int limit, bool configurations, const WriteVisitor& visit);
 
     QString connectionName_;
     QString shownLocation_;

@@ -1,0 +1,97 @@
+// The columns of the history's two tables, listed once: the statements' column lists, the order
+// their values are bound in and the places a reader finds each column are all made from here.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstddef>
+
+namespace qlx::history {
+
+// A column as statements name it, and the type of a server's array of its values.
+struct Column {
+    const char* name;
+    const char* arrayType;
+};
+
+// A write's columns, in the order of kWriteColumns.
+enum class WriteColumn {
+    uuid,
+    writtenAt,
+    station,
+    osUser,
+    tool,
+    toolVersion,
+    serialNumber,
+    hardwareVersion,
+    firmwareVersion,
+    profileName,
+    profileSha256,
+    asFound,
+    asLeft,
+};
+inline constexpr std::array<Column, 13> kWriteColumns{{
+    {"uuid", "text"},
+    {"written_at", "text"},
+    {"station", "text"},
+    {"os_user", "text"},
+    {"tool", "text"},
+    {"tool_version", "text"},
+    {"serial_number", "text"},
+    {"hardware_version", "text"},
+    {"firmware_version", "text"},
+    {"profile_name", "text"},
+    {"profile_sha256", "text"},
+    {"as_found", "text"},
+    {"as_left", "text"},
+}};
+
+// An entry's (one field of a write) columns, in the order of kEntryColumns.
+enum class EntryColumn {
+    uuid,
+    writeUuid,
+    position,
+    field,
+    beforeWire,
+    beforeShown,
+    sentWire,
+    sentShown,
+    acknowledged,
+    readBackWire,
+    readBackShown,
+    verified,
+    notSent,
+};
+inline constexpr std::array<Column, 13> kEntryColumns{{
+    {"uuid", "text"},
+    {"write_uuid", "text"},
+    {"position", "integer"},
+    {"field", "text"},
+    {"before_wire", "text"},
+    {"before_shown", "text"},
+    {"sent_wire", "text"},
+    {"sent_shown", "text"},
+    {"acknowledged", "integer"},
+    {"read_back_wire", "text"},
+    {"read_back_shown", "text"},
+    {"verified", "integer"},
+    {"not_sent", "integer"},
+}};
+
+constexpr int columnIndex(WriteColumn column) { return static_cast<int>(column); }
+constexpr int columnIndex(EntryColumn column) { return static_cast<int>(column); }
+static_assert(columnIndex(WriteColumn::asLeft) + 1 == kWriteColumns.size());
+static_assert(columnIndex(EntryColumn::notSent) + 1 == kEntryColumns.size());
+
+// The columns' names in order, each after `prefix` (a table's alias and a dot, or nothing).
+template <std::size_t N>
+QStringList columnNames(const std::array<Column, N>& columns, const QString& prefix = {}) {
+    QStringList names;
+    for (const Column& column : columns) {
+        names << prefix + QLatin1String(column.name);
+    }
+    return names;
+}
+
+}  // namespace qlx::history
