@@ -94,9 +94,9 @@ QStringList argumentList(int argc, char** argv) {
 int main(int argc, char** argv) {
     const qlx::ConsoleSinkScope diagnostics(writeToStandardError);
     // Qt's own messages (a database driver's warnings, the platform's notes) are for support, not
-    // for the terminal, whose standard error carries the program's problems and, without -q,
-    // the link's lines: they go to diagnostico.log in the data folder, the desktop tool's, beside
-    // the history. Nothing is made there until Qt says something.
+    // for the terminal, whose standard error carries the program's problems and, with
+    // --verbose, the link's lines: they go to diagnostico.log in the data folder, the desktop
+    // tool's, beside the history. Nothing is made there until Qt says something.
     qlx::DiagnosticLog qtLog(QFileInfo(qlx::history::defaultDatabasePath()).absolutePath());
     const qlx::QtMessagesToLog qtMessages(qtLog, QStringLiteral("qlx4200-cli"));
     QTextStream out(stdout, QIODevice::WriteOnly);
