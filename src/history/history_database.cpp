@@ -338,13 +338,21 @@ class SqliteRows {
     QString problem_;
 };
 
-// The SQLite connection under Qt SQL's, or null when it is not one.
+// The SQLite connection under Qt SQL's, or null when it is not one. Only where Qt's driver uses
+// the system's SQLite, the library linked here (Linux distributions); Qt's own builds for Windows
+// and macOS carry a copy of their own in the driver, whose handle this library must not touch,
+// and those read through Qt SQL.
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
+#if defined(Q_OS_LINUX)
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         return nullptr;
     }
     return *static_cast<sqlite3* const*>(handle.constData());
+#else
+    (void)db;
+    return nullptr;
+#endif
 }
 
 // Where a query's columns are: the write's id, whether it was sent, then the write's columns in
