@@ -117,18 +117,8 @@ SenderStatus History::senderStatus() const { return sender_ ? sender_->status() 
 qint64 History::waitingEntries() { return ensureOpen() ? local_.waitingEntries() : -1; }
 
 QList<StoredWrite> History::writes(const HistoryFilter& filter, QString* problem) {
-    QList<StoredWrite> found;
-    QString failure = forEachWrite(filter, [&found](StoredWrite& write) {
-        found.append(std::move(write));
-        return true;
-    });
-    if (!failure.isEmpty()) {
-        if (problem != nullptr) {
-            *problem = std::move(failure);
-        }
-        return {};
-    }
-    return found;
+    return collectWrites([&](const WriteVisitor& visit) { return forEachWrite(filter, visit); },
+                         problem);
 }
 
 QString History::forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit) {

@@ -956,9 +956,10 @@ QString HistoryDatabase::forEachWrite(const HistoryFilter& filter, const WriteVi
     return readWrites(conditions, values, filter.limit, filter.configurations, visit);
 }
 
-QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+QList<StoredWrite> collectWrites(const std::function<QString(const WriteVisitor&)>& forEach,
+                                 QString* problem) {
     QList<StoredWrite> found;
-    QString failure = forEachWrite(filter, [&found](StoredWrite& write) {
+    QString failure = forEach([&found](StoredWrite& write) {
         found.append(std::move(write));
         return true;
     });
@@ -969,6 +970,11 @@ QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString*
         return {};
     }
     return found;
+}
+
+QList<StoredWrite> HistoryDatabase::writes(const HistoryFilter& filter, QString* problem) {
+    return collectWrites([&](const WriteVisitor& visit) { return forEachWrite(filter, visit); },
+                         problem);
 }
 
 std::optional<StoredWrite> HistoryDatabase::write(const QString& uuid, QString* problem) {

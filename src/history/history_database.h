@@ -51,6 +51,10 @@ struct HistoryFilter {
 // The write is the reader's own, reused for the next one: a visitor keeps what it needs.
 using WriteVisitor = std::function<bool(StoredWrite&)>;
 
+// The writes `forEach` hands over, as a list; empty, with `problem` set, when it failed.
+QList<StoredWrite> collectWrites(const std::function<QString(const WriteVisitor&)>& forEach,
+                                 QString* problem);
+
 // One connection on the thread that opened it (Qt SQL connections are bound to their thread).
 // Each function that returns a QString returns an empty one when it worked; otherwise why not,
 // in Portuguese, to be shown as it is.
