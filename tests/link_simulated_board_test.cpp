@@ -234,6 +234,7 @@ TEST(SimulatedBoardTest, NoiseStaysWithinItsAmplitudeAndRepeatsForTheSameSeed) {
         board.setMeasurementErrors({.offset = 0.2, .noise = 0.5, .noiseSeed = seed});
         board.setAppliedInput(40.0);
         std::vector<float> values;
+        values.reserve(1000);
         for (int request = 0; request < 1000; ++request) {
             values.push_back(nextLiveValue(board));
         }
