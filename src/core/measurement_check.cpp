@@ -45,12 +45,11 @@ int settledRun(const QList<CheckSample>& samples, int count, double band) {
     double highest = -std::numeric_limits<double>::infinity();
     for (qsizetype i = samples.size() - 1; i >= 0 && run < count; --i) {
         const CheckSample& sample = samples.at(i);
-        if (isErrorKind(sample.kind)) {
+        if (isErrorKind(sample.kind) || !std::isfinite(sample.indication)) {
             break;
         }
         lowest = std::min(lowest, sample.indication);
         highest = std::max(highest, sample.indication);
-        // Written as "not within" so that a NaN reading never settles.
         if (!(highest - lowest <= band)) {
             break;
         }
@@ -60,6 +59,14 @@ int settledRun(const QList<CheckSample>& samples, int count, double band) {
 }
 
 }  // namespace
+
+QList<double> defaultCheckPoints() {
+    QList<double> points;
+    for (const double percent : {0.0, 25.0, 50.0, 75.0, 100.0}) {
+        points.append(percent);
+    }
+    return points;
+}
 
 std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
                                                 const QString& retransmission, qint64 atMs) {
@@ -269,7 +276,7 @@ CheckPointResult judgePoint(double nominal, double reference, const QList<CheckS
             outOfRange = true;
         } else if (sample.kind == SampleKind::sensorError) {
             sensorError = true;
-        } else {
+        } else if (std::isfinite(sample.indication)) {  // a reading that is no number is none
             ++readings;
             sum += sample.indication;
             lowest = std::min(lowest, sample.indication);
