@@ -44,6 +44,10 @@ TEST(CheckSampleTest, PanelTextsGiveReadingsErrorWordsOrNothing) {
         {"25.3", "8.048", SampleKind::reading, 25.3, 8.048},
         {"-12.50", "3.600", SampleKind::reading, -12.5, 3.6},
         {" 100 ", "20.000", SampleKind::reading, 100.0, 20.0},
+        {"25.3°C", "8.048mA", SampleKind::reading, 25.3, 8.048},  // as the panel shows them
+        {"0.125 Ω", "1.250 V", SampleKind::reading, 0.125, 1.25},
+        {" ", " ", std::nullopt, 0, 0},  // the panel's blank before the first reply
+        {"°C", "mA", std::nullopt, 0, 0},
         {"Fora da faixa", "Fora da faixa", SampleKind::outOfRange, 0, 0},
         {"Erro Sensor", "Erro Sensor", SampleKind::sensorError, 0, 0},
         {"", "", std::nullopt, 0, 0},           // nothing decoded yet
@@ -271,7 +275,7 @@ TEST(CheckPlanTest, PlansThatCannotRunAreNamedInOneLine) {
 
 // ---- Errors and verdicts ------------------------------------------------------------------
 
-struct VerdictCase {
+struct VerdictCase {  // NOLINT(clang-analyzer-optin.performance.Padding): read in table order
     const char* name;
     ToleranceBand tolerance;
     std::vector<CheckSample> samples;  // the last 3 are used
@@ -666,7 +670,7 @@ MeasurementCheck checkBeforeItsPoints() {
 PointProgress feed(CheckRun& run, qint64 fromMs, double value, int count = 3) {
     PointProgress progress = run.sampler().progress();
     for (int i = 0; i < count; ++i) {
-        progress = run.addSample(reading(fromMs + 1000 * i, value));
+        progress = run.addSample(reading(fromMs + 1000 * static_cast<qint64>(i), value));
     }
     return progress;
 }
@@ -682,7 +686,7 @@ TEST(CheckRunTest, RecordsEveryPointAgainstTheNominalOrTheAppliedValue) {
         EXPECT_EQ(run.pointIndex(), i);
         EXPECT_FALSE(run.finished());
         EXPECT_DOUBLE_EQ(run.nominalValue(), 100.0 * i);
-        const qint64 at = t0 + 60000 * i;
+        const qint64 at = t0 + 60000 * static_cast<qint64>(i);
         run.startPoint(at);
         EXPECT_EQ(feed(run, at + 1000, readings[i]), PointProgress::stable);
         // The third point was applied as 200.3 on the calibrator; the others as asked.
@@ -894,7 +898,7 @@ TEST(CheckJsonTest, StableWordsAndUtcTimesWithMilliseconds) {
     EXPECT_EQ(plan.value(u"tolerance").toObject().value(u"unit").toString(),
               QStringLiteral("percentOfSpan"));
     QStringList verdicts;
-    for (const QJsonValue& point : json.value(u"points").toArray()) {
+    for (const auto& point : json.value(u"points").toArray()) {
         verdicts.append(point.toObject().value(u"verdict").toString());
     }
     EXPECT_EQ(verdicts, (QStringList{"passed", "failed", "unstable", "outOfRange", "sensorError"}));

@@ -29,6 +29,15 @@ bool withinBand(double error, const ToleranceBand& band, double magnitude) {
 
 bool isErrorKind(SampleKind kind) { return kind != SampleKind::reading; }
 
+// The number of a panel text, without the unit the panel writes after it ("25.3°C" -> "25.3").
+QString withoutUnit(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && !text.at(end - 1).isDigit() && text.at(end - 1) != QLatin1Char('.')) {
+        --end;
+    }
+    return text.left(end).trimmed();
+}
+
 QString numberText(double value) { return QString::number(value, 'g', 12); }
 
 // The last `count` samples (all of them when there are fewer).
@@ -81,8 +90,8 @@ std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
         sample.kind = SampleKind::sensorError;
         return sample;
     }
-    const std::optional<double> value = parsePlainDecimal(shown);
-    const std::optional<double> output = parsePlainDecimal(retransmission.trimmed());
+    const std::optional<double> value = parsePlainDecimal(withoutUnit(shown));
+    const std::optional<double> output = parsePlainDecimal(withoutUnit(retransmission.trimmed()));
     if (!value || !output) {
         return std::nullopt;
     }

@@ -62,8 +62,8 @@ struct CheckSample {
 };
 
 // A sample from the texts the poll decoded (the panel's indication and retransmission):
-// "Fora da faixa" and "Erro Sensor" give their kinds; a number a reading; nullopt for any other
-// text (nothing decoded yet).
+// "Fora da faixa" and "Erro Sensor" give their kinds; a number (with or without the unit the
+// panel writes after it, "25.3°C") a reading; nullopt for any other text (nothing decoded yet).
 std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
                                                 const QString& retransmission, qint64 atMs);
 
