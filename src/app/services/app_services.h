@@ -107,6 +107,9 @@ struct AppServices {
     // Unsent edits were dropped because another board was connected; the next configuration
     // page says so once.
     bool pendingEditsDropped = false;
+    // Bench mode's: a connection attempt lets a board that does not answer its first command go
+    // at once, instead of trying every command.
+    bool giveUpOnSilentBoards = false;
 };
 
 using AppServicesPtr = std::shared_ptr<AppServices>;
