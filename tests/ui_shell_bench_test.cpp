@@ -405,6 +405,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, BenchStartTest,
                              return std::string(info.param.name);
                          });
 
+// Started with no board in the socket: no board is named or counted, and the band waits.
+TEST_F(BenchTest, StartedWithNoBoardTheBandWaitsForOne) {
+    setBoard(BoardCondition::absent);
+    app = std::make_unique<MyApp>(config());
+    app->pageFlow().startBench(profile(), false);
+    const QuietConsole quiet;
+    app->show();
+    ASSERT_TRUE(processEventsUntil([this] { return !listQuestions.empty(); }));
+    EXPECT_NE(shown<PaginaDePlacaDesconectada>(), nullptr);
+    EXPECT_EQ(band()->resultText(), QStringLiteral("Modo bancada: confira os campos do perfil"));
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+    ASSERT_TRUE(answerBenchQuestion(0));
+    EXPECT_EQ(band()->resultText(), QStringLiteral("Modo bancada: conecte uma placa"));
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+    EXPECT_EQ(countText(), QStringLiteral("0 placas (0 conexões)\n0 verificadas"));
+}
+
 // "Sair do modo bancada" is a button the keyboard reaches; pressed, the band goes and the next
 // board plugged in is connected as usual, nothing written to it.
 TEST_F(BenchTest, SairDoModoBancadaLeavesIt) {

@@ -109,7 +109,7 @@ void PageFlow::showOnBench(const QString& text, BenchBand::Shade shade) {
         return;
     }
     // In the diagnostic log too: which board was told what, for support.
-    consoleLine(QStringLiteral("Modo bancada: ") +
+    consoleLine(QStringLiteral("Bench band: ") +
                 QString(text).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
     if (benchBand_ != nullptr) {
         benchBand_->showResult(text, shade, bench_->counts());
@@ -239,7 +239,7 @@ void PageFlow::leaveBench() {
     if (bench_ == nullptr || bench_->running()) {
         return;
     }
-    consoleLine(QStringLiteral("Modo bancada: encerrado"));
+    consoleLine(QStringLiteral("Bench mode left"));
     delete bench_;
     bench_ = nullptr;
     benchStart_ = BenchStart::toAsk;
@@ -251,7 +251,8 @@ void PageFlow::leaveBench() {
 }
 
 void PageFlow::boardConnected(const AppServicesPtr& services) {
-    if (bench_ == nullptr) {
+    // No port was found (the start-up attempt with no board in the socket): no board to name.
+    if (bench_ == nullptr || !services->lastRead) {
         return;
     }
     if (const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services)) {
