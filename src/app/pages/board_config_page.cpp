@@ -227,6 +227,7 @@ void MenuParteIndicacao::buildLayout() {
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
+    notice_->setWordWrap(true);  // a long notice takes lines, never the page's width
     notice_->hide();
 
     auto* page = new QVBoxLayout(this);
@@ -481,6 +482,12 @@ void MenuParteIndicacao::showSaveTroubles() {
 void MenuParteIndicacao::showNotice(const QString& text) {
     notice_->setText(displayText(text, LineBreaks::kept));
     notice_->show();
+}
+
+void MenuParteIndicacao::withdrawNotice(const QString& text) {
+    if (!text.isEmpty() && notice_->text() == displayText(text, LineBreaks::kept)) {
+        notice_->hide();
+    }
 }
 
 void MenuParteIndicacao::onSavePressed() {

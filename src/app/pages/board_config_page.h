@@ -47,6 +47,8 @@ class MenuParteIndicacao : public QWidget {
 
     // Shows `text` under the fields until the next save.
     void showNotice(const QString& text);
+    // Takes the notice away if it still shows `text` (a later notice stays).
+    void withdrawNotice(const QString& text);
 
     // Where each write is recorded (none: nowhere); it must outlive the page.
     void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }

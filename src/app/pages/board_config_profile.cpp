@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "board_config_page.h"
 #include "checked_save.h"
@@ -26,7 +27,7 @@ namespace qlx::ui {
 namespace {
 
 constexpr int kProfileTextPixelSize = 12;
-constexpr int kProfileRowHeight = 36;  // two lines of its text
+constexpr int kProfileRowHeight = 36;  // the buttons' row: two lines of the verification
 
 QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -47,7 +48,9 @@ ProfileInformation boardInformation(const QString& port) {
 }  // namespace
 
 QWidget* MenuParteIndicacao::buildProfileRow() {
-    auto* row = new QWidget(this);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("profileArea"));
+    auto* row = new QWidget(area);
     row->setObjectName(QStringLiteral("profileRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 2);
@@ -63,12 +66,14 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_->setToolTip(
         QStringLiteral("Aplica e confere o perfil aberto em cada placa "
                        "conectada"));
-    // The row keeps its height whatever it says, so the rows above never move; a longer text
-    // is whole in its tooltip.
+    // The buttons' row keeps its height whatever the verification says, so the rows above never
+    // move for it. The profile's text (a file's name, or every reason a profile was refused) is
+    // a row of its own under it, as many lines as it needs, never over a button.
     row->setFixedHeight(kProfileRowHeight);
-    profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
+    profileText_ = sizedLabel(QString(), kProfileTextPixelSize, area);
     profileText_->setObjectName(QStringLiteral("profileText"));
     profileText_->setWordWrap(true);
+    profileText_->hide();
     verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     verification_->setObjectName(QStringLiteral("verification"));
     verification_->setWordWrap(true);
@@ -84,7 +89,7 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     layout->addWidget(saveProfileButton_);
     layout->addWidget(useProfileName_);
     layout->addWidget(benchButton_);
-    layout->addWidget(profileText_, 1);
+    layout->addStretch(1);
     layout->addWidget(verification_, 1);
     layout->addWidget(readAgainButton_);
 
@@ -112,7 +117,15 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
             emit benchModeRequested(*openedProfile_, useProfileName_->isChecked());
         }
     });
-    return row;
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    areaLayout->addWidget(row);
+    auto* textRow = new QHBoxLayout;
+    textRow->setContentsMargins(8, 0, 8, 2);
+    textRow->addWidget(profileText_);
+    areaLayout->addLayout(textRow);
+    return area;
 }
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
@@ -120,6 +133,7 @@ void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
     profileText_->setToolTip(plainToolTip(text));
     profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
                                         : QString());
+    profileText_->setVisible(!text.isEmpty());
 }
 
 void MenuParteIndicacao::saveProfile(const QString& path) {

@@ -260,8 +260,13 @@ void HomePage::watchHistory() {
     connect(devicePage_, &MenuParteDispositivo::reportRequested, this, &HomePage::saveReport);
     connect(service, &HistoryService::senderPassed, this,
             [this, service](const history::SenderStatus& status) {
+                // The notice goes once its cause has: the sender delivered what waited.
+                if (HistoryService::nothingWaits(status)) {
+                    configPage_->withdrawNotice(std::exchange(waitingNotice_, {}));
+                }
                 const QString notice = service->waitingNoticeOnce(status);
                 if (!notice.isEmpty()) {
+                    waitingNotice_ = notice;
                     configPage_->showNotice(notice);
                 }
             });

@@ -61,6 +61,7 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     config_.recordings.guard->watchClose(window_.get());
     // Where a recording or an export went is said without holding anything up.
     auto* savedNotice = new PassingNotice(window_.get());
+    layout->addWidget(savedNotice, 0, Qt::AlignHCenter);
     QObject::connect(config_.recordings.saveStep.get(), &RecordSaveStep::saved, savedNotice,
                      &PassingNotice::showText);
     QObject::connect(config_.recordings.leftovers.get(), &LeftoverRecordings::saved, savedNotice,
