@@ -224,6 +224,16 @@ void MenuParteIndicacao::buildLayout() {
     unsentChanges_->setWordWrap(true);
     unsentChanges_->hide();
 
+    // Said while a recording runs, when every field and menu is disabled.
+    recordingNote_ = sizedLabel(
+        QStringLiteral(
+            "Gravação do registro em andamento: pare o registro para editar a configuração."),
+        kHintPixelSize, this);
+    recordingNote_->setObjectName(QStringLiteral("recordingNote"));
+    recordingNote_->setAlignment(Qt::AlignCenter);
+    recordingNote_->setWordWrap(true);
+    recordingNote_->hide();
+
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
@@ -234,6 +244,7 @@ void MenuParteIndicacao::buildLayout() {
     page->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
+    page->addWidget(recordingNote_);
     page->addWidget(pasteRefusal_);
     page->addWidget(unsentChanges_);
     page->addWidget(saveTrouble_);
@@ -378,6 +389,7 @@ void MenuParteIndicacao::rebuild() {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
+    recordingNote_->setVisible(state.registroEmAndamento.value());
     readAgainButton_->setVisible(boardUnknown_);
     readAgainButton_->setEnabled(editable);
 

@@ -148,6 +148,7 @@ class MenuParteIndicacao : public QWidget {
     bool readingBoard_ = false;
     QPushButton* readAgainButton_ = nullptr;  // "Ler a placa novamente", while not known
     QLabel* unsentChanges_ = nullptr;         // the valid edits held back, and why
+    QLabel* recordingNote_ = nullptr;         // why the fields are disabled while recording
     ChoiceMenu* inputTypeMenu_ = nullptr;
     ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;

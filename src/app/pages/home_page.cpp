@@ -142,6 +142,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     panel_ = new LiveValuePanel(band_);
     const QSize initial = window()->size();
     timer_ = new TimerFunction(services_, initial.width(), initial.height() / 2, band_);
+    connect(timer_, &TimerFunction::tickFinished, topMenu_, &TopMenu::refreshRecordingGaps);
     band->addWidget(panel_, 0, Qt::AlignLeft | Qt::AlignTop);
     band->addStretch(1);
     band->addWidget(timer_, 0, Qt::AlignRight | Qt::AlignTop);
