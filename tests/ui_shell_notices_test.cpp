@@ -154,7 +154,7 @@ TEST_F(NoticeTest, AProfilesRefusalIsWholeAndUnderTheButtons) {
     page->openProfile(path);
     settle();
 
-    auto* refusal = page->findChild<QLabel*>(QStringLiteral("profileText"));
+    auto* refusal = page->findChild<QLabel*>(QStringLiteral("profileRefusal"));
     ASSERT_NE(refusal, nullptr);
     ASSERT_TRUE(refusal->text().contains(QStringLiteral("recusado")));
     ASSERT_TRUE(refusal->isVisibleTo(app->window()));

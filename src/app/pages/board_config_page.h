@@ -160,7 +160,8 @@ class MenuParteIndicacao : public QWidget {
     QPushButton* saveProfileButton_ = nullptr;
     QCheckBox* useProfileName_ = nullptr;
     QPushButton* benchButton_ = nullptr;
-    QLabel* profileText_ = nullptr;  // the opened profile, or why one was refused
+    QLabel* profileText_ = nullptr;     // the opened profile, or where one was saved
+    QLabel* profileRefusal_ = nullptr;  // why a profile was refused, whole, under the row
     std::optional<ConfigProfile> openedProfile_;
     QString openedProfileName_;
     // The profile the edited values were filled from, for the history of the next save; cleared

@@ -27,7 +27,7 @@ namespace qlx::ui {
 namespace {
 
 constexpr int kProfileTextPixelSize = 12;
-constexpr int kProfileRowHeight = 36;  // the buttons' row: two lines of the verification
+constexpr int kProfileRowHeight = 36;  // two lines of its text
 
 QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -66,14 +66,18 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_->setToolTip(
         QStringLiteral("Aplica e confere o perfil aberto em cada placa "
                        "conectada"));
-    // The buttons' row keeps its height whatever the verification says, so the rows above never
-    // move for it. The profile's text (a file's name, or every reason a profile was refused) is
-    // a row of its own under it, as many lines as it needs, never over a button.
+    // The row keeps its height whatever it says, so the rows above never move; a longer text
+    // is whole in its tooltip. A refusal is a row of its own under it, as many lines as its
+    // reasons need, never over a button.
     row->setFixedHeight(kProfileRowHeight);
-    profileText_ = sizedLabel(QString(), kProfileTextPixelSize, area);
+    profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     profileText_->setObjectName(QStringLiteral("profileText"));
     profileText_->setWordWrap(true);
-    profileText_->hide();
+    profileRefusal_ = sizedLabel(QString(), kProfileTextPixelSize, area);
+    profileRefusal_->setObjectName(QStringLiteral("profileRefusal"));
+    profileRefusal_->setWordWrap(true);
+    profileRefusal_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    profileRefusal_->hide();
     verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     verification_->setObjectName(QStringLiteral("verification"));
     verification_->setWordWrap(true);
@@ -89,7 +93,7 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     layout->addWidget(saveProfileButton_);
     layout->addWidget(useProfileName_);
     layout->addWidget(benchButton_);
-    layout->addStretch(1);
+    layout->addWidget(profileText_, 1);
     layout->addWidget(verification_, 1);
     layout->addWidget(readAgainButton_);
 
@@ -123,17 +127,20 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     areaLayout->addWidget(row);
     auto* textRow = new QHBoxLayout;
     textRow->setContentsMargins(8, 0, 8, 2);
-    textRow->addWidget(profileText_);
+    textRow->addWidget(profileRefusal_);
     areaLayout->addLayout(textRow);
     return area;
 }
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
-    profileText_->setText(displayText(text));  // a file's name, or why it was refused
-    profileText_->setToolTip(plainToolTip(text));
-    profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
-                                        : QString());
-    profileText_->setVisible(!text.isEmpty());
+    // A file's name, or why a profile was refused.
+    QLabel* shown = trouble ? profileRefusal_ : profileText_;
+    QLabel* cleared = trouble ? profileText_ : profileRefusal_;
+    shown->setText(displayText(text));
+    shown->setToolTip(plainToolTip(text));
+    cleared->clear();
+    cleared->setToolTip(QString());
+    profileRefusal_->setVisible(trouble && !text.isEmpty());
 }
 
 void MenuParteIndicacao::saveProfile(const QString& path) {

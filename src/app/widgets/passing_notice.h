@@ -8,7 +8,7 @@ class QTimer;
 namespace qlx::ui {
 
 // A line of text for `window` that goes by itself after `shownMs`. The window gives it a row of
-// its own in its layout (it never lies over a control), under the pages, which lay themselves
+// its own in its layout (it never lies over a control), above the pages, which lay themselves
 // out for the rest while it shows. It takes neither the keyboard nor the pointer, so nothing
 // waits for it; a long text is elided in the middle to the window's width (the whole text is
 // its tooltip).
