@@ -28,7 +28,10 @@ for program in "$toolkit" "$sim" "$cli" "$shim"; do
     [[ -e $program ]] || { echo "$program is missing: build the default preset" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+# One scratch folder, kept across the step into the namespace.
+work=${QLX_SHOT_WORK:-$(mktemp -d)}
+export QLX_SHOT_WORK=$work
+mkdir -p "$work/stage"
 enter_private_namespace "$work/stage" "$0" "$@"
 
 xvfb_pid=
