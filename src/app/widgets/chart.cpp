@@ -373,6 +373,7 @@ PointedSample SignalChart::pointed(int index) const {
     const QPointF point = frame_.points.value(index);
     sample.value = point.y();
     sample.kind = frame_.kinds.value(index, SampleKind::reading);
+    sample.mix = frame_.mixes.value(index);
     if (frame_.timed) {
         sample.atMs = static_cast<qint64>(point.x());
     } else if (index < frame_.times.size()) {
