@@ -54,9 +54,9 @@ QFont boldLabelFont(int pixelSize = kLabelPixelSize) {
 
 }  // namespace
 
-// The longer windows' line: up to two points per pixel column, drawn as one polyline with a
-// column of fill under it per point, without the chart series' hit shapes and smoothing, so a
-// tick costs about what the 60 dots do.
+// The longer windows' line: two points per pixel column (up to four where error samples mix in),
+// drawn as one polyline with a column of fill under it per point, without the chart series' hit
+// shapes and smoothing, so a tick costs about what the 60 dots do.
 class ThinnedLineItem : public QGraphicsItem {
   public:
     void setGeometry(QPolygonF line, QList<QLineF> fill, const QRectF& bounds) {
