@@ -364,8 +364,8 @@ TEST_F(ChartViewTest, AMixedColumnsReadOutIsItsReadingsAndItsWords) {
     chart.setFrame(frame);
     for (int i : {0, 1}) {
         chart.pointAt(i);
-        EXPECT_EQ(chart.readout(),
-                  clockText(at + i * 1000) + QStringLiteral("  10.0 a 15.0 °C e Fora da faixa"));
+        EXPECT_EQ(chart.readout(), clockText(at + qint64{i} * 1000) +
+                                       QStringLiteral("  10.0 a 15.0 °C e Fora da faixa"));
         EXPECT_EQ(chart.shownTooltip(), chart.readout());
     }
 }
