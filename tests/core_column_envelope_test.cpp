@@ -78,7 +78,7 @@ Thinned thinnedFromScratch(const SampleRows& rows, SampleSpan span, bool retrans
         if (!s.hasTime() || !std::isfinite(valueOf(s))) {
             continue;
         }
-        if (span.count <= 2 * columns) {
+        if (span.count <= 2 * qsizetype{columns}) {
             append(i);
             continue;
         }
@@ -138,7 +138,7 @@ void expectSameAsFromScratch(const ColumnEnvelope& envelope, const SampleRows& r
                         sameValue(mix.readingHigh, wanted.readingHigh))
                 << series << ", point " << i;
         }
-        if (span.count > 2 * columns) {
+        if (span.count > 2 * qsizetype{columns}) {
             ASSERT_LE(points.points.size(), 4 * columns) << where;
             ASSERT_EQ(envelope.bucketMs(), expected.bucketMs) << where;
         } else {
