@@ -26,6 +26,28 @@ HistoryPage readHistoryPage(LocalRead& local, const HistoryPageRequest& request)
         write.waiting = write.waiting && request.sendsToServer;
         write.simulated = request.simulated;
     }
+    // A board's checks are few: read whole, the page keeps those of its span.
+    history::HistoryFilter checks;
+    checks.serialNumber = request.serialNumber;
+    QList<history::StoredCheck> all = local.database.checks(checks, &page.problem);
+    if (!page.problem.isEmpty()) {
+        page.writes.clear();
+        page.more = false;
+        return page;
+    }
+    if (page.more && !page.writes.isEmpty()) {
+        page.checksFrom = page.writes.last().record.time;
+    }
+    for (history::StoredCheck& check : all) {
+        const QDateTime& started = check.check.started;
+        if ((request.checksBefore.isValid() && started >= request.checksBefore) ||
+            (page.checksFrom.isValid() && started < page.checksFrom)) {
+            continue;
+        }
+        check.waiting = check.waiting && request.sendsToServer;
+        check.simulated = check.simulated || request.simulated;
+        page.checks.append(std::move(check));
+    }
     return page;
 }
 
