@@ -416,8 +416,10 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
         << historyLines(writes).first().toStdString();
     EXPECT_TRUE(historyJson(writes).first().toObject().value(QStringLiteral("simulated")).toBool());
     const QList<QByteArray> csv = historyCsv(writes).split('\n');
-    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada")) << csv.at(0).toStdString();
-    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim")) << csv.at(1).toStdString();
+    // The last column is the check a correction came from: none here.
+    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada,UUID da verificação"))
+        << csv.at(0).toStdString();
+    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim,")) << csv.at(1).toStdString();
 
     History real({path, QString(), {}, {}});
     EXPECT_FALSE(real.simulatedBoard());
@@ -428,7 +430,7 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
     EXPECT_FALSE(historyLines(realWrites).first().contains(QStringLiteral("simulada")));
     EXPECT_FALSE(
         historyJson(realWrites).first().toObject().value(QStringLiteral("simulated")).toBool());
-    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não"));
+    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não,"));
 }
 
 TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassword) {
