@@ -13,7 +13,6 @@
 #include "as_found_profile.h"
 #include "csv_export.h"
 #include "display_text.h"
-#include "history_check_rows.h"
 #include "history_export.h"
 #include "history_page.h"
 #include "history_rows.h"
@@ -147,14 +146,12 @@ void HistoryDialog::showPage(HistoryPage page) {
     qsizetype nextCheck = 0;
     const auto addChecksFrom = [this, &page, &nextCheck](const QDateTime& notBefore) {
         for (; nextCheck < page.checks.size(); ++nextCheck) {
-            const MeasurementCheck& c = page.checks.at(nextCheck).check;
+            const CheckRow& c = page.checks.at(nextCheck);
             if (notBefore.isValid() && c.started < notBefore) {
                 return;
             }
-            addRow({history::shownTime(c.started),
-                    QStringLiteral("Verificação: ") + checkStageText(c.stage), QString(),
-                    history::passedPointsText(c), checkVerdictText(c), c.station, c.operatorName,
-                    c.toolVersion},
+            addRow({history::shownTime(c.started), QStringLiteral("Verificação: ") + c.stage,
+                    QString(), c.points, c.verdict, c.station, c.operatorName, c.toolVersion},
                    -1);
         }
     };

@@ -1,6 +1,9 @@
 // Reads one page of a board's history.
 #include "history_page.h"
 
+#include "history_check_rows.h"
+#include "stored_check.h"
+
 namespace qlx::ui {
 
 HistoryPage readHistoryPage(LocalRead& local, const HistoryPageRequest& request) {
@@ -38,15 +41,15 @@ HistoryPage readHistoryPage(LocalRead& local, const HistoryPageRequest& request)
     if (page.more && !page.writes.isEmpty()) {
         page.checksFrom = page.writes.last().record.time;
     }
-    for (history::StoredCheck& check : all) {
-        const QDateTime& started = check.check.started;
-        if ((request.checksBefore.isValid() && started >= request.checksBefore) ||
-            (page.checksFrom.isValid() && started < page.checksFrom)) {
+    for (const history::StoredCheck& stored : all) {
+        const MeasurementCheck& c = stored.check;
+        if ((request.checksBefore.isValid() && c.started >= request.checksBefore) ||
+            (page.checksFrom.isValid() && c.started < page.checksFrom)) {
             continue;
         }
-        check.waiting = check.waiting && request.sendsToServer;
-        check.simulated = check.simulated || request.simulated;
-        page.checks.append(std::move(check));
+        page.checks.append({c.started, checkStageText(c.stage), checkVerdictText(c),
+                            history::passedPointsText(c), c.station, c.operatorName,
+                            c.toolVersion});
     }
     return page;
 }

@@ -8,7 +8,6 @@
 
 #include "history_database.h"
 #include "history_reader.h"
-#include "stored_check.h"
 
 namespace qlx::ui {
 
@@ -26,12 +25,23 @@ struct HistoryPageRequest {
     bool simulated = false;      // the demonstration history's writes are marked so
 };
 
+// A measurement check as a row of the box shows it.
+struct CheckRow {
+    QDateTime started;  // UTC
+    QString stage;      // "Como encontrada", …
+    QString verdict;    // "Aprovada" / "Reprovada"
+    QString points;     // "3/5 pontos aprovados"
+    QString station;
+    QString operatorName;
+    QString toolVersion;
+};
+
 struct HistoryPage {
     QList<history::StoredWrite> writes;  // newest first
     bool more = false;                   // older writes follow
     // The board's checks of the page's span (from its oldest write on, or every older one on
     // the last page), newest first, and where that span begins (invalid on the last page).
-    QList<history::StoredCheck> checks;
+    QList<CheckRow> checks;
     QDateTime checksFrom;
     QString problem;  // why the page could not be read; empty when it was
 };
