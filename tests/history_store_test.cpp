@@ -669,9 +669,9 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     held[BoardField::name] = QStringLiteral("Caldeira");
     replies.readBack = readBackOf(held);
     KeptWrites kept;
-    const RecordResult result =
-        recordWrite(&kept, {QStringLiteral("qlx4200-cli"), profile},
-                    judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
+    const RecordResult result = recordWrite(
+        &kept, {QStringLiteral("qlx4200-cli"), profile, QStringLiteral("verificação-1")},
+        judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
     EXPECT_TRUE(result.kept);
     ASSERT_EQ(kept.writes.size(), 1);
     const WriteRecord& write = kept.writes.first();
@@ -680,6 +680,7 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     EXPECT_EQ(write.profileSha256,
               QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
     EXPECT_EQ(write.tool, QStringLiteral("qlx4200-cli"));
+    EXPECT_EQ(write.checkUuid, QStringLiteral("verificação-1"));  // the check it corrected after
     EXPECT_FALSE(write.station.isEmpty());
     EXPECT_TRUE(write.time.isValid());
     ASSERT_EQ(write.fields.size(), 1);
