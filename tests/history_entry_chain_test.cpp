@@ -20,7 +20,8 @@ const QString kStationB = QStringLiteral("BANCADA-2");
 
 WriteRecord sampleWrite(const QString& station, int n) {
     WriteRecord r;
-    r.time = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), QTimeZone::utc()).addSecs(60 * n);
+    r.time = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), QTimeZone::utc())
+                 .addSecs(qint64{60} * n);
     r.station = station;
     r.user = QStringLiteral("operador");
     r.tool = QStringLiteral("qlx4200-toolkit");
@@ -169,6 +170,14 @@ TEST(EntryChainTest, NamesTheFirstTamperingOfEachKind) {
              entry(all, QStringLiteral("a3")).uuid = QStringLiteral("a9");
          },
          ChainBreak::altered, kStationA, "a9", 0, "Entrada a9 da estação BANCADA-1: alterada"},
+        {"a write's kind changed beside its content",
+         [](QList<ChainEntry>& all) {
+             entry(all, QStringLiteral("a5")).kind = QString::fromLatin1(kCheckEntryKind);
+         },
+         ChainBreak::altered, kStationA, "a5", 0, "Entrada a5 da estação BANCADA-1: alterada"},
+        {"an entry moved to another station",
+         [](QList<ChainEntry>& all) { entry(all, QStringLiteral("b3")).station = kStationA; },
+         ChainBreak::altered, kStationA, "b3", 0, "Entrada b3 da estação BANCADA-1: alterada"},
         {"an entry deleted", [](QList<ChainEntry>& all) { removeEntry(all, QStringLiteral("a3")); },
          ChainBreak::missing, kStationA, "a4", 3,
          "Entrada a4 da estação BANCADA-1: falta a entrada anterior (nº 3)"},

@@ -62,7 +62,7 @@ void appendValue(QByteArray& out, const QJsonValue& value) {
         case QJsonValue::Array: {
             out += '[';
             bool first = true;
-            for (const QJsonValue& item : value.toArray()) {
+            for (const QJsonValue item : value.toArray()) {
                 if (!first) {
                     out += ',';
                 }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "board_fields.h"
 #include "canonical_json.h"
@@ -77,13 +78,16 @@ ChainVerdict broken(ChainBreak kind, const ChainEntry& entry, qint64 missingSequ
     return verdict;
 }
 
-// The content names another entry or station than the columns beside it: one of them changed.
+// The content names another entry, station or kind than the columns beside it: one of them
+// changed. A content that names none of them (a check's names no kind) is not compared.
 bool contentNamesAnother(const ChainEntry& entry) {
     const QJsonObject content = QJsonDocument::fromJson(entry.canonicalContent).object();
-    const QString uuid = content.value(QStringLiteral("uuid")).toString();
-    const QString station = content.value(QStringLiteral("station")).toString();
-    return (!uuid.isEmpty() && uuid != entry.uuid) ||
-           (!station.isEmpty() && station != entry.station);
+    const auto differs = [&](const char* key, const QString& column) {
+        const QString named = content.value(QLatin1String(key)).toString();
+        return !named.isEmpty() && named != column;
+    };
+    return differs("uuid", entry.uuid) || differs("station", entry.station) ||
+           differs("kind", entry.kind);
 }
 
 bool altered(const ChainEntry& entry) {
@@ -193,6 +197,7 @@ ChainEntry nextEntry(const ChainEntry* previous, const QString& station, const Q
 }
 
 ChainVerdict verifyChain(QList<ChainEntry> entries) {
+    const qsizetype count = entries.size();
     QMap<QString, QList<ChainEntry>> chains;  // by station, in the order of their names
     for (ChainEntry& entry : entries) {
         chains[entry.station].append(std::move(entry));
@@ -207,7 +212,7 @@ ChainVerdict verifyChain(QList<ChainEntry> entries) {
         }
     }
     ChainVerdict verdict;
-    verdict.entries = entries.size();
+    verdict.entries = count;
     verdict.stations = chains.size();
     verdict.text = QStringLiteral("Histórico íntegro: %1 entradas de %2 estações")
                        .arg(verdict.entries)

@@ -4,8 +4,10 @@
 //
 // The chain shows tampering by anyone who does not also rewrite every later entry of the
 // station: it has no secret key. A copy elsewhere (the server's, or the local file's) keeps the
-// later hashes that such a rewrite would have to match. Removing a station's latest entries
-// leaves a shorter chain that is still whole; only a copy elsewhere shows that.
+// later hashes that such a rewrite would have to match. For the same reason, removing a
+// station's latest entries leaves a shorter chain that is still whole, and an entry added after
+// the latest one, made as nextEntry makes it, cannot be told from a real one: only a copy
+// elsewhere shows those.
 #pragma once
 
 #include <QByteArray>
@@ -91,7 +93,7 @@ struct ChainVerdict {
 };
 
 // Checks the chains of every station in `entries` (in any order). An entry is also altered when
-// its content names a "uuid" or a "station" (not empty) other than the entry's own.
+// its content names a "uuid", a "station" or a "kind" (not empty) other than the entry's own.
 [[nodiscard]] ChainVerdict verifyChain(QList<ChainEntry> entries);
 
 }  // namespace qlx::history
