@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,6 +97,20 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
         layout->addStretch(1);
     }
     return layout;
+}
+
+// "Motivo" and its field, then the save button, on one line.
+QWidget* saveRow(QLineEdit* reason, QPushButton* save, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sizedLabel(QStringLiteral("Motivo: "), kTextPixelSize, row), 0,
+                      Qt::AlignVCenter);
+    layout->addWidget(reason, 0, Qt::AlignVCenter);
+    layout->addSpacing(12);
+    layout->addWidget(save, 0, Qt::AlignVCenter);
+    return row;
 }
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
@@ -203,6 +218,10 @@ void MenuParteIndicacao::buildLayout() {
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setCursor(Qt::PointingHandCursor);
     connect(saveButton_, &QPushButton::clicked, this, &MenuParteIndicacao::onSavePressed);
+    // Why the save is made, kept with its write in the history; may stay empty.
+    reasonField_ = makeField(QStringLiteral("reasonField"), 170, QString(), this);
+    reasonField_->setMaxLength(200);
+    reasonField_->setPlaceholderText(QStringLiteral("opcional"));
 
     pasteRefusal_ = sizedLabel(QString(), kHintPixelSize, this);
     pasteRefusal_->setObjectName(QStringLiteral("pasteRefusal"));
@@ -272,7 +291,7 @@ void MenuParteIndicacao::buildLayout() {
         column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
                 labelled(QStringLiteral("Taxa de atualização (segundos): "), samplingTimeField_,
                          this, labelOf(BoardField::samplingTime)),
-                saveButton_},
+                saveRow(reasonField_, saveButton_, this)},
                Qt::AlignRight));
     row->addStretch(1);
 
@@ -280,13 +299,14 @@ void MenuParteIndicacao::buildLayout() {
     // in which the controls were made.
     QWidget* const readingOrder[] = {inputTypeMenu_,  rangeMinimumField_, nameField_,
                                      outputTypeMenu_, rangeMaximumField_, samplingTimeField_,
-                                     offsetField_,    errorSignalMenu_,   saveButton_};
+                                     offsetField_,    errorSignalMenu_,   reasonField_,
+                                     saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
     // Enter in a field saves as the button does (which does nothing when nothing can be sent).
-    for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_,
+                             samplingTimeField_, reasonField_}) {
         connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
     }
 }
@@ -384,8 +404,8 @@ void MenuParteIndicacao::rebuild() {
         menu->refresh();
         menu->setEnabled(editable);
     }
-    for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_,
+                             samplingTimeField_, reasonField_}) {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
@@ -502,9 +522,39 @@ void MenuParteIndicacao::withdrawNotice(const QString& text) {
     }
 }
 
+bool MenuParteIndicacao::saveBlocked() const {
+    return deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_ ||
+           confirmingOnDuty_ || (validateChanges() && !profilePlan_);
+}
+
 void MenuParteIndicacao::onSavePressed() {
-    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_ ||
-        (validateChanges() && !profilePlan_)) {
+    if (saveBlocked()) {
+        if (!confirmingOnDuty_) {
+            profilePlan_.reset();
+        }
+        return;
+    }
+    if (!confirmOnDuty_) {
+        beginSave();
+        return;
+    }
+    confirmingOnDuty_ = true;
+    confirmOnDuty_([self = QPointer<MenuParteIndicacao>(this)](bool proceed) {
+        if (self.isNull()) {
+            return;
+        }
+        self->confirmingOnDuty_ = false;
+        if (!proceed) {
+            self->profilePlan_.reset();  // cancelled: nothing is sent
+            return;
+        }
+        self->beginSave();
+    });
+}
+
+void MenuParteIndicacao::beginSave() {
+    // The board may have gone, or a recording started, while the question was open.
+    if (saveBlocked()) {
         profilePlan_.reset();
         return;
     }
@@ -525,17 +575,28 @@ void MenuParteIndicacao::startSend() {
     // there, and what the board holds is taken over here.
     const ConfigSendPlan plan =
         profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
+    history::WriteSource source{QStringLiteral("qlx4200-toolkit"),
+                                std::exchange(savedProfile_, {})};
+    if (currentOnDuty_) {
+        const OnDuty onDuty = currentOnDuty_();
+        source.operatorName = onDuty.operatorName;
+        source.workOrder = onDuty.workOrder;
+    }
+    source.reason = reason();
     // The profile the edits came from names this save in the history, and no later one.
     link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
-        [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
+        [this, plan, source](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
             showWriteOutcome(outcome);
-            const history::RecordResult recorded =
-                history::recordWrite(history_, {QStringLiteral("qlx4200-toolkit"), profile},
-                                     outcome, state::boardIdentity(deviceState()));
+            const history::RecordResult recorded = history::recordWrite(
+                history_, source, outcome, state::boardIdentity(deviceState()));
             if (!recorded.kept && !recorded.problem.isEmpty()) {
                 showNotice(history::notKeptWarning(recorded));
+            }
+            // The reason went with this write; one not verified may be tried again with it.
+            if (outcome.verified() && reason() == source.reason) {
+                reasonField_->clear();
             }
             envioEmAndamento_ = false;
             sendingCursor_.reset();
@@ -619,7 +680,15 @@ void MenuParteIndicacao::showBoardRead(const ConfigRead& read) {
 
 bool MenuParteIndicacao::saveEdits() {
     onSavePressed();
-    return envioEmAndamento_;
+    return envioEmAndamento_ || confirmingOnDuty_;
 }
+
+void MenuParteIndicacao::proposeReason(const QString& reason) {
+    if (reasonField_->text().trimmed().isEmpty()) {
+        reasonField_->setText(reason);
+    }
+}
+
+QString MenuParteIndicacao::reason() const { return reasonField_->text().trimmed(); }
 
 }  // namespace qlx::ui

@@ -50,6 +50,8 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
+    services->askOperator =
+        config.askOperator ? config.askOperator : OperatorAsker(operatorDialogAsker);
     services->applyCheckInput = config.applyCheckInput;
     return services;
 }

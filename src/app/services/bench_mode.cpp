@@ -52,6 +52,10 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
     const ConfigSendPlan plan = profilePlan(target, board.held, !board.plausible);
     const QString serial = board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed();
     history::WriteRecorder* recorder = services->history ? &services->history->history() : nullptr;
+    // Who was on duty when the board went on the wire names its write.
+    history::WriteSource source{QStringLiteral("qlx4200-toolkit"), profile_.origin};
+    source.operatorName = services->operatorName;
+    source.workOrder = services->workOrder;
     services->link->request(
         this,
         [plan, board](LinkJob& job) {
@@ -76,7 +80,8 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             }
             return replies;
         },
-        [this, plan, serial, recorder, identity = board.identity](const BenchReplies& replies) {
+        [this, plan, serial, recorder, source,
+         identity = board.identity](const BenchReplies& replies) {
             running_ = false;
             BenchResult result;
             result.serialNumber = serial;
@@ -85,9 +90,8 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             } else {
                 result.outcome = state::applyConfigWrite(plan, replies.replies);
                 result.failure = failureText(result.outcome);
-                const history::RecordResult recorded = history::recordWrite(
-                    recorder, {QStringLiteral("qlx4200-toolkit"), profile_.origin}, result.outcome,
-                    identity);
+                const history::RecordResult recorded =
+                    history::recordWrite(recorder, source, result.outcome, identity);
                 if (!recorded.kept && !recorded.problem.isEmpty()) {
                     result.historyWarning = history::notKeptWarning(recorded);
                 }

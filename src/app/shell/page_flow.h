@@ -71,6 +71,9 @@ class PageFlow : public QObject {
     void showOnBench(const QString& text, BenchBand::Shade shade);
     // The question before bench mode's first board.
     void askToStartBench();
+    // Then who is on duty and for which work order; then the boards' turns.
+    void askWhoIsOnBench();
+    void startBenchTurns();
     void setGiveUpOnSilentBoards(bool giveUp) const;
 
     // Where bench mode is before its first board.
