@@ -6,6 +6,7 @@
 #include "device_config_state.h"
 #include "exit_codes.h"
 #include "field_validation.h"
+#include "on_duty_options.h"
 #include "profile_write.h"
 #include "write_capture.h"
 #include "write_report.h"
@@ -79,9 +80,13 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
                                        [&] { return interrupted() || run.deadline.passed(); });
     }
     // In the history before the outcome is told; the write itself never waits for it.
+    history::WriteSource source{QStringLiteral("qlx4200-cli"), profile};
+    const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
+    source.operatorName = onDuty.operatorName;
+    source.workOrder = onDuty.workOrder;
+    source.reason = run.invocation.value(QStringLiteral("reason")).trimmed();
     const history::RecordResult recorded =
-        history::recordWrite(run.history, {QStringLiteral("qlx4200-cli"), profile}, outcome,
-                             state::boardIdentity(deviceState()));
+        history::recordWrite(run.history, source, outcome, state::boardIdentity(deviceState()));
     if (!recorded.kept && !recorded.problem.isEmpty()) {
         run.terminal.problem(port + QStringLiteral(": ") + history::notKeptWarning(recorded));
     }

@@ -53,6 +53,10 @@ struct Environment {
     std::function<bool()> stopRequested;
     // The clock of waitUntil and --timeout; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> now;
+    // Who works and for which work order when --operator and --work-order do not say
+    // (QLX4200_OPERATOR, QLX4200_WORK_ORDER); empty: not given.
+    QString operatorName;
+    QString workOrder;
     // The report's drawing module (report_drawing.h), which report alone loads; empty: report
     // cannot write its PDF.
     QString reportModule;

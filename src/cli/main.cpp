@@ -13,6 +13,7 @@
 #include "console.h"
 #include "diagnostic_log.h"
 #include "history_location.h"
+#include "on_duty_options.h"
 #include "qt_message_log.h"
 #include "report_application.h"
 #include "runner.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     environment.history.environmentUrl =
         qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable);
     environment.history.settingsPath = qlx::history::defaultSettingsPath();
+    environment.operatorName = qEnvironmentVariable(qlx::cli::kOperatorEnvironmentVariable);
+    environment.workOrder = qEnvironmentVariable(qlx::cli::kWorkOrderEnvironmentVariable);
     environment.reportModule = qlx::cli::reportModuleOf(programPath(argc > 0 ? argv[0] : ""));
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);
 }

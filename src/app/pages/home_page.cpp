@@ -127,6 +127,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     appBar_ = defaultAppBar(true, this);
+    appBar_->enableOnDuty();  // first in the Tab order, as at the top of the page
     page->addWidget(appBar_);
 
     body_ = new QWidget(this);
@@ -218,7 +219,6 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
 }
 
 void HomePage::watchOnDuty() {
-    appBar_->enableOnDuty();
     const auto show = [this] { appBar_->showOnDuty(onDutyOf(*services_)); };
     show();
     onDutySubscription_ = services_->onDutyRevision.listen(show);
@@ -382,10 +382,12 @@ void HomePage::saveReport() {
                     history::History* history = &self->services_->history->history();
                     const QString tool = QStringLiteral("qlx4200-toolkit");
                     // A board that no longer answers: what the history alone says of it.
-                    const report::BoardReport content =
+                    report::BoardReport content =
                         read.answered ? report::reportOfBoard(read, history, tool)
                                       : report::reportFromHistory(deviceState().numeroSerialPLACA,
                                                                   history, tool);
+                    content.operatorName = self->services_->operatorName;
+                    content.workOrder = self->services_->workOrder;
                     const std::optional<SaveFailure> failure =
                         saveWholeFile(path, report::reportPdf(content));
                     self->devicePage_->showNotice(
