@@ -152,6 +152,7 @@ número de série, versões de hardware e de firmware, como a ferramenta gráfic
 const char* const kWrite =
     R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
        qlx4200-cli write [--port P | --all] --profile ARQUIVO [--with-name] [--dry-run]
+       (ambas com [--operator NOME] [--work-order OS] [--reason TEXTO])
 
 Verifica cada valor com as regras da página de configuração e depois envia os campos que
 diferem da placa, um comando cada, na ordem da ferramenta gráfica. Depois de cada gravação a
@@ -200,6 +201,13 @@ feita; se nem o histórico local puder ser gravado, a gravação na placa segue 
 saída de erro diz que ela não está no histórico.
 
   --history URL   o servidor PostgreSQL compartilhado, postgresql://usuário@servidor:porta/banco
+
+Quem grava, para qual ordem de serviço e por quê ficam com cada gravação no histórico; o que
+não for dado fica "não informado".
+
+  --operator NOME     o operador (padrão: a variável de ambiente QLX4200_OPERATOR)
+  --work-order OS     a ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
+  --reason TEXTO      o motivo da alteração
 )text";
 
 const char* const kHistory =
@@ -241,6 +249,7 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
 
 const char* const kReport =
     R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P | --serial S] [--history URL]
+                       [--operator NOME] [--work-order OS]
 
 Lê a configuração da placa e grava em ARQUIVO um relatório de uma página (PDF): ferramenta e
 versão, estação, data, identificação da placa, configuração encontrada e deixada na última
@@ -253,6 +262,11 @@ campos alterados.
   --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
   --serial S      sem ler placa alguma: o relatório da placa S feito só com o histórico
   --history URL   o servidor PostgreSQL compartilhado
+  --operator NOME quem faz o relatório (padrão: a variável de ambiente QLX4200_OPERATOR)
+  --work-order OS para qual ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
+
+O relatório diz também o operador, a ordem de serviço e o motivo da última gravação, como
+ficaram no histórico ("não informado" quando não foram dados).
 )text";
 
 const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]
