@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -53,6 +54,9 @@ struct Environment {
     std::function<bool()> stopRequested;
     // The clock of waitUntil and --timeout; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> now;
+    // One line typed on standard input, without its line end; nullopt at its end (check reads
+    // the values applied and its question there). Empty: standard input is at its end.
+    std::function<std::optional<QString>()> readLine;
     // The report's drawing module (report_drawing.h), which report alone loads; empty: report
     // cannot write its PDF.
     QString reportModule;
