@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -10,32 +9,12 @@
 #include <optional>
 
 #include "check_certificate.h"
+#include "pdf_text.h"
 #include "report_application.h"
 
 namespace qlx::cli {
 
 namespace {
-
-// The text of a PDF through poppler's pdftotext; nullopt when the tool is not there.
-std::optional<QString> pdfText(const QString& pdf) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForStarted() || !process.waitForFinished(30000)) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-#define QLX_PDF_TEXT(text, pdf)                                    \
-    const std::optional<QString> text##Read = pdfText(pdf);        \
-    if (!text##Read) {                                             \
-        if (qEnvironmentVariable("CI") == QLatin1String("true")) { \
-            FAIL() << "CI=true and no pdftotext (poppler-utils)";  \
-        }                                                          \
-        GTEST_SKIP() << "no pdftotext (poppler-utils)";            \
-    }                                                              \
-    const QString& text = *text##Read
 
 // A check as the command line records it, filled by hand: five points of 0 to 100 °C.
 MeasurementCheck handMadeCheck(CheckStage stage, double error) {
