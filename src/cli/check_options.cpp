@@ -168,6 +168,17 @@ QString appliedValueText(double value) {
     return QString::number(value, 'g', 12);
 }
 
+QString shownCheckNumber(double value) {
+    QString text = QString::number(std::round(value * 1000.0) / 1000.0, 'f', 3);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 std::optional<double> appliedValueOf(const QString& text) {
     return numberOf(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
 }

@@ -38,6 +38,10 @@ CheckedCheckOptions checkOptionsOf(const Invocation& invocation, const QDate& to
 // decimals ("25", "0.5", "-12.25").
 QString appliedValueText(double value);
 
+// A measured value as the check's lines show it: at most three decimals, the zeros after the
+// last significant one left out ("50.8", "0.125", "-0.2").
+QString shownCheckNumber(double value);
+
 // A value typed or read from --applied-from: "," or "." before the decimals; nullopt for any
 // other text.
 std::optional<double> appliedValueOf(const QString& text);

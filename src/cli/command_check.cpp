@@ -30,11 +30,11 @@ constexpr std::chrono::seconds kTickPeriod{1};
 constexpr qint64 kLargestAppliedFile = 1024 * 1024;
 
 QString valueText(double value, const QString& unit) {
-    return appliedValueText(value) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    return shownCheckNumber(value) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
 }
 
 QString signedText(double value) {
-    const QString text = appliedValueText(value);
+    const QString text = shownCheckNumber(value);
     return value > 0.0 ? QLatin1Char('+') + text : text;
 }
 
@@ -42,7 +42,7 @@ QString toleranceText(const ToleranceBand& band, const QString& unit) {
     if (band.below == band.above) {
         return QStringLiteral("±") + valueText(band.above, unit);
     }
-    return QStringLiteral("-%1/+%2").arg(appliedValueText(band.below), valueText(band.above, unit));
+    return QStringLiteral("-%1/+%2").arg(shownCheckNumber(band.below), valueText(band.above, unit));
 }
 
 // The offset as write --offset takes it: at most 7 characters, as many decimals as fit (3 at most).
@@ -245,6 +245,9 @@ CheckDone runCheck(const CommandRun& run, const QString& port, const BoardForChe
             done.exitCode = code;
             break;
         }
+        if (run.setup.applyCheckInput) {
+            run.setup.applyCheckInput(value.value_or(nominal));
+        }
         check.startPoint(clockMs(run));
         auto due = run.deadline.now();
         PointProgress progress = PointProgress::collecting;
@@ -386,7 +389,7 @@ int checkBoard(const CommandRun& run) {
                                       "mesmo lado, ou a correção sairia dos limites do offset"));
         } else {
             shown.line(port + QStringLiteral(": correção de offset: %1 -> %2")
-                                  .arg(appliedValueText(board.offset), offsetText(*corrected)));
+                                  .arg(shownCheckNumber(board.offset), offsetText(*corrected)));
             const bool correct =
                 options.correct ||
                 (options.interactive() && applied.confirmed(QStringLiteral(

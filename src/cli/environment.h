@@ -21,6 +21,9 @@ namespace qlx::cli {
 struct LinkSetup {
     std::shared_ptr<SerialPortBackend> backend;
     std::function<void()> beforeTick;  // moves a simulated board's clock on by one second
+    // A simulated board's calibrator: check applies each point's value with it. Empty for real
+    // ports, where the technician or --apply-command applies it.
+    std::function<void(double)> applyCheckInput;
 };
 
 // Where the history of writes is kept.
