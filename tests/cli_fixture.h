@@ -25,7 +25,8 @@ class CliTest : public ::testing::Test {
         Environment environment;
         environment.linkFor = [this](bool sim) {
             simAsked = sim;
-            return LinkSetup{backend, [this] {
+            return LinkSetup{backend,
+                             [this] {
                                  ++ticks;
                                  board->advanceSeconds(1.0);
                                  if (ticks == interruptAtTick) {
@@ -34,7 +35,8 @@ class CliTest : public ::testing::Test {
                                  if (onTick) {
                                      onTick(ticks);
                                  }
-                             }};
+                             },
+                             {}};
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
         environment.history = history;
