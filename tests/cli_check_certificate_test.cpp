@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -93,6 +94,36 @@ TEST(CheckCertificateTest, HoldsBothChecksTheReferenceAndTheCorrectionOnOnePage)
         QStringLiteral("50.0 ?°C +50.0 ?°C +50.8 ?°C \\(±0.05\\) +\\+0.8 +±0.5 ?°C +Reprovado"))))
         << text.toStdString();
     EXPECT_EQ(page.count(QChar(0x0C)), 1) << "one page";
+}
+
+// The longest plan, kMaxCheckPoints as found and as left, still fits its one page whole.
+TEST(CheckCertificateTest, TheLongestPlanFitsOnePage) {
+    const ReportApplication drawing = startReportApplication(QStringLiteral(QLX_REPORT_MODULE));
+    ASSERT_NE(drawing.drawing, nullptr) << drawing.problem.toStdString();
+    report::CheckCertificate certificate{handMadeCheck(CheckStage::asFound, 0.8),
+                                         handMadeCheck(CheckStage::asLeft, 0.1)};
+    for (std::optional<MeasurementCheck>* check : {&certificate.asFound, &certificate.asLeft}) {
+        const CheckPointResult last = (*check)->points.last();
+        while ((*check)->points.size() < kMaxCheckPoints) {
+            (*check)->points.append(last);
+        }
+        (*check)->points.last().nominal = 123.456;
+    }
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("certificado.pdf"));
+    ASSERT_EQ(drawing.drawing->writeCertificate(certificate, pdf), QString());
+    QLX_PDF_TEXT(page, pdf);
+    EXPECT_EQ(page.count(QChar(0x0C)), 1) << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("123.456")), 2) << page.toStdString();
+    // The signature's caption ends above the bottom margin (15 mm of the page's 842 points).
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(boxes.waitForFinished(30000));
+    const QRegularExpressionMatch signature =
+        QRegularExpression(QStringLiteral("yMax=\"([0-9.]+)\"[^>]*>Assinatura<"))
+            .match(QString::fromUtf8(boxes.readAllStandardOutput()));
+    ASSERT_TRUE(signature.hasMatch());
+    EXPECT_LE(signature.captured(1).toDouble(), 842.0 - 15.0 / 25.4 * 72.0);
 }
 
 // No check, or a file that cannot be saved: the Portuguese problem, and no file.

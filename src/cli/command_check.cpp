@@ -27,7 +27,7 @@ namespace qlx::cli {
 namespace {
 
 constexpr std::chrono::seconds kTickPeriod{1};
-constexpr qint64 kLargestAppliedFile = 1024 * 1024;
+constexpr qint64 kLargestAppliedFile = qint64{1024} * 1024;
 
 QString valueText(double value, const QString& unit) {
     return shownCheckNumber(value) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
@@ -115,6 +115,9 @@ class AppliedValues {
             source = options_.appliedFrom;
         } else {
             return kSuccess;  // the command applied the value asked for
+        }
+        if (!line && run_.environment.stopRequested && run_.environment.stopRequested()) {
+            return kInterrupted;  // Ctrl+C while the value was being typed
         }
         if (!line) {
             run_.terminal.problem(QStringLiteral("%1 terminou antes do valor aplicado do ponto %2; "

@@ -107,7 +107,9 @@ void checkTable(PageWriter& page, const MeasurementCheck& check) {
         columns = {0.11, 0.13, 0.15, 0.11, 0.16, 0.16, 0.18};
         heading.insert(5, QStringLiteral("Saída medida"));
     }
-    page.row(heading, columns, true, 8.5);
+    // The longest plan's two tables fit the page in a smaller type.
+    const double points = check.points.size() > 11 ? 7.0 : 8.5;
+    page.row(heading, columns, true, points);
     for (const CheckPointResult& point : check.points) {
         QStringList cells{withUnit(point.nominal, check.unit),
                           withUnit(point.reference, check.unit),
@@ -123,7 +125,7 @@ void checkTable(PageWriter& page, const MeasurementCheck& check) {
                                            signedNumber(point.outputErrorPercent.value_or(0.0)))
                                 : QStringLiteral("—"));
         }
-        page.row(cells, columns, false, 8.5);
+        page.row(cells, columns, false, points);
     }
     page.line(QStringLiteral("Verificação %1").arg(check.uuid), 8.0);
 }
