@@ -105,17 +105,19 @@ TEST_F(ProfileButtonsTest, ABadProfileLoadsNothing) {
         json.insert(QStringLiteral("offset"), 3);
     });
     click("openProfileButton");
-    EXPECT_TRUE(text("profileText").contains(QStringLiteral("recusado, nada foi carregado")));
-    EXPECT_TRUE(text("profileText").contains(QStringLiteral("\"rangeMax\": 5000.0 fora")));
+    EXPECT_TRUE(text("profileRefusal").contains(QStringLiteral("recusado, nada foi carregado")));
+    EXPECT_TRUE(text("profileRefusal").contains(QStringLiteral("\"rangeMax\": 5000.0 fora")));
     EXPECT_EQ(fieldText("offsetField"), QStringLiteral("0.0"));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Configurado"));
     EXPECT_FALSE(page_->findChild<QPushButton*>(QStringLiteral("benchModeButton"))->isEnabled());
 }
 
 // A pipe would freeze the window and its polling, a link to a device end the program: each is
-// refused at once, as the command line refuses it, and the profile opened before stays.
+// refused at once, as the command line refuses it, and the values of the profile opened before
+// stay. Bench mode is off until a profile is accepted again: it would apply the one before.
 TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
     saveEdited([](QJsonObject& json) { json.insert(QStringLiteral("offset"), 2.25); });
+    const QString accepted = path_;
     QFile saved(path_);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray document = saved.readAll();
@@ -125,16 +127,21 @@ TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
         SCOPED_TRACE(source.what);
         path_ = source.path;
         click("openProfileButton");
-        EXPECT_TRUE(text("profileText")
+        EXPECT_TRUE(text("profileRefusal")
                         .startsWith(QStringLiteral("Perfil %1 recusado, nada foi carregado: ")
                                         .arg(QFileInfo(source.path).fileName()) +
                                     source.problem))
-            << text("profileText").toStdString();
+            << text("profileRefusal").toStdString();
     }
     EXPECT_EQ(fieldText("offsetField"), QStringLiteral("2.25"));
     std::optional<ConfigProfile> asked;
     QObject::connect(page_.get(), &MenuParteIndicacao::benchModeRequested,
                      [&asked](const ConfigProfile& profile, bool) { asked = profile; });
+    EXPECT_FALSE(page_->findChild<QPushButton*>(QStringLiteral("benchModeButton"))->isEnabled());
+    click("benchModeButton");
+    EXPECT_FALSE(asked);
+    path_ = accepted;
+    click("openProfileButton");
     click("benchModeButton");
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->origin.fileName, QStringLiteral("perfil.json"));

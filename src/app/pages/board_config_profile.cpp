@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "board_config_page.h"
 #include "checked_save.h"
@@ -28,6 +29,13 @@ namespace {
 constexpr int kProfileTextPixelSize = 12;
 constexpr int kProfileRowHeight = 36;  // two lines of its text
 
+// The bench mode button's tooltip while no accepted profile is open.
+QString benchNeedsProfileTip() {
+    return QStringLiteral(
+        "Abra um perfil aceito para aplicá-lo e conferi-lo em cada placa "
+        "conectada");
+}
+
 QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -47,7 +55,9 @@ ProfileInformation boardInformation(const QString& port) {
 }  // namespace
 
 QWidget* MenuParteIndicacao::buildProfileRow() {
-    auto* row = new QWidget(this);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("profileArea"));
+    auto* row = new QWidget(area);
     row->setObjectName(QStringLiteral("profileRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 2);
@@ -60,15 +70,19 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_ =
         profileButton(QStringLiteral("Modo bancada"), QStringLiteral("benchModeButton"), row);
     benchButton_->setEnabled(false);
-    benchButton_->setToolTip(
-        QStringLiteral("Aplica e confere o perfil aberto em cada placa "
-                       "conectada"));
+    benchButton_->setToolTip(benchNeedsProfileTip());
     // The row keeps its height whatever it says, so the rows above never move; a longer text
-    // is whole in its tooltip.
+    // is whole in its tooltip. A refusal is a row of its own under it, as many lines as its
+    // reasons need, never over a button.
     row->setFixedHeight(kProfileRowHeight);
     profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     profileText_->setObjectName(QStringLiteral("profileText"));
     profileText_->setWordWrap(true);
+    profileRefusal_ = sizedLabel(QString(), kProfileTextPixelSize, area);
+    profileRefusal_->setObjectName(QStringLiteral("profileRefusal"));
+    profileRefusal_->setWordWrap(true);
+    profileRefusal_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    profileRefusal_->hide();
     verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     verification_->setObjectName(QStringLiteral("verification"));
     verification_->setWordWrap(true);
@@ -112,14 +126,26 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
             emit benchModeRequested(*openedProfile_, useProfileName_->isChecked());
         }
     });
-    return row;
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    areaLayout->addWidget(row);
+    auto* textRow = new QHBoxLayout;
+    textRow->setContentsMargins(8, 0, 8, 2);
+    textRow->addWidget(profileRefusal_);
+    areaLayout->addLayout(textRow);
+    return area;
 }
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
-    profileText_->setText(displayText(text));  // a file's name, or why it was refused
-    profileText_->setToolTip(plainToolTip(text));
-    profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
-                                        : QString());
+    // A file's name, or why a profile was refused.
+    QLabel* shown = trouble ? profileRefusal_ : profileText_;
+    QLabel* cleared = trouble ? profileText_ : profileRefusal_;
+    shown->setText(displayText(text));
+    shown->setToolTip(plainToolTip(text));
+    cleared->clear();
+    cleared->setToolTip(QString());
+    profileRefusal_->setVisible(trouble && !text.isEmpty());
 }
 
 void MenuParteIndicacao::saveProfile(const QString& path) {
@@ -145,9 +171,16 @@ void MenuParteIndicacao::openProfile(const QString& path) {
         showProfileText(QStringLiteral("Perfil %1 recusado, nada foi carregado: %2")
                             .arg(QFileInfo(path).fileName(), problems.join(QStringLiteral("; "))),
                         true);
+        // The profile opened before is not the one the user just chose: bench mode would
+        // apply it without a word.
+        benchButton_->setEnabled(false);
+        benchButton_->setToolTip(benchNeedsProfileTip());
         return;
     }
     benchButton_->setEnabled(true);
+    benchButton_->setToolTip(
+        plainToolTip(QStringLiteral("Aplica e confere o perfil %1 em cada placa conectada")
+                         .arg(openedProfile_->origin.fileName)));
     fillFromProfile();
 }
 

@@ -63,7 +63,9 @@ struct AppConfig {
     std::shared_ptr<SerialPortBackend> backend;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;
     Timings timings;
-    SavePathChooser choosePath;        // empty: the save-file dialog
+    SavePathChooser choosePath;  // empty: the save-file dialog
+    // The dialog of a stopped recording, told its title; empty: choosePath, or the dialog.
+    DialogPathChooser chooseRecordPath;
     std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
     QString diagnosticLogPath;         // where the console lines are kept; empty: nowhere
     QuestionAsker ask;                 // empty: message boxes
@@ -112,6 +114,9 @@ struct AppServices {
     bool pendingEditsDropped = false;
     // The demo board's calibrator input (see AppConfig); empty for a real board.
     std::function<void(double)> applyCheckInput;
+    // Bench mode's: a connection attempt lets a board that does not answer its first command go
+    // at once, instead of trying every command.
+    bool giveUpOnSilentBoards = false;
 };
 
 using AppServicesPtr = std::shared_ptr<AppServices>;
