@@ -13,6 +13,7 @@
 #include "check_options.h"
 #include "cli_fixture.h"
 #include "exit_codes.h"
+#include "history.h"
 #include "measurement_check_json.h"
 #include "pdf_text.h"
 
@@ -146,6 +147,49 @@ TEST_F(CliCheckTest, InteractiveChecksAskEachValueAndTheCorrection) {
     EXPECT_TRUE(out.contains(QStringLiteral("Corrigir offset e verificar como deixada? [s/N]\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("Como deixada: Aprovada")));
     EXPECT_TRUE(input.isEmpty());
+}
+
+// The checks and the correction's write are in the history, the write naming the as-found check;
+// report then names the board's latest check, on standard output and on its page.
+TEST_F(CliCheckTest, TheChecksAndTheCorrectionAreKeptAndTheReportNamesTheLatest) {
+    history.databasePath = folder.filePath(QStringLiteral("historico.sqlite"));
+    measuringError = 0.8;
+    const QString applied = appliedFile(kFivePointsAsAsked + kFivePointsAsAsked);
+    ASSERT_EQ(run(checkLine({"--samples", "2", "--applied-from", applied, "--correct", "--json"})),
+              kSuccess)
+        << err.toStdString();
+    const QJsonArray checks = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(checks.size(), 2);
+    const QString foundUuid = checks.at(0).toObject().value(QStringLiteral("uuid")).toString();
+    const QString leftUuid = checks.at(1).toObject().value(QStringLiteral("uuid")).toString();
+    {
+        history::HistoryOptions options;
+        options.databasePath = history.databasePath;
+        history::History kept(options);
+        QString problem;
+        const QList<history::StoredWrite> writes = kept.writes({}, &problem);
+        ASSERT_EQ(writes.size(), 1) << problem.toStdString();
+        EXPECT_EQ(writes.first().record.checkUuid, foundUuid);
+        const std::optional<MeasurementCheck> latest =
+            kept.latestCheck(QStringLiteral("KV420012345678"), &problem);
+        ASSERT_TRUE(latest.has_value()) << problem.toStdString();
+        EXPECT_EQ(latest->uuid, leftUuid);
+        EXPECT_EQ(latest->asFoundCheckUuid, foundUuid);
+        EXPECT_EQ(latest->correctionWriteUuid, writes.first().uuid);
+    }
+    const QString pdf = folder.filePath(QStringLiteral("placa.pdf"));
+    ASSERT_EQ(run({QStringLiteral("report"), QStringLiteral("--pdf"), pdf}), kSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(
+        QStringLiteral("/dev/ttyACM0: última verificação: [0-9-]+ [0-9:]+ UTC[+-][0-9:]+, Como "
+                       "deixada, Aprovada, verificação ") +
+        leftUuid + QLatin1Char('\n'))))
+        << out.toStdString();
+    QLX_PDF_TEXT(page, pdf);
+    const QString text =
+        QString(page).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    EXPECT_TRUE(text.contains(QStringLiteral("Última verificação de medição: ")));
+    EXPECT_TRUE(text.contains(leftUuid)) << text.toStdString();
 }
 
 // Without --correct and without a terminal to ask, a failed check stays failed: nothing written.

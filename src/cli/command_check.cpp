@@ -11,7 +11,6 @@
 #include "bounded_file_read.h"
 #include "check_board.h"
 #include "check_options.h"
-#include "check_record.h"
 #include "check_run.h"
 #include "checked_save.h"
 #include "commands.h"
@@ -305,7 +304,8 @@ CheckDone runCheck(const CommandRun& run, const QString& port, const BoardForChe
         return done;
     }
     done.check = check.result(QDateTime::currentDateTimeUtc());
-    const history::RecordResult recorded = recordCheck(run.history, done.check);
+    const history::RecordResult recorded =
+        run.history != nullptr ? run.history->recordCheck(done.check) : history::RecordResult{};
     if (run.history != nullptr && !recorded.kept) {
         run.terminal.problem(port + QStringLiteral(": a verificação não está no histórico: ") +
                              recorded.problem);

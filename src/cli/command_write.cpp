@@ -79,9 +79,9 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
                                        [&] { return interrupted() || run.deadline.passed(); });
     }
     // In the history before the outcome is told; the write itself never waits for it.
-    const history::RecordResult recorded =
-        history::recordWrite(run.history, {QStringLiteral("qlx4200-cli"), profile}, outcome,
-                             state::boardIdentity(deviceState()));
+    const history::RecordResult recorded = history::recordWrite(
+        run.history, {QStringLiteral("qlx4200-cli"), profile, fromCheck.checkUuid}, outcome,
+        state::boardIdentity(deviceState()));
     if (fromCheck.recorded != nullptr) {
         *fromCheck.recorded = recorded;
     }

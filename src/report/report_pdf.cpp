@@ -128,6 +128,10 @@ QByteArray reportPdf(const BoardReport& report) {
         }
         page.rule();
 
+        page.line(QStringLiteral("Última verificação de medição: ") + latestCheckText(report), 9.5,
+                  true);
+        page.rule();
+
         page.line(QStringLiteral("Últimas gravações no histórico"), 11, true);
         if (!report.historyProblem.isEmpty()) {
             page.line(QStringLiteral("O histórico não pôde ser lido: ") + report.historyProblem);
