@@ -127,7 +127,7 @@ TEST_F(CliCheckTest, JsonPrintsBothChecksAsStored) {
     EXPECT_EQ(left->asFoundCheckUuid, found->uuid);
     EXPECT_EQ(left->offsetBefore, 0.0);
     ASSERT_TRUE(left->offsetAfter.has_value());
-    EXPECT_NEAR(*left->offsetAfter, 0.6, 1e-6);
+    EXPECT_EQ(*left->offsetAfter, 0.6);
     EXPECT_EQ(found->serialNumber, QStringLiteral("KV420012345678"));
     EXPECT_EQ(found->points.size(), 5);
     EXPECT_TRUE(err.contains(QStringLiteral("Offset: 0.0 -> 0.6: confirmado")));
