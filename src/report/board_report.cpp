@@ -70,8 +70,11 @@ WriteVerification verificationOf(const history::StoredWrite& write) {
                     .arg(QString::number(unreadAcknowledged), QString::number(total),
                          QString::number(verified))};
     }
-    return {QStringLiteral("Aprovada"),
-            QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
+    return {
+        QStringLiteral("Aprovada"),
+        total == 1
+            ? QStringLiteral("o campo enviado foi conferido lendo a placa")
+            : QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
 }
 
 // Whether two wire texts of `field` carry the same value: a real's 8 hexadecimal digits in either

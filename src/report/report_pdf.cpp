@@ -136,7 +136,8 @@ QByteArray reportPdf(const BoardReport& report) {
         if (!report.historyProblem.isEmpty()) {
             page.line(QStringLiteral("O histórico não pôde ser lido: ") + report.historyProblem);
         }
-        const QList<double> entryColumns{0.22, 0.16, 0.14, 0.14, 0.34};
+        // The time takes its whole width: a date, a time and the offset from UTC on one line.
+        const QList<double> entryColumns{0.30, 0.15, 0.13, 0.13, 0.29};
         page.row({QStringLiteral("Hora"), QStringLiteral("Campo"), QStringLiteral("Antes"),
                   QStringLiteral("Enviado"), QStringLiteral("Resultado")},
                  entryColumns, true, 8.0);
