@@ -30,6 +30,8 @@ BoardReport reportOfSerialNumber(const QString& serialNumber, history::History* 
     filter.serialNumber = serialNumber;
     filter.limit = kRecentWrites;
     report.recentWrites = history->writes(filter, &report.historyProblem);
+    QString checkProblem;  // a history that cannot be read says so once, by its writes
+    report.latestCheck = history->latestCheck(serialNumber, &checkProblem);
     if (!report.recentWrites.isEmpty()) {
         report.lastWrite = report.recentWrites.first();
     }
@@ -150,6 +152,16 @@ QString boardVerificationText(const BoardReport& report) {
                recorded;
     }
     return verificationText(last);
+}
+
+QString latestCheckText(const BoardReport& report) {
+    if (!report.latestCheck) {
+        return QStringLiteral("nenhuma verificação no histórico");
+    }
+    const MeasurementCheck& check = *report.latestCheck;
+    return QStringLiteral("%1, %2, %3, verificação %4")
+        .arg(history::shownTime(check.ended.isValid() ? check.ended : check.started),
+             checkStageText(check.stage), checkVerdictText(check), check.uuid);
 }
 
 QString pdfPathFor(const QString& chosenPath) {
