@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "checked_save.h"
@@ -118,6 +120,13 @@ int main(int argc, char** argv) {
     environment.history.settingsPath = qlx::history::defaultSettingsPath();
     environment.operatorName = qEnvironmentVariable(qlx::cli::kOperatorEnvironmentVariable);
     environment.workOrder = qEnvironmentVariable(qlx::cli::kWorkOrderEnvironmentVariable);
+    environment.readLine = []() -> std::optional<QString> {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            return std::nullopt;
+        }
+        return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    };
     environment.reportModule = qlx::cli::reportModuleOf(programPath(argc > 0 ? argv[0] : ""));
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);
 }
