@@ -221,6 +221,37 @@ TEST_F(OperatorShellTest, EscAtTheFirstSaveSendsNothingAndTheNextSaveAsksAgain) 
     EXPECT_TRUE(operatorQuestions.empty());
 }
 
+// "Salvar na placa" when closing meets the question too: Esc there keeps the window open with
+// nothing sent, and a later save is only a save, never the closing one.
+TEST_F(OperatorShellTest, EscAtTheClosingSaveKeepsTheWindowAndALaterSaveDoesNotCloseIt) {
+    onDutyAnswer.reset();
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    state::setEditedValue(deviceState(), BoardField::offset, 3.5);
+    page->configPage()->showEditedValues();
+    board->clearReceivedFrames();
+    EXPECT_FALSE(app->window()->close());
+    ASSERT_EQ(listQuestions.size(), 1U);
+    const int saveButton = static_cast<int>(
+        listQuestions.front().question.buttons.indexOf(QStringLiteral("Salvar na placa")));
+    std::exchange(listQuestions, {}).front().answer(saveButton);
+    ASSERT_EQ(operatorQuestions.size(), 1U);
+    std::exchange(operatorQuestions, {}).front().answer(std::nullopt);
+    flushDeletions();
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_TRUE(board->receivedFrames().isEmpty());
+
+    onDutyAnswer = OnDuty{};
+    {
+        const QuietConsole quiet;
+        ASSERT_TRUE(page->configPage()->saveEdits());
+        ASSERT_TRUE(processEventsUntil([page] { return !page->configPage()->envioEmAndamento(); }));
+    }
+    flushDeletions();
+    EXPECT_EQ(deviceState().offsetPLACA, 3.5);
+    EXPECT_TRUE(app->window()->isVisible()) << "the cancelled closing save closed it later";
+}
+
 TEST_F(OperatorShellTest, TheAppBarShowsWhatWasTypedAsPlainText) {
     const QString typed = QStringLiteral("<b>Ana</b> <img src=x.png>");
     onDutyAnswer = OnDuty{typed, QStringLiteral("<i>47</i>")};

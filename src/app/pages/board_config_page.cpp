@@ -546,6 +546,7 @@ void MenuParteIndicacao::onSavePressed() {
         self->confirmingOnDuty_ = false;
         if (!proceed) {
             self->profilePlan_.reset();  // cancelled: nothing is sent
+            emit self->saveSettled();    // and whoever waits for this save hears it is over
             return;
         }
         self->beginSave();

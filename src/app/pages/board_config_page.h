@@ -97,7 +97,7 @@ class MenuParteIndicacao : public QWidget {
     bool saveEdits();
 
   signals:
-    // A save is over, its verification shown.
+    // A save is over, its verification shown, or it was cancelled at the question before it.
     void saveSettled();
     // "Modo bancada" was chosen with the opened profile.
     void benchModeRequested(const qlx::ConfigProfile& profile, bool withName);
