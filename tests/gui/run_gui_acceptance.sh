@@ -26,6 +26,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 # shellcheck source=ask_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/ask_scenarios.sh"
+# shellcheck source=check_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -788,6 +790,7 @@ run_scenario bench_mode_over_two_boards
 run_scenario keyboard_reaches_and_changes_every_control
 # Last: it ends the program.
 run_scenario closing_question_saves_through_the_dialog
+run_scenario check_on_the_demo_board_by_keyboard
 
 if ((${#failed[@]} > 0)); then
     echo "FAILED: ${failed[*]}"
