@@ -34,13 +34,16 @@ class CheckRun {
     [[nodiscard]] int pointCount() const;
     [[nodiscard]] int pointIndex() const;  // the point at hand; pointCount() once all are done
     [[nodiscard]] bool finished() const { return pointIndex() >= pointCount(); }
-    // The value the plan asks for at the point at hand, in the indication's unit.
+    // The value the plan asks for at the point at hand, in the indication's unit (NaN once
+    // finished).
     [[nodiscard]] double nominalValue() const;
 
     // Starts (or starts again) the sampling of the point at hand at `atMs`.
     void startPoint(qint64 atMs);
     // A used sample of the poll for the point at hand.
     PointProgress addSample(const CheckSample& sample);
+    // The time passing without a sample (PointSampler::advanceTo) for the point at hand.
+    PointProgress advanceTo(qint64 nowMs);
     [[nodiscard]] const PointSampler& sampler() const;
 
     // Records the point at hand with the value applied (nullopt: the nominal value) and an

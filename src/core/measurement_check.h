@@ -33,6 +33,8 @@ enum class PointUnit { percentOfRange, indication };
 
 inline constexpr int kDefaultSamplesPerPoint = 5;
 inline constexpr int kDefaultStabilityLimitSeconds = 60;
+// More points than this make a plan nobody runs by hand; planProblem refuses them.
+inline constexpr int kMaxCheckPoints = 21;
 
 struct CheckPlan {
     PointUnit pointUnit = PointUnit::percentOfRange;
@@ -153,11 +155,15 @@ class PointSampler {
   public:
     PointSampler(const CheckPlan& plan, double band, qint64 startedAtMs);
     PointProgress add(const CheckSample& sample);
+    // The time passing without a sample: a point still collecting once the limit has passed
+    // (strictly after startedAtMs + the limit) becomes unstable.
+    PointProgress advanceTo(qint64 nowMs);
     [[nodiscard]] PointProgress progress() const { return progress_; }
     // How far the last samples are towards stable, 0 to 1, for a stability bar.
     [[nodiscard]] double stabilityFraction() const;
     // The samples taken so far, oldest first.
     [[nodiscard]] const QList<CheckSample>& samples() const { return samples_; }
+    [[nodiscard]] qint64 startedAtMs() const { return startedAtMs_; }
 
   private:
     CheckPlan plan_;
@@ -165,6 +171,7 @@ class PointSampler {
     qint64 startedAtMs_;
     QList<CheckSample> samples_;
     PointProgress progress_ = PointProgress::collecting;
+    bool stableWithinLimit_ = false;  // the band held once before the limit passed
 };
 
 // The result of a point from its samples (the last samplesPerPoint are used), the reference

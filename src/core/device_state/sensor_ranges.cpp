@@ -8,6 +8,7 @@
 #include "board_limits.h"
 #include "config_read.h"
 #include "console.h"
+#include "retransmission_rule.h"
 #include "value_codecs.h"
 
 namespace qlx {
@@ -116,10 +117,8 @@ std::optional<QString> implausibleValueLine(const BoardValues& values) {
 }
 
 double retransmittedValue(double value, const OutputScaling& scaling) {
-    // In this order: the output's span times the offset into the range, over the range's span.
-    return (scaling.outputAtMaximum - scaling.outputAtMinimum) * (value - scaling.rangeMinimum) /
-               (scaling.rangeMaximum - scaling.rangeMinimum) +
-           scaling.outputAtMinimum;
+    return retransmittedOutput(value, scaling.rangeMinimum, scaling.rangeMaximum,
+                               scaling.outputAtMinimum, scaling.outputAtMaximum);
 }
 
 double retransmissionChartInterval(const OutputScaling& scaling) {
