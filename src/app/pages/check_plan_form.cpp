@@ -23,6 +23,7 @@ enum ToleranceKind { kSymmetricInUnit = 0, kSymmetricPercent = 1, kAsymmetricInU
 
 constexpr int kMostSamples = 1000;
 constexpr int kLongestStabilityLimit = 3600;
+constexpr int kPointDigits = 10;
 
 // One number as typed: a decimal comma is taken as a point.
 std::optional<double> typedNumber(QString text) {
@@ -64,7 +65,7 @@ std::optional<QList<double>> typedPoints(const QString& text) {
 QString pointsText(const QList<double>& points) {
     QStringList texts;
     for (const double point : points) {
-        texts.append(shortestRealText(point));
+        texts.append(QString::number(point, 'g', kPointDigits));
     }
     return texts.join(QStringLiteral(", "));
 }
