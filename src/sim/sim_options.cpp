@@ -2,8 +2,10 @@
 #include "sim_options.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
+#include "applied_input_file.h"
 #include "board_limits.h"
 
 namespace qlx {
@@ -60,8 +62,31 @@ const QString kFault = QStringLiteral("fault");
 const QString kGoAwayAfter = QStringLiteral("go-away-after");
 const QString kLiveValue = QStringLiteral("live-value");
 const QString kLiveCounter = QStringLiteral("live-counter");
+const QString kApplied = QStringLiteral("applied");
+const QString kAppliedFile = QStringLiteral("applied-file");
+const QString kErrorGain = QStringLiteral("error-gain");
+const QString kErrorOffset = QStringLiteral("error-offset");
+const QString kNoise = QStringLiteral("noise");
+const QString kSettleSamples = QStringLiteral("settle-samples");
 const QString kLink = QStringLiteral("link");
 const QString kFrameLog = QStringLiteral("frame-log");
+
+// A finite number, as the options' other reals but never infinite.
+std::optional<double> finiteOption(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A gain error as a fraction ("0.002") or in percent ("0.2%").
+std::optional<double> gainOption(const QString& text) {
+    const bool percent = text.endsWith(QLatin1Char('%'));
+    const std::optional<double> value = finiteOption(percent ? text.chopped(1) : text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return percent ? *value / 100.0 : *value;
+}
 
 }  // namespace
 
@@ -101,7 +126,9 @@ void addSimOptions(QCommandLineParser& parser) {
         "path on standard output. Runs until SIGINT or SIGTERM. Each SIGUSR1 switches the board "
         "between answering and silent (as if its cable were pulled), from the next frame on. "
         "SIGUSR2 unplugs it: the terminal is closed (a hang-up) until the next SIGUSR2 plugs it "
-        "in again on a new terminal, whose path is printed on a line of its own."));
+        "in again on a new terminal, whose path is printed on a line of its own. With "
+        "--applied-file the calibrator's input is read again from that file before each "
+        "live-value reply."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -151,6 +178,34 @@ void addSimOptions(QCommandLineParser& parser) {
         {kLiveCounter,
          QStringLiteral("Live value counts the live-value requests: 1 for the first, 2 for the "
                         "second, and so on, so each value shows which request it answers.")},
+        {kApplied,
+         QStringLiteral("Input applied by a simulated calibrator, in the indication's unit: the "
+                        "live value follows it through the board's errors below and its "
+                        "configured offset (not with --live-value or --live-counter)."),
+         QStringLiteral("number")},
+        {kAppliedFile,
+         QStringLiteral("Read the applied input again from FILE before each live-value reply, "
+                        "so a script moves it while the board runs (echo 25.5 > FILE); the "
+                        "first word of its first line counts, a comma may mark the decimals, "
+                        "and while FILE is missing, empty or holds no number the input stays."),
+         QStringLiteral("FILE")},
+        {kErrorGain,
+         QStringLiteral("Gain error of the board on the applied input, as a fraction (0.002) or "
+                        "in percent (0.2%) (default 0)."),
+         QStringLiteral("gain")},
+        {kErrorOffset,
+         QStringLiteral("Offset error of the board on the applied input, in the indication's "
+                        "unit (default 0)."),
+         QStringLiteral("number")},
+        {kNoise,
+         QStringLiteral("Noise amplitude on the applied input, in the indication's unit: each "
+                        "live value within +/- N, the same pseudo-random sequence every run "
+                        "(default 0)."),
+         QStringLiteral("N")},
+        {kSettleSamples,
+         QStringLiteral("Live-value requests a new applied input takes to be reached, in equal "
+                        "steps (default 0: at once)."),
+         QStringLiteral("S")},
         {kLink, QStringLiteral("Also make a symbolic link at PATH to the terminal device."),
          QStringLiteral("PATH")},
         {kFrameLog,
@@ -225,6 +280,45 @@ std::optional<SimOptions> readSimOptions(const QCommandLineParser& parser, QStri
         error = QStringLiteral("--live-value and --live-counter exclude each other");
         return std::nullopt;
     }
+    if (parser.isSet(kApplied)) {
+        options.appliedInput = appliedInputOf(parser.value(kApplied));
+        if (!options.appliedInput) {
+            return fail(kApplied, parser.value(kApplied));
+        }
+    }
+    options.appliedInputPath = parser.value(kAppliedFile);
+    if ((options.appliedInput || !options.appliedInputPath.isEmpty()) &&
+        (options.liveValue || options.liveCounter)) {
+        error =
+            QStringLiteral("--applied and --applied-file exclude --live-value and --live-counter");
+        return std::nullopt;
+    }
+    MeasurementErrors& errors = options.errors;
+    const auto realInto = [&parser](const QString& option, double& into, auto parse) {
+        if (!parser.isSet(option)) {
+            return true;
+        }
+        const std::optional<double> value = parse(parser.value(option));
+        if (value) {
+            into = *value;
+        }
+        return value.has_value();
+    };
+    if (!realInto(kErrorGain, errors.gain, gainOption)) {
+        return fail(kErrorGain, parser.value(kErrorGain));
+    }
+    if (!realInto(kErrorOffset, errors.offset, finiteOption)) {
+        return fail(kErrorOffset, parser.value(kErrorOffset));
+    }
+    if (!realInto(kNoise, errors.noise, finiteOption) || errors.noise < 0.0) {
+        return fail(kNoise, parser.value(kNoise));
+    }
+    if (parser.isSet(kSettleSamples)) {
+        errors.settleSamples = parser.value(kSettleSamples).toInt(&ok);
+        if (!ok || errors.settleSamples < 0) {
+            return fail(kSettleSamples, parser.value(kSettleSamples));
+        }
+    }
     options.linkPath = parser.value(kLink);
     options.frameLogPath = parser.value(kFrameLog);
     return options;
@@ -240,6 +334,8 @@ void applySimOptions(const SimOptions& options, SimulatedBoard& board) {
     }
     board.setLiveValue(options.liveValue);
     board.setLiveCounter(options.liveCounter);
+    board.setMeasurementErrors(options.errors);
+    board.setAppliedInput(options.appliedInput);
 }
 
 }  // namespace qlx

@@ -24,6 +24,11 @@ struct SimOptions {
     std::optional<int> goAwayAfter;
     std::optional<double> liveValue;
     bool liveCounter = false;
+    // The calibrator's input at the start, and the file it is read from again before each
+    // live-value reply (empty for none); the board's error it goes through.
+    std::optional<double> appliedInput;
+    QString appliedInputPath;
+    MeasurementErrors errors;
     QString linkPath;
     QString frameLogPath;  // where each received frame is logged; empty for none
 };

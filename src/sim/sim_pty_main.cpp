@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "applied_input_file.h"
 #include "frame_log.h"
 #include "pty_server.h"
 #include "qlx_version.h"
@@ -79,6 +80,33 @@ bool waitWhileUnplugged() {
     return !stopRequested;
 }
 
+// The calibrator's input as the file names it now, taken before a live-value reply; says on
+// standard error what changed, and a text it cannot read once.
+class AppliedInputFollower {
+  public:
+    explicit AppliedInputFollower(const QString& path) : file_(path) {}
+
+    void follow(qlx::SimulatedBoard& board) {
+        QString unreadText;
+        const std::optional<double> value = file_.read(unreadText);
+        if (!unreadText.isEmpty() && unreadText != lastUnreadText_) {
+            std::fprintf(stderr, "qlx4200-sim: no number in %s: %s\n",
+                         file_.path().toLocal8Bit().constData(),
+                         unreadText.toLocal8Bit().constData());
+        }
+        lastUnreadText_ = unreadText;
+        if (value && value != board.appliedInput()) {
+            board.setAppliedInput(value);
+            std::fprintf(stderr, "qlx4200-sim: applied %s\n",
+                         QByteArray::number(*value, 'g', 12).constData());
+        }
+    }
+
+  private:
+    qlx::AppliedInputFile file_;
+    QString lastUnreadText_;
+};
+
 int fail(const QString& message) {
     std::fprintf(stderr, "qlx4200-sim: %s\n", message.toLocal8Bit().constData());
     return 1;
@@ -111,12 +139,20 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    std::optional<AppliedInputFollower> appliedInput;
+    if (!options->appliedInputPath.isEmpty()) {
+        appliedInput.emplace(options->appliedInputPath);
+    }
+
     installSignalHandlers();
     const QByteArray linkPath = options->linkPath.toLocal8Bit();
-    const auto hook = [&board, &frameLog](const QByteArray& frame) {
+    const auto hook = [&board, &frameLog, &appliedInput](const QByteArray& frame) {
         applySilenceSwitches(board);
         if (frameLog) {
             frameLog->write(frame);
+        }
+        if (appliedInput && frame.startsWith("(i")) {
+            appliedInput->follow(board);
         }
     };
     for (bool replugged = false;; replugged = true) {

@@ -61,6 +61,22 @@ QByteArray frameOf(char letter, const QByteArray& data) {
     return QByteArray(1, '(') + letter + data + ')';
 }
 
+// SplitMix64: a well-mixed 64-bit value for each (seed, index), so the noise of a request needs
+// no state and the same seed always gives the same sequence.
+std::uint64_t mixedBits(std::uint64_t seed, std::uint64_t index) {
+    std::uint64_t z = seed + (index + 1) * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31U);
+}
+
+// Uniform in [-1, 1].
+double noiseFraction(std::uint64_t seed, std::uint64_t index) {
+    constexpr double kTwoTo53 = 9007199254740992.0;
+    const double unit = static_cast<double>(mixedBits(seed, index) >> 11U) / kTwoTo53;  // [0, 1)
+    return 2.0 * unit - 1.0;
+}
+
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(BoardConfig config) : config_(std::move(config)) {}
@@ -89,6 +105,45 @@ void SimulatedBoard::comeBack() {
     gone_ = false;
 }
 
+void SimulatedBoard::setAppliedInput(std::optional<double> value) {
+    appliedInput_.store(value && std::isfinite(*value) ? *value
+                                                       : std::numeric_limits<double>::quiet_NaN());
+}
+
+std::optional<double> SimulatedBoard::appliedInput() const {
+    const double value = appliedInput_.load();
+    return std::isnan(value) ? std::nullopt : std::optional<double>(value);
+}
+
+void SimulatedBoard::settleTowardsAppliedInput() {
+    const std::optional<double> applied = appliedInput();
+    if (!applied) {
+        sensedInput_.reset();
+        return;
+    }
+    if (!sensedInput_ || *applied != settleTarget_) {
+        // A first input is there at once; a new one sets off from where the board stands.
+        settleFrom_ = sensedInput_.value_or(*applied);
+        settleTarget_ = *applied;
+        settleSteps_ = 0;
+    }
+    const int steps = std::max(errors_.settleSamples, 1);
+    settleSteps_ = std::min(settleSteps_ + 1, steps);
+    sensedInput_ = settleSteps_ == steps
+                       ? settleTarget_
+                       : settleFrom_ + (settleTarget_ - settleFrom_) * settleSteps_ / steps;
+}
+
+double SimulatedBoard::measuredLiveValue(double appliedInput) const {
+    // Before the first live-value request takes it in, the input counts as settled.
+    const double sensed = sensedInput_.value_or(appliedInput);
+    const double noise =
+        errors_.noise * noiseFraction(errors_.noiseSeed, static_cast<std::uint64_t>(liveRequests_));
+    // The board adds its configured offset to what it measures, as the real one does.
+    return sensed * (1.0 + errors_.gain) + errors_.offset + static_cast<double>(config_.offset) +
+           noise;
+}
+
 float SimulatedBoard::currentLiveValue() const {
     if (liveCounter_) {
         return static_cast<float>(liveRequests_);
@@ -96,6 +151,13 @@ float SimulatedBoard::currentLiveValue() const {
     if (fixedLiveValue_) {
         return static_cast<float>(*fixedLiveValue_);
     }
+    if (const std::optional<double> applied = appliedInput()) {
+        return static_cast<float>(measuredLiveValue(*applied));
+    }
+    return static_cast<float>(smoothSignal());
+}
+
+double SimulatedBoard::smoothSignal() const {
     // A slow sine around the middle of the configured range, kept inside the sensor's span, so
     // the demo shows numbers rather than "Fora da faixa".
     const SensorInfo sensor =
@@ -111,8 +173,7 @@ float SimulatedBoard::currentLiveValue() const {
     const double middle = (low + high) / 2.0;
     const double amplitude = 0.4 * (high - low);
     const double seconds = static_cast<double>(clockUs_) / 1e6;
-    return static_cast<float>(middle +
-                              amplitude * qSin(2.0 * M_PI * seconds / kSignalPeriodSeconds));
+    return middle + amplitude * qSin(2.0 * M_PI * seconds / kSignalPeriodSeconds);
 }
 
 BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
@@ -131,6 +192,7 @@ BoardReply SimulatedBoard::handleFrame(const QByteArray& frame) {
     const QByteArray payload = frame.mid(2, frame.size() - 3);
     if (letter == 'i') {
         ++liveRequests_;
+        settleTowardsAppliedInput();
     }
 
     FaultRule rule;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -42,6 +43,20 @@ enum class Fault {
     stray,          // two stray bytes (line noise) just before the reply
     lostReply,      // the command is carried out (a write stores its value), but no reply comes
     keepsOldValue,  // a write is acknowledged with "+", but the old value stays stored
+};
+
+// The board's own measuring error, which an applied input goes through on its way to the live
+// value: settled(input) x (1 + gain) + offset + the configured offset + noise.
+struct MeasurementErrors {
+    double gain = 0.0;    // a fraction: 0.002 reads 0.2 % high
+    double offset = 0.0;  // in the indication's unit
+    double noise = 0.0;   // amplitude in the unit: each live value lies within +/- noise
+    // The live-value requests a new input takes to be reached, in equal steps from where the
+    // board stood (the S-th reply after the change reads it); 0 or 1: at once.
+    int settleSamples = 0;
+    // The noise is a fixed pseudo-random sequence of the live-value requests: the same seed gives
+    // the same values.
+    std::uint64_t noiseSeed = 1;
 };
 
 // The USB address the board's port has until it is first plugged in again.
@@ -94,6 +109,14 @@ class SimulatedBoard {
     // Live value: a fixed value set by a test, or (nullopt) a slow smooth signal inside the
     // configured sensor's span, driven by the board's clock.
     void setLiveValue(std::optional<double> value) { fixedLiveValue_ = value; }
+    // The input a calibrator applies to the sensor, or nullopt (or a value that is not finite)
+    // for none. While one is applied, and no fixed or counting live value is set, the live value
+    // follows it through the board's measuring errors and its configured offset; the smooth
+    // signal comes back once it is taken away. Another thread may set it while the board answers.
+    void setAppliedInput(std::optional<double> value);
+    [[nodiscard]] std::optional<double> appliedInput() const;
+    void setMeasurementErrors(const MeasurementErrors& errors) { errors_ = errors; }
+    [[nodiscard]] const MeasurementErrors& measurementErrors() const { return errors_; }
     // Live value instead: the number of live-value frames taken so far (1 for the first), so a
     // test can tell which request a decoded value answers. Takes precedence over setLiveValue.
     void setLiveCounter(bool on) { liveCounter_ = on; }
@@ -115,6 +138,10 @@ class SimulatedBoard {
   private:
     [[nodiscard]] QByteArray readData(const CommandEntry& entry) const;
     bool applyWrite(const CommandEntry& entry, const QByteArray& payload);
+    // One live-value request's step of the settling towards the applied input.
+    void settleTowardsAppliedInput();
+    [[nodiscard]] double measuredLiveValue(double appliedInput) const;
+    [[nodiscard]] double smoothSignal() const;
 
     BoardConfig config_;
     std::map<char, FaultRule> faults_;
@@ -123,6 +150,16 @@ class SimulatedBoard {
     std::atomic<bool> pluggedIn_{true};
     std::atomic<int> usbAddress_{kFirstUsbAddress};
     std::optional<double> fixedLiveValue_;
+    // The applied input, NaN for none: one lock-free word, so setting it never races a reply.
+    std::atomic<double> appliedInput_{std::numeric_limits<double>::quiet_NaN()};
+    static_assert(std::atomic<double>::is_always_lock_free);
+    MeasurementErrors errors_;
+    // The settling, moved on by live-value requests: where the input the board senses started
+    // from, where it is going, and the requests taken since it set off.
+    std::optional<double> sensedInput_;
+    double settleFrom_ = 0.0;
+    double settleTarget_ = 0.0;
+    int settleSteps_ = 0;
     bool liveCounter_ = false;
     int liveRequests_ = 0;
     std::int64_t clockUs_ = 0;

@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
 #include <csignal>
+#include <cstdint>
 #include <thread>
 
+#include "applied_input_file.h"
 #include "frame_log.h"
 #include "pty_server.h"
 #include "sim_options.h"
@@ -106,6 +109,98 @@ TEST(SimOptionsTest, CommandLineSetsTheBoard) {
     EXPECT_EQ(error, "--live-value and --live-counter exclude each other");
 }
 
+TEST(SimOptionsTest, AppliedInputAndTheBoardsErrors) {
+    struct Case {
+        QStringList arguments;
+        QString error{};  // empty: accepted
+        std::optional<double> applied{};
+        MeasurementErrors errors{};
+        QString appliedFile{};
+    };
+    const Case cases[] = {
+        {{}, {}, std::nullopt, {}},
+        {{"--applied", "25.5"}, {}, 25.5, {}},
+        {{"--applied", "-12,5"}, {}, -12.5, {}},
+        {{"--applied", "0", "--error-gain", "0.002", "--error-offset", "-0.6", "--noise", "0.05",
+          "--settle-samples", "4"},
+         {},
+         0.0,
+         {.gain = 0.002, .offset = -0.6, .noise = 0.05, .settleSamples = 4}},
+        {{"--error-gain", "0.2%"}, {}, std::nullopt, {.gain = 0.002}},
+        {{"--error-gain", "-1.5%"}, {}, std::nullopt, {.gain = -0.015}},
+        {{"--applied-file", "/tmp/calibrador"}, {}, std::nullopt, {}, "/tmp/calibrador"},
+        {{"--applied", "vinte"}, "Bad value for --applied: vinte"},
+        {{"--applied", "inf"}, "Bad value for --applied: inf"},
+        {{"--error-gain", "2 %"}, {}, std::nullopt, {.gain = 0.02}},
+        {{"--error-gain", "2%%"}, "Bad value for --error-gain: 2%%"},
+        {{"--error-gain", "%"}, "Bad value for --error-gain: %"},
+        {{"--error-offset", "0,6"}, "Bad value for --error-offset: 0,6"},
+        {{"--noise", "-0.1"}, "Bad value for --noise: -0.1"},
+        {{"--noise", "nan"}, "Bad value for --noise: nan"},
+        {{"--settle-samples", "-1"}, "Bad value for --settle-samples: -1"},
+        {{"--settle-samples", "2.5"}, "Bad value for --settle-samples: 2.5"},
+        {{"--applied", "1", "--live-value", "3"},
+         "--applied and --applied-file exclude --live-value and --live-counter"},
+        {{"--applied-file", "/tmp/calibrador", "--live-counter"},
+         "--applied and --applied-file exclude --live-value and --live-counter"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
+        QCommandLineParser parser;
+        addSimOptions(parser);
+        ASSERT_TRUE(parser.parse(QStringList{"qlx4200-sim"} + c.arguments)) << shown;
+        QString error;
+        const std::optional<SimOptions> options = readSimOptions(parser, error);
+        EXPECT_EQ(error.toStdString(), c.error.toStdString()) << shown;
+        ASSERT_EQ(options.has_value(), c.error.isEmpty()) << shown;
+        if (!options) {
+            continue;
+        }
+        SimulatedBoard board;
+        applySimOptions(*options, board);
+        EXPECT_EQ(board.appliedInput(), c.applied) << shown;
+        EXPECT_DOUBLE_EQ(board.measurementErrors().gain, c.errors.gain) << shown;
+        EXPECT_DOUBLE_EQ(board.measurementErrors().offset, c.errors.offset) << shown;
+        EXPECT_DOUBLE_EQ(board.measurementErrors().noise, c.errors.noise) << shown;
+        EXPECT_EQ(board.measurementErrors().settleSamples, c.errors.settleSamples) << shown;
+        EXPECT_EQ(options->appliedInputPath, c.appliedFile) << shown;
+    }
+}
+
+TEST(AppliedInputFileTest, TheFirstWordOfTheFirstLineIsTheInput) {
+    struct Case {
+        QByteArray content;
+        std::optional<double> value{};
+        QString unreadText{};
+    };
+    const Case cases[] = {
+        {"25.5\n", 25.5, {}},
+        {"  -3,25  \n", -3.25, {}},
+        {"100 °C\n", 100.0, {}},
+        {"7", 7.0, {}},
+        {"12\n99\n", 12.0, {}},
+        {"", std::nullopt, {}},
+        {"\n", std::nullopt, {}},
+        {"vinte graus\n", std::nullopt, "vinte graus"},
+        {"1,000.5\n", std::nullopt, "1,000.5"},
+        {"nan\n", std::nullopt, "nan"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const AppliedInputFile file(dir.filePath(QStringLiteral("calibrador")));
+    QString unreadText = QStringLiteral("left over");
+    EXPECT_EQ(file.read(unreadText), std::nullopt) << "no file yet";
+    EXPECT_EQ(unreadText, QString());
+    for (const Case& c : cases) {
+        QFile written(file.path());
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(c.content);
+        written.close();
+        EXPECT_EQ(file.read(unreadText), c.value) << c.content.toStdString();
+        EXPECT_EQ(unreadText, c.unreadText) << c.content.toStdString();
+    }
+}
+
 TEST(FrameLogTest, OneLinePerFrameWhateverItsBytes) {
     const struct {
         QByteArray frame;
@@ -195,6 +290,49 @@ TEST(SimProgramTest, LogsFramesAndFallsSilentOnSignal) {
     EXPECT_EQ(log.readAll(), "(a)\n(b)\n(c)\n");  // read while the program still runs
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(5000));
+}
+
+// A script moves the calibrator's input by writing the file, as a check's --apply-command does;
+// the board's error and its configured offset come on top.
+TEST(SimProgramTest, FollowsTheAppliedInputFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString inputPath = dir.filePath(QStringLiteral("calibrador"));
+    QProcess sim;
+    sim.start(QStringLiteral(QLX_SIM_PROGRAM), {"--applied", "10", "--applied-file", inputPath,
+                                                "--error-offset", "0.5", "--offset", "0.25"});
+    ASSERT_TRUE(sim.waitForReadyRead(5000)) << sim.readAllStandardError().toStdString();
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << device.toStdString();
+    const auto liveValue = [fd] {
+        EXPECT_EQ(::write(fd, "(i)", 3), 3);
+        const QByteArray reply = readReply(fd, 11, 2000);
+        return std::bit_cast<float>(
+            static_cast<std::uint32_t>(reply.mid(2, 8).toUInt(nullptr, 16)));
+    };
+    const auto apply = [&inputPath](const char* command) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("sh"),
+                                    {"-c", QString::fromLatin1(command).arg(inputPath)}),
+                  0);
+    };
+    EXPECT_FLOAT_EQ(liveValue(), 10.75F) << "no file yet: --applied";
+    apply("echo 25 > '%1'");
+    EXPECT_FLOAT_EQ(liveValue(), 25.75F);
+    apply("echo '50,5 °C' > '%1'");
+    EXPECT_FLOAT_EQ(liveValue(), 51.25F);
+    apply("echo quente > '%1'");
+    EXPECT_FLOAT_EQ(liveValue(), 51.25F) << "no number: the input stays";
+    apply("rm '%1'");
+    EXPECT_FLOAT_EQ(liveValue(), 51.25F) << "no file: the input stays";
+    ::close(fd);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+    const QByteArray errors = sim.readAllStandardError();
+    EXPECT_TRUE(errors.contains("qlx4200-sim: applied 25\nqlx4200-sim: applied 50.5\n"))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("no number in " + inputPath.toLocal8Bit() + ": quente\n"))
+        << errors.toStdString();
 }
 
 // SIGUSR2 unplugs: the open terminal hangs up (a write fails with EIO, as on a real unplug);

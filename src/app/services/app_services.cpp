@@ -50,6 +50,7 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
+    services->applyCheckInput = config.applyCheckInput;
     return services;
 }
 

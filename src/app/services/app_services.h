@@ -83,6 +83,9 @@ struct AppConfig {
     // choosePath for the export, and the save-file dialog.
     DialogPathChooser chooseExportPath;
     DialogPathChooser chooseReportPath;
+    // Moves the simulated calibrator's input to a value in the indication's unit (a NaN takes it
+    // away); empty unless the board is the demo's. Safe from any thread.
+    std::function<void(double)> applyCheckInput;
 };
 
 // What every page shares: the one link and the start-up settings. Closures handed to the link
@@ -107,6 +110,8 @@ struct AppServices {
     // Unsent edits were dropped because another board was connected; the next configuration
     // page says so once.
     bool pendingEditsDropped = false;
+    // The demo board's calibrator input (see AppConfig); empty for a real board.
+    std::function<void(double)> applyCheckInput;
 };
 
 using AppServicesPtr = std::shared_ptr<AppServices>;

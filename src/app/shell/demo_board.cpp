@@ -43,6 +43,12 @@ void unplugOnSignal(const std::shared_ptr<SimulatedBoard>& board) {
 void unplugOnSignal(const std::shared_ptr<SimulatedBoard>& /*board*/) {}
 #endif
 
+// The demo board's own error, seen only while a check applies an input: enough offset for an
+// as-found check to fail the default tolerance (+/- 0.5), a little noise well inside its stability
+// band, and a short settling. The smooth signal without an input stays free of it.
+constexpr MeasurementErrors kDemoMeasurementErrors{
+    .gain = 0.0, .offset = 0.6, .noise = 0.02, .settleSamples = 3};
+
 }  // namespace
 
 void useDemoBoard(AppConfig& config) {
@@ -50,6 +56,8 @@ void useDemoBoard(AppConfig& config) {
     config.backend = makeSimulatedPortBackend(board);
     config.beforeTick = [board] { board->advanceSeconds(1.0); };
     config.simulatedBoard = true;  // its writes stay out of the benches' real history
+    board->setMeasurementErrors(kDemoMeasurementErrors);
+    config.applyCheckInput = [board](double input) { board->setAppliedInput(input); };
     unplugOnSignal(board);
 }
 
