@@ -1,5 +1,5 @@
 // "Verificar medição…" on the device tab, driven by the keyboard alone on a simulated board
-// whose input follows the value to apply (as the demo board's does): the plan, each point
+// whose applied input follows the value to apply (as the demo board's does): the plan, each point
 // recorded with Enter once the polled indication is stable, the table, the offset correction
 // through the configuration's verified save and the check as left; an expired reference and an
 // unstable point.
@@ -21,6 +21,7 @@
 #include "check_point_view.h"
 #include "check_result_view.h"
 #include "history_location.h"
+#include "label_markup.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -36,13 +37,17 @@ class CheckWindowTest : public ShellTest {
         QFile::remove(history::defaultSettingsPath());
     }
 
-    // The application on the simulated board, its input moved by the check's value to apply;
-    // the board errs by `boardError` plus the offset it holds, as a real board does.
+    // The application on the simulated board, whose input the check's value to apply moves
+    // (as the demo's does) and which reads `boardError` high plus the offset it holds.
     HomePage* startWithCalibrator() {
+        board->setLiveValue(std::nullopt);
+        MeasurementErrors errors;
+        errors.offset = boardError;
+        board->setMeasurementErrors(errors);
         AppConfig configured = config();
         configured.applyCheckInput = [this](double input) {
             applied.push_back(input);
-            board->setLiveValue(input + boardError + board->config().offset);
+            board->setAppliedInput(input);
         };
         app = std::make_unique<MyApp>(configured);
         {
@@ -253,6 +258,10 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
     ASSERT_TRUE(dialog->asLeft()->offsetAfter.has_value());
     EXPECT_NEAR(*dialog->asLeft()->offsetAfter, -0.8, 1e-6);
     EXPECT_EQ(dialog->asLeft()->plan.points, dialog->asFound()->plan.points);
+    // What the board and the user gave is shown as text, never as markup.
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_FALSE(showsMarkup(label)) << label->text().toStdString();
+    }
 
     // Esc closes a finished check at once; the next one starts from the plan used.
     key(Qt::Key_Escape);
