@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "display_text.h"
 #include "shared_styles.h"
@@ -105,7 +107,7 @@ void CheckPointView::showPoint(const QString& title, const QString& applyText,
 void CheckPointView::showSampling(const QString& indication, PointProgress progress,
                                   double fraction, const QString& status) {
     indication_->setText(displayText(indication));  // as the board sent it
-    stability_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kBarSteps + 0.5));
+    stability_->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kBarSteps)));
     status_->setText(status);
     recordButton_->setEnabled(progress != PointProgress::collecting);
 }
