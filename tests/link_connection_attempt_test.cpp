@@ -8,12 +8,14 @@ namespace {
 struct AttemptCase {
     const char* name;
     bool pluggedIn;
-    bool answering;
+    int answeredCommands;  // -1: every one
+    bool giveUpWhenFirstCommandUnanswered;
     ConnectionOutcome outcome;
     const char* port;
     integer estadoDaConexao;
     bool portHeldAfter;
     int commandsReported;
+    qsizetype framesSent;  // each unanswered command goes out three times
 };
 
 class ConnectionAttemptTest : public LinkTest, public ::testing::WithParamInterface<AttemptCase> {};
@@ -21,8 +23,8 @@ class ConnectionAttemptTest : public LinkTest, public ::testing::WithParamInterf
 TEST_P(ConnectionAttemptTest, OutcomePortAndWhatIsLeftOpen) {
     const AttemptCase& c = GetParam();
     board->setPluggedIn(c.pluggedIn);
-    if (!c.answering) {
-        board->goAwayAfter(0);
+    if (c.answeredCommands >= 0) {
+        board->goAwayAfter(c.answeredCommands);
     }
     int waits = 0;
     int reported = 0;
@@ -32,6 +34,7 @@ TEST_P(ConnectionAttemptTest, OutcomePortAndWhatIsLeftOpen) {
         EXPECT_TRUE(board->receivedFrames().isEmpty());  // the wait comes before the port opens
     };
     steps.configCommandDone = [&](int done) { EXPECT_EQ(done, ++reported); };
+    steps.giveUpWhenFirstCommandUnanswered = c.giveUpWhenFirstCommandUnanswered;
 
     ConnectionAttempt attempt;
     consoleLinesOf([&] { attempt = attemptConnection(link, steps); });
@@ -42,18 +45,28 @@ TEST_P(ConnectionAttemptTest, OutcomePortAndWhatIsLeftOpen) {
     EXPECT_EQ(link.portNameStr().isEmpty(), !c.portHeldAfter);
     EXPECT_EQ(waits, c.pluggedIn ? 1 : 0);
     EXPECT_EQ(reported, c.commandsReported);
-    // Every command of the read goes out, up to three times when unanswered.
-    EXPECT_EQ(board->receivedFrames().size(), c.pluggedIn ? (c.answering ? 11 : 33) : 0);
+    EXPECT_EQ(board->receivedFrames().size(), c.framesSent);
+    if (attempt.read) {
+        EXPECT_EQ(attempt.read->answered, c.answeredCommands != 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Link, ConnectionAttemptTest,
-    ::testing::Values(AttemptCase{"noBoard", false, false, ConnectionOutcome::noBoard, "", 0, false,
-                                  0},
-                      AttemptCase{"silentBoard", true, false, ConnectionOutcome::configReadFailed,
-                                  "/dev/ttyACM0", 1, false, 11},
-                      AttemptCase{"answeringBoard", true, true, ConnectionOutcome::connected,
-                                  "/dev/ttyACM0", 2, true, 11}),
+    ::testing::Values(
+        AttemptCase{"noBoard", false, 0, false, ConnectionOutcome::noBoard, "", 0, false, 0, 0},
+        AttemptCase{"silentBoard", true, 0, false, ConnectionOutcome::configReadFailed,
+                    "/dev/ttyACM0", 1, false, 11, 33},
+        AttemptCase{"answeringBoard", true, -1, false, ConnectionOutcome::connected, "/dev/ttyACM0",
+                    2, true, 11, 11},
+        // Bench mode's attempt: a silent board is let go after its first command's attempts;
+        // one that answers it is read whole, however it answers later.
+        AttemptCase{"silentBoardGivenUp", true, 0, true, ConnectionOutcome::configReadFailed,
+                    "/dev/ttyACM0", 1, false, 1, 3},
+        AttemptCase{"answeringBoardGivingUpOnSilence", true, -1, true, ConnectionOutcome::connected,
+                    "/dev/ttyACM0", 2, true, 11, 11},
+        AttemptCase{"boardSilentAfterItsFirstAnswer", true, 1, true,
+                    ConnectionOutcome::configReadFailed, "/dev/ttyACM0", 1, false, 11, 1 + 10 * 3}),
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, AnAttemptWhoseReadIsJudgedInvalidClosesThePort) {

@@ -58,8 +58,14 @@ const LabelCase kLabelCases[] = {
     {"bench band's result",
      [](QWidget* window, const QString& text) {
          auto* band = new BenchBand(window);
-         band->showResult(text + QStringLiteral(": falhou"), BenchBand::Shade::failed, 1, 0);
+         band->showResult(text + QStringLiteral(": falhou"), BenchBand::Shade::failed, {1, 1, 0});
          return band->findChild<QLabel*>(QStringLiteral("benchResult"));
+     }},
+    {"bench band's profile",
+     [](QWidget* window, const QString& text) {
+         auto* band = new BenchBand(window);
+         band->showProfile(text, QStringLiteral("0123456789abcdef"));
+         return band->findChild<QLabel*>(QStringLiteral("benchProfile"));
      }},
     {"device tab's name",
      [](QWidget* window, const QString& text) {

@@ -113,9 +113,11 @@ TEST_F(ProfileButtonsTest, ABadProfileLoadsNothing) {
 }
 
 // A pipe would freeze the window and its polling, a link to a device end the program: each is
-// refused at once, as the command line refuses it, and the profile opened before stays.
+// refused at once, as the command line refuses it, and the values of the profile opened before
+// stay. Bench mode is off until a profile is accepted again: it would apply the one before.
 TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
     saveEdited([](QJsonObject& json) { json.insert(QStringLiteral("offset"), 2.25); });
+    const QString accepted = path_;
     QFile saved(path_);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray document = saved.readAll();
@@ -135,6 +137,11 @@ TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
     std::optional<ConfigProfile> asked;
     QObject::connect(page_.get(), &MenuParteIndicacao::benchModeRequested,
                      [&asked](const ConfigProfile& profile, bool) { asked = profile; });
+    EXPECT_FALSE(page_->findChild<QPushButton*>(QStringLiteral("benchModeButton"))->isEnabled());
+    click("benchModeButton");
+    EXPECT_FALSE(asked);
+    path_ = accepted;
+    click("openProfileButton");
     click("benchModeButton");
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->origin.fileName, QStringLiteral("perfil.json"));

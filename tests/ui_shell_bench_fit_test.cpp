@@ -41,9 +41,11 @@ class BenchFitTest : public ShellTest, public ::testing::WithParamInterface<Benc
         const QuietConsole quiet;
         app->show();
         resizeWindow(GetParam().window);
+        ASSERT_TRUE(processEventsUntil([this] { return !listQuestions.empty(); }));
+        listQuestions.back().answer(0);  // "Iniciar modo bancada"
         processEventsUntil([this] {
             return qobject_cast<InitializationScreen*>(top()) == nullptr &&
-                   app->pageFlow().benchMode()->boardsDone() > 0;
+                   app->pageFlow().benchMode()->turnsDone() > 0;
         });
         QCoreApplication::processEvents();
     }

@@ -1,5 +1,6 @@
 // Bench mode: the profile applied and verified on each board its connection reaches, the result
 // in the band, a factory-fresh board configured and connected.
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -49,15 +50,36 @@ class BenchTest : public ShellTest {
     }
 
     void startInBenchMode() { startInBenchMode(config()); }
-    void startInBenchMode(const AppConfig& appConfig) {
+    void startInBenchMode(const AppConfig& appConfig,
+                          const ConfigProfile& benchProfile = profile()) {
+        const std::size_t asked = listQuestions.size();
         app = std::make_unique<MyApp>(appConfig);
-        app->pageFlow().startBench(profile(), false);
+        app->pageFlow().startBench(benchProfile, false);
         const QuietConsole quiet;
         app->show();
+        ASSERT_TRUE(answerBenchQuestion(0, asked));
         processEventsUntil([this] {
             return qobject_cast<InitializationScreen*>(top()) == nullptr &&
-                   app->pageFlow().benchMode()->boardsDone() > 0;
+                   app->pageFlow().benchMode()->turnsDone() > 0;
         });
+    }
+
+    // Waits for the question before bench mode's first board, asked after the `before` questions
+    // already put, and answers it with `button` (0 "Iniciar modo bancada", 1 "Voltar"); false
+    // when it was not asked.
+    bool answerBenchQuestion(int button, std::size_t before = 0) {
+        const bool asked = processEventsUntil([this, before] {
+            return listQuestions.size() > before &&
+                   listQuestions.back().question.title == QStringLiteral("Modo bancada");
+        });
+        if (asked) {
+            listQuestions.back().answer(button);
+        }
+        return asked;
+    }
+
+    [[nodiscard]] QString countText() const {
+        return band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text();
     }
 
     [[nodiscard]] BenchBand* band() const { return app->window()->findChild<BenchBand*>(); }
@@ -82,8 +104,9 @@ TEST_F(BenchTest, AConnectedBoardGetsTheProfileAndIsVerified) {
     EXPECT_TRUE(band()->isVisibleTo(app->window()));
     EXPECT_EQ(band()->resultText(), QStringLiteral("KV420012345678: configurada e verificada"));
     EXPECT_EQ(band()->shade(), BenchBand::Shade::verified);
-    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text(),
-              QStringLiteral("Placas: 1\nverificadas: 1"));
+    EXPECT_EQ(countText(), QStringLiteral("1 placa (1 conexão)\n1 verificada"));
+    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchProfile"))->text(),
+              QStringLiteral("Perfil bancada.json · SHA-256 5ha256"));
     // The page shows what the board now holds, with nothing left to send.
     EXPECT_EQ(deviceState().tipoDeEntradaEditado, enumIndex(ListaIndicesDeEntrada::tipoJ));
     EXPECT_TRUE(deviceState().falhaNoEnvio == false);
@@ -131,8 +154,7 @@ TEST_F(BenchTest, ABoardThatKeepsAnOldValueIsShownInRed) {
     EXPECT_EQ(
         band()->resultText(),
         QStringLiteral("KV420012345678: falhou: Taxa de atualização mantém o valor anterior"));
-    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text(),
-              QStringLiteral("Placas: 1\nverificadas: 0"));
+    EXPECT_EQ(countText(), QStringLiteral("1 placa (1 conexão)\n0 verificadas"));
 }
 
 // A serial number is the board's own text: shown as it is, never as markup that would show an
@@ -193,19 +215,63 @@ TEST_F(BenchTest, ModoBancadaAppliesTheOpenedProfileToTheBoardOnScreen) {
         Qt::LeftButton);
     {
         const QuietConsole quiet;
+        ASSERT_TRUE(answerBenchQuestion(0));
         processEventsUntil([this] {
             return app->pageFlow().benchMode() != nullptr &&
-                   app->pageFlow().benchMode()->boardsDone() == 1;
+                   app->pageFlow().benchMode()->turnsDone() == 1;
         });
     }
     EXPECT_EQ(writes(), (QStringList{"(AC)", "(BG)", "(D3FA00000)", "(G5)"}));
     EXPECT_EQ(band()->resultText(), QStringLiteral("KV420012345678: configurada e verificada"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(12));
+    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchProfile"))->text(),
+              QStringLiteral("Perfil perfil.json · SHA-256 %1…").arg(sha));
+}
+
+// A refused profile turns "Modo bancada" off, with the reason in its tooltip: the profile opened
+// before is not the one just chosen. An accepted one turns it on again.
+TEST_F(BenchTest, ModoBancadaIsOffAfterARefusedProfile) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    QTemporaryDir folder;
+    const QString good = folder.filePath(QStringLiteral("bom.json"));
+    const QString bad = folder.filePath(QStringLiteral("ruim.json"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
+    goodFile.write(QJsonDocument(profileJson(profile().values, {})).toJson());
+    goodFile.close();
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write("{\"format\": ");
+    badFile.close();
+    auto* button = home->configPage()->findChild<QPushButton*>(QStringLiteral("benchModeButton"));
+    ASSERT_NE(button, nullptr);
+    const struct {
+        const QString& path;
+        bool enabled;
+    } steps[] = {{good, true}, {bad, false}, {good, true}, {bad, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.path.toStdString());
+        home->configPage()->openProfile(step.path);
+        EXPECT_EQ(button->isEnabled(), step.enabled);
+        EXPECT_EQ(button->toolTip().contains(QStringLiteral("Abra um perfil aceito")),
+                  !step.enabled)
+            << button->toolTip().toStdString();
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(app->pageFlow().benchMode(), nullptr);
+    EXPECT_TRUE(listQuestions.empty());
 }
 
 struct PluggedBoardCase {
     const char* name;
-    int samplingTime;  // 0: a factory-fresh board, whose configuration read is implausible
+    const char* serialNumber;  // the first board's is KV420012345678
+    int samplingTime;          // 0: a factory-fresh board, whose configuration read is implausible
     qsizetype writes;
+    const char* counts;
 };
 
 class BenchPlugTest : public BenchTest, public ::testing::WithParamInterface<PluggedBoardCase> {};
@@ -216,40 +282,48 @@ TEST_P(BenchPlugTest, ABoardPluggedInIsConfiguredWithNoClick) {
     const PluggedBoardCase& c = GetParam();
     portScanMs = 2;
     startInBenchMode();
-    ASSERT_EQ(app->pageFlow().benchMode()->boardsDone(), 1);
+    ASSERT_EQ(app->pageFlow().benchMode()->turnsDone(), 1);
     {
         const QuietConsole quiet;
         board->setPluggedIn(false);
         ASSERT_TRUE(
             processEventsUntil([this] { return shown<PaginaDeFalhaNaConexao>() != nullptr; }));
         BoardConfig next;
-        next.serialNumber = "KV420099887766";
+        next.serialNumber = c.serialNumber;
         next.samplingTime = c.samplingTime;
         board->setConfig(next);
         board->clearReceivedFrames();
         board->setPluggedIn(true);
         ASSERT_TRUE(processEventsUntil([this] {
-            return app->pageFlow().benchMode()->boardsDone() == 2 && shown<HomePage>() != nullptr;
+            return app->pageFlow().benchMode()->turnsDone() == 2 && shown<HomePage>() != nullptr;
         }));
     }
     EXPECT_EQ(writes().size(), c.writes);
     EXPECT_EQ(board->config().samplingTime, 5);
-    EXPECT_EQ(band()->resultText(), QStringLiteral("KV420099887766: configurada e verificada"));
-    EXPECT_EQ(band()->findChild<QLabel*>(QStringLiteral("benchCount"))->text(),
-              QStringLiteral("Placas: 2\nverificadas: 2"));
+    EXPECT_EQ(band()->resultText(),
+              QString::fromLatin1(c.serialNumber) + QStringLiteral(": configurada e verificada"));
+    EXPECT_EQ(countText(), QString::fromUtf8(c.counts));
     EXPECT_EQ(deviceState().estadoDaConexao, enumIndex(ListaEstadosDaConexao::conectada));
+    EXPECT_EQ(listQuestions.size(), 1U) << "asked once, before the first board";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BenchPlugTest,
-                         ::testing::Values(PluggedBoardCase{"plausible", 1, 4},
-                                           PluggedBoardCase{"factoryFresh", 0, 8}),
+                         ::testing::Values(PluggedBoardCase{"plausible", "KV420099887766", 1, 4,
+                                                            "2 placas (2 conexões)\n2 verificadas"},
+                                           PluggedBoardCase{"factoryFresh", "KV420099887766", 0, 8,
+                                                            "2 placas (2 conexões)\n2 verificadas"},
+                                           // Seated again: one board, two connections.
+                                           PluggedBoardCase{"sameBoardAgain", "KV420012345678", 1,
+                                                            4,
+                                                            "1 placa (2 conexões)\n1 verificada"}),
                          [](const ::testing::TestParamInfo<PluggedBoardCase>& info) {
                              return std::string(info.param.name);
                          });
 
 // Unplugging is the bench's normal course; the next board, if it never answers, is named by
-// its port in red instead of leaving the last board's green in the band.
-TEST_F(BenchTest, AnUnplugIsCalmAndASilentNextBoardIsNamedInRed) {
+// its port in red instead of leaving the last board's green in the band, counted as a
+// connection, and let go after its first command instead of all eleven.
+TEST_F(BenchTest, AnUnplugIsCalmAndASilentNextBoardIsNamedInRedAndReleased) {
     portScanMs = 2;
     startInBenchMode();
     ASSERT_EQ(band()->shade(), BenchBand::Shade::verified);
@@ -261,10 +335,178 @@ TEST_F(BenchTest, AnUnplugIsCalmAndASilentNextBoardIsNamedInRed) {
     EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
 
     board->goAwayAfter(0);
+    board->clearReceivedFrames();
     board->setPluggedIn(true);
     ASSERT_TRUE(processEventsUntil([this] { return band()->shade() == BenchBand::Shade::failed; }));
-    EXPECT_EQ(band()->resultText(), QStringLiteral("Placa em /dev/ttyACM0 não responde"));
-    EXPECT_EQ(app->pageFlow().benchMode()->boardsDone(), 1);
+    EXPECT_EQ(band()->resultText(),
+              QStringLiteral("Placa em /dev/ttyACM0 não responde; porta liberada"));
+    EXPECT_EQ(app->pageFlow().benchMode()->turnsDone(), 1);
+    EXPECT_EQ(countText(), QStringLiteral("1 placa (2 conexões)\n1 verificada"));
+    // The first command's three attempts, nothing after them.
+    EXPECT_EQ(board->receivedFrames(), (QList<QByteArray>{"(a)", "(a)", "(a)"}));
+}
+
+struct BenchStartCase {
+    const char* name;
+    int button;  // 0 "Iniciar modo bancada", 1 "Voltar"
+    bool benchModeAfter;
+    qsizetype writes;
+};
+
+class BenchStartTest : public BenchTest, public ::testing::WithParamInterface<BenchStartCase> {};
+
+// Before its first board, bench mode names every field the profile sets, with its value, and
+// asks once; nothing reaches the board before "Iniciar modo bancada", and "Voltar" leaves the
+// tool in its normal use with the board as it was.
+TEST_P(BenchStartTest, TheProfilesFieldsAreShownAndNothingIsWrittenBeforeTheAnswer) {
+    const BenchStartCase& c = GetParam();
+    app = std::make_unique<MyApp>(config());
+    app->pageFlow().startBench(profile(), false);
+    const QuietConsole quiet;
+    app->show();
+    ASSERT_TRUE(processEventsUntil([this] { return shown<HomePage>() != nullptr; }));
+    ASSERT_EQ(listQuestions.size(), 1U);
+    const ListQuestion& question = listQuestions.front().question;
+    EXPECT_EQ(question.title, QStringLiteral("Modo bancada"));
+    EXPECT_EQ(question.buttons,
+              (QStringList{QStringLiteral("Iniciar modo bancada"), QStringLiteral("Voltar")}));
+    EXPECT_EQ(question.defaultButton, 1) << "a stray Enter writes nothing";
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("Perfil bancada.json · SHA-256 5ha256\n")))
+        << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("o nome de cada placa é mantido")));
+    EXPECT_EQ(question.rows, (QList<QStringList>{
+                                 {QStringLiteral("Entrada"), QStringLiteral("Termopar tipo J")},
+                                 {QStringLiteral("Saída"), QStringLiteral("Tensão (0...10 V)")},
+                                 {QStringLiteral("Offset"), QStringLiteral("1.25")},
+                                 {QStringLiteral("Faixa mínima"), QStringLiteral("0.0")},
+                                 {QStringLiteral("Faixa máxima"), QStringLiteral("100.0")},
+                                 {QStringLiteral("Sinal de erro"), QStringLiteral("Faixa mínima")},
+                                 {QStringLiteral("Taxa de atualização"), QStringLiteral("5 s")},
+                             }));
+    processEventsUntil([] { return false; });  // anything written too early would come now
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+
+    listQuestions.front().answer(c.button);
+    processEventsUntil([this] {
+        return app->pageFlow().benchMode() == nullptr ||
+               app->pageFlow().benchMode()->turnsDone() > 0;
+    });
+    EXPECT_EQ(app->pageFlow().benchMode() != nullptr, c.benchModeAfter);
+    EXPECT_EQ(band()->isVisibleTo(app->window()), c.benchModeAfter);
+    EXPECT_EQ(writes().size(), c.writes);
+    EXPECT_NE(shown<HomePage>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BenchStartTest,
+                         ::testing::Values(BenchStartCase{"iniciar", 0, true, 4},
+                                           BenchStartCase{"voltar", 1, false, 0}),
+                         [](const ::testing::TestParamInfo<BenchStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Started with no board in the socket: no board is named or counted, and the band waits.
+TEST_F(BenchTest, StartedWithNoBoardTheBandWaitsForOne) {
+    setBoard(BoardCondition::absent);
+    app = std::make_unique<MyApp>(config());
+    app->pageFlow().startBench(profile(), false);
+    const QuietConsole quiet;
+    app->show();
+    ASSERT_TRUE(processEventsUntil([this] { return !listQuestions.empty(); }));
+    EXPECT_NE(shown<PaginaDePlacaDesconectada>(), nullptr);
+    EXPECT_EQ(band()->resultText(), QStringLiteral("Modo bancada: confira os campos do perfil"));
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+    ASSERT_TRUE(answerBenchQuestion(0));
+    EXPECT_EQ(band()->resultText(), QStringLiteral("Modo bancada: conecte uma placa"));
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::waiting);
+    EXPECT_EQ(countText(), QStringLiteral("0 placas (0 conexões)\n0 verificadas"));
+}
+
+// "Sair do modo bancada" is a button the keyboard reaches; pressed, the band goes and the next
+// board plugged in is connected as usual, nothing written to it.
+TEST_F(BenchTest, SairDoModoBancadaLeavesIt) {
+    portScanMs = 2;
+    startInBenchMode();
+    auto* leave = band()->findChild<QPushButton*>(QStringLiteral("leaveBenchButton"));
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ(leave->text(), QStringLiteral("Sair do modo bancada"));
+    EXPECT_TRUE(leave->isEnabled());
+    EXPECT_TRUE((leave->focusPolicy() & Qt::TabFocus) != 0);
+    leave->setFocus();
+    QTest::keyClick(leave, Qt::Key_Space);
+    EXPECT_EQ(app->pageFlow().benchMode(), nullptr);
+    EXPECT_FALSE(band()->isVisibleTo(app->window()));
+
+    const QuietConsole quiet;
+    board->setPluggedIn(false);
+    ASSERT_TRUE(processEventsUntil([this] { return shown<PaginaDeFalhaNaConexao>() != nullptr; }));
+    BoardConfig next;
+    next.serialNumber = "KV420099887766";
+    board->setConfig(next);
+    board->clearReceivedFrames();
+    board->setPluggedIn(true);
+    ASSERT_TRUE(processEventsUntil([this] { return shown<HomePage>() != nullptr; }));
+    processEventsUntil([] { return false; });
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(listQuestions.size(), 1U);
+}
+
+struct VersionCase {
+    const char* name;
+    const char* hardware;  // as the profile names them; the board has 01.00 and 01.03
+    const char* firmware;
+    const char* warning;  // the band's line after the verdict; empty: none
+};
+
+class BenchVersionTest : public BenchTest, public ::testing::WithParamInterface<VersionCase> {};
+
+// A board of other hardware or firmware than the profile was read from is named in the band,
+// as the command line warns; the write goes on.
+TEST_P(BenchVersionTest, AnotherVersionIsShownInTheBand) {
+    const VersionCase& c = GetParam();
+    ConfigProfile withVersions = profile();
+    withVersions.identity.at(fieldIndex(IdentityField::hardwareVersion)) =
+        QString::fromLatin1(c.hardware);
+    withVersions.identity.at(fieldIndex(IdentityField::firmwareVersion)) =
+        QString::fromLatin1(c.firmware);
+    startInBenchMode(config(), withVersions);
+    QString expected = QStringLiteral("KV420012345678: configurada e verificada");
+    if (*c.warning != '\0') {
+        expected += QStringLiteral("\nAviso: ") + QString::fromUtf8(c.warning);
+    }
+    EXPECT_EQ(band()->resultText().toStdString(), expected.toStdString());
+    EXPECT_EQ(band()->shade(), BenchBand::Shade::verified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, BenchVersionTest,
+    ::testing::Values(
+        VersionCase{"same", "01.00", "01.03", ""}, VersionCase{"noneNamed", "", "", ""},
+        VersionCase{"otherHardware", "02.00", "01.03",
+                    "o perfil foi lido de uma placa com versão de hardware 2.00; esta placa "
+                    "tem 1.00"},
+        VersionCase{"otherFirmware", "01.00", "01.07",
+                    "o perfil foi lido de uma placa com versão de firmware 1.07; esta placa "
+                    "tem 1.03"}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+// The counts agree in number; the profile is named by its file and the start of its SHA-256.
+TEST(BenchBandTexts, CountsAndProfile) {
+    const struct {
+        BenchCounts counts;
+        const char* text;
+    } counts[] = {
+        {{0, 0, 0}, "0 placas (0 conexões)\n0 verificadas"},
+        {{1, 1, 1}, "1 placa (1 conexão)\n1 verificada"},
+        {{3, 4, 2}, "3 placas (4 conexões)\n2 verificadas"},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(benchCountText(c.counts), QString::fromUtf8(c.text));
+    }
+    const QString sha = QStringLiteral("0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(benchProfileText(QStringLiteral("linha 3.json"), sha),
+              QStringLiteral("Perfil linha 3.json · SHA-256 0123456789ab…"));
+    EXPECT_EQ(benchProfileText(QString(), QString()), QStringLiteral("Perfil sem arquivo"));
 }
 
 TEST_F(BenchTest, OutsideBenchModeAFactoryFreshBoardKeepsTheFailurePage) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "sample_kind.h"
 #include "sample_rows.h"
 
 namespace qlx {
@@ -51,9 +52,8 @@ QList<QPointF> thinToColumns(const SampleRows& source, SampleSpan span, bool ret
 // The span's rows as a CSV file of a recording: the header, then the rows.
 QByteArray csvOfSpan(const SampleRows& source, SampleSpan span);
 
-// What a chart point stands for: a value the board read, or one of its two error words, drawn
-// at a position beyond the range that is no value.
-enum class SampleKind : std::uint8_t { reading = 0, outOfRange, sensorError };
+// A chart point's SampleKind (sample_kind.h): an error word is drawn at a position beyond the
+// range that is no value.
 
 // "Fora da faixa" or "Erro Sensor" for the error kinds; empty for a reading.
 QString sampleKindWord(SampleKind kind);

@@ -29,6 +29,15 @@ bool withinBand(double error, const ToleranceBand& band, double magnitude) {
 
 bool isErrorKind(SampleKind kind) { return kind != SampleKind::reading; }
 
+// The number of a panel text, without the unit the panel writes after it ("25.3°C" -> "25.3").
+QString withoutUnit(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && !text.at(end - 1).isDigit() && text.at(end - 1) != QLatin1Char('.')) {
+        --end;
+    }
+    return text.left(end).trimmed();
+}
+
 QString numberText(double value) { return QString::number(value, 'g', 12); }
 
 // The last `count` samples (all of them when there are fewer).
@@ -45,12 +54,11 @@ int settledRun(const QList<CheckSample>& samples, int count, double band) {
     double highest = -std::numeric_limits<double>::infinity();
     for (qsizetype i = samples.size() - 1; i >= 0 && run < count; --i) {
         const CheckSample& sample = samples.at(i);
-        if (isErrorKind(sample.kind)) {
+        if (isErrorKind(sample.kind) || !std::isfinite(sample.indication)) {
             break;
         }
         lowest = std::min(lowest, sample.indication);
         highest = std::max(highest, sample.indication);
-        // Written as "not within" so that a NaN reading never settles.
         if (!(highest - lowest <= band)) {
             break;
         }
@@ -60,6 +68,14 @@ int settledRun(const QList<CheckSample>& samples, int count, double band) {
 }
 
 }  // namespace
+
+QList<double> defaultCheckPoints() {
+    QList<double> points;
+    for (const double percent : {0.0, 25.0, 50.0, 75.0, 100.0}) {
+        points.append(percent);
+    }
+    return points;
+}
 
 std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
                                                 const QString& retransmission, qint64 atMs) {
@@ -74,8 +90,8 @@ std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
         sample.kind = SampleKind::sensorError;
         return sample;
     }
-    const std::optional<double> value = parsePlainDecimal(shown);
-    const std::optional<double> output = parsePlainDecimal(retransmission.trimmed());
+    const std::optional<double> value = parsePlainDecimal(withoutUnit(shown));
+    const std::optional<double> output = parsePlainDecimal(withoutUnit(retransmission.trimmed()));
     if (!value || !output) {
         return std::nullopt;
     }
@@ -269,7 +285,7 @@ CheckPointResult judgePoint(double nominal, double reference, const QList<CheckS
             outOfRange = true;
         } else if (sample.kind == SampleKind::sensorError) {
             sensorError = true;
-        } else {
+        } else if (std::isfinite(sample.indication)) {  // a reading that is no number is none
             ++readings;
             sum += sample.indication;
             lowest = std::min(lowest, sample.indication);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "board_fields.h"
+#include "sample_kind.h"
 
 namespace qlx {
 
@@ -36,9 +37,13 @@ inline constexpr int kDefaultStabilityLimitSeconds = 60;
 // More points than this make a plan nobody runs by hand; planProblem refuses them.
 inline constexpr int kMaxCheckPoints = 21;
 
+// 0, 25, 50, 75 and 100 (% of the range). Made out of line: GCC warns that an inline list's
+// constant may be used uninitialized wherever a plan is made.
+QList<double> defaultCheckPoints();
+
 struct CheckPlan {
     PointUnit pointUnit = PointUnit::percentOfRange;
-    QList<double> points{0.0, 25.0, 50.0, 75.0, 100.0};  // as typed
+    QList<double> points = defaultCheckPoints();  // as typed
     Tolerance tolerance;
     int samplesPerPoint = kDefaultSamplesPerPoint;  // the used samples a point is judged on
     // The band the last samplesPerPoint used samples must lie within (max - min), in the
@@ -47,8 +52,8 @@ struct CheckPlan {
     int stabilityLimitSeconds = kDefaultStabilityLimitSeconds;
 };
 
-// What one used sample of the poll was: a reading, or one of the board's error words.
-enum class SampleKind { reading, outOfRange, sensorError };
+// One used sample of the poll: a reading, or one of the board's error words (SampleKind, shared
+// with the chart).
 struct CheckSample {
     qint64 atMs = 0;  // milliseconds since the epoch
     SampleKind kind = SampleKind::reading;
@@ -57,8 +62,8 @@ struct CheckSample {
 };
 
 // A sample from the texts the poll decoded (the panel's indication and retransmission):
-// "Fora da faixa" and "Erro Sensor" give their kinds; a number a reading; nullopt for any other
-// text (nothing decoded yet).
+// "Fora da faixa" and "Erro Sensor" give their kinds; a number (with or without the unit the
+// panel writes after it, "25.3°C") a reading; nullopt for any other text (nothing decoded yet).
 std::optional<CheckSample> checkSampleFromTexts(const QString& indication,
                                                 const QString& retransmission, qint64 atMs);
 

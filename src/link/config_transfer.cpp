@@ -10,7 +10,8 @@
 namespace qlx::wire {
 
 ConfigReadReplies readConfigReplies(SerialManagement& link,
-                                    const std::function<void(int)>& commandDone) {
+                                    const std::function<void(int)>& commandDone,
+                                    bool giveUpWhenFirstUnanswered) {
     int done = 0;
     const auto send = [&](ComandosUART command) {
         QString data = link.sendCommand(command);
@@ -20,8 +21,15 @@ ConfigReadReplies readConfigReplies(SerialManagement& link,
         return data;
     };
     ConfigReadReplies replies;
+    replies.fields.fill(kCommandError);
+    replies.identity.fill(kCommandError);
     for (const BoardField field : kAllBoardFields) {
         const QString& data = replies.fields.at(fieldIndex(field)) = send(readCommandOf(field));
+        if (giveUpWhenFirstUnanswered && done == 1 && data == kCommandError &&
+            link.lastCommandFailure() == CommandFailure::noAnswer) {
+            consoleLine(QStringLiteral("No answer to the first command: the read stops there"));
+            return replies;
+        }
         // Written right after its command, where the read has always written it.
         if (field == BoardField::samplingTime && !parseDecimalInteger(data)) {
             // "retreive" as the console line has always read; scripts and support match it.

@@ -18,9 +18,12 @@ inline constexpr int kConfigReadCommands = static_cast<int>(kBoardFieldCount + k
 namespace wire {
 
 // Sends the 11 reading commands in their order, with the console lines of a read.
-// `commandDone` is told how many commands are done after each one.
+// `commandDone` is told how many commands are done after each one. With
+// `giveUpWhenFirstUnanswered`, nothing coming in answer to the first command (after its attempts)
+// ends the read there: the other replies are "ERROR", as if each had been sent in vain.
 ConfigReadReplies readConfigReplies(SerialManagement& link,
-                                    const std::function<void(int)>& commandDone = {});
+                                    const std::function<void(int)>& commandDone = {},
+                                    bool giveUpWhenFirstUnanswered = false);
 
 // Sends the planned fields, one command each, in their order. When `stopRequested` answers true
 // before a field, that field and the later ones are not sent; so are the fields after a command

@@ -57,7 +57,8 @@ ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionStep
     }
     link.setPort(attempt.port);
     link.openPort();
-    attempt.read = decodeConfigRead(readConfigReplies(link, steps.configCommandDone));
+    attempt.read = decodeConfigRead(
+        readConfigReplies(link, steps.configCommandDone, steps.giveUpWhenFirstCommandUnanswered));
     if (!attempt.read->plausible) {
         link.closePort();
         attempt.outcome = ConnectionOutcome::configReadFailed;
@@ -65,8 +66,10 @@ ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionStep
     return attempt;
 }
 
-ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs) {
+ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs,
+                                    bool giveUpWhenFirstCommandUnanswered) {
     ConnectionSteps steps;
+    steps.giveUpWhenFirstCommandUnanswered = giveUpWhenFirstCommandUnanswered;
     if (waitBeforeOpenMs > 0) {
         steps.beforeOpen = [&job, waitBeforeOpenMs] { job.pause(waitBeforeOpenMs); };
     }

@@ -30,10 +30,14 @@ struct ConnectionAttempt {
 // The value of estadoDaConexao for an outcome: 0 no board, 1 read failed, 2 connected.
 integer estadoDaConexaoFor(ConnectionOutcome outcome);
 
-// Optional hooks of an attempt.
+// Optional hooks of an attempt, and how far it goes with a board that does not answer.
 struct ConnectionSteps {
     std::function<void()> beforeOpen;            // a port was found and is about to be opened
     std::function<void(int)> configCommandDone;  // how many configuration commands are done
+    // A board that does not answer the first command (after its attempts) is let go at once,
+    // without the other commands: bench mode's, where the next board waits in line. Otherwise
+    // every command is sent with its attempts.
+    bool giveUpWhenFirstCommandUnanswered = false;
 };
 
 // The configuration commands a connection attempt sends, in order.
@@ -61,7 +65,8 @@ ConnectionAttempt attemptConnection(SerialManagement& link, const ConnectionStep
 
 // The same attempt as a job of a SerialLink: waits `waitBeforeOpenMs` between finding the port
 // and opening it, and reports each configuration command done and each attempt started.
-ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs = 0);
+ConnectionAttempt attemptConnection(LinkJob& job, int waitBeforeOpenMs = 0,
+                                    bool giveUpWhenFirstCommandUnanswered = false);
 
 }  // namespace wire
 

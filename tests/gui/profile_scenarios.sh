@@ -178,6 +178,16 @@ JSON
     restart_toolkit "$artefacts/toolkit-bench.out" --bench "$profile" ||
         fail "the tool's window did not appear in bench mode" || return 1
 
+    # The question before the first board: board A is read, nothing is written before the answer.
+    local question
+    question=$(wait_for_window '^Modo bancada$' 30) || true
+    [[ -n $question ]] || fail "no question before bench mode's first board" || return 1
+    sleep 1 # a write sent before the answer would show now
+    writes=$(grep -E '^\([A-H]' "$artefacts/bench-a.log" | tr -d '\n') || true
+    [[ -z $writes ]] || fail "board A got $writes before the question was answered" || return 1
+    answer_question "$question" alt+i ||
+        fail "\"Iniciar modo bancada\" (Alt+I) did not answer the question" || return 1
+
     # Board A: the start-up read, then the writes and the verifying read, with no click.
     wait_in_log "$artefacts/bench-a.log" '^\(g\)$' 2 30 ||
         fail "board A was not verified after its writes" || return 1

@@ -26,6 +26,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/usb_port_stage.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 # shellcheck source=ask_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/ask_scenarios.sh"
+# shellcheck source=bench_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_scenarios.sh"
 # shellcheck source=check_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
@@ -787,6 +789,7 @@ run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 # Runs the tool again, in bench mode, on two other boards, then as before on the board plugged in
 # last: before the keyboard pass, whose recording would meet the other boards.
 run_scenario bench_mode_over_two_boards
+run_scenario bench_mode_releases_a_silent_board
 run_scenario keyboard_reaches_and_changes_every_control
 # Last: it ends the program.
 run_scenario closing_question_saves_through_the_dialog

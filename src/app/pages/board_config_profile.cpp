@@ -28,6 +28,13 @@ namespace {
 constexpr int kProfileTextPixelSize = 12;
 constexpr int kProfileRowHeight = 36;  // two lines of its text
 
+// The bench mode button's tooltip while no accepted profile is open.
+QString benchNeedsProfileTip() {
+    return QStringLiteral(
+        "Abra um perfil aceito para aplicá-lo e conferi-lo em cada placa "
+        "conectada");
+}
+
 QPushButton* profileButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -60,9 +67,7 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_ =
         profileButton(QStringLiteral("Modo bancada"), QStringLiteral("benchModeButton"), row);
     benchButton_->setEnabled(false);
-    benchButton_->setToolTip(
-        QStringLiteral("Aplica e confere o perfil aberto em cada placa "
-                       "conectada"));
+    benchButton_->setToolTip(benchNeedsProfileTip());
     // The row keeps its height whatever it says, so the rows above never move; a longer text
     // is whole in its tooltip.
     row->setFixedHeight(kProfileRowHeight);
@@ -145,9 +150,16 @@ void MenuParteIndicacao::openProfile(const QString& path) {
         showProfileText(QStringLiteral("Perfil %1 recusado, nada foi carregado: %2")
                             .arg(QFileInfo(path).fileName(), problems.join(QStringLiteral("; "))),
                         true);
+        // The profile opened before is not the one the user just chose: bench mode would
+        // apply it without a word.
+        benchButton_->setEnabled(false);
+        benchButton_->setToolTip(benchNeedsProfileTip());
         return;
     }
     benchButton_->setEnabled(true);
+    benchButton_->setToolTip(
+        plainToolTip(QStringLiteral("Aplica e confere o perfil %1 em cada placa conectada")
+                         .arg(openedProfile_->origin.fileName)));
     fillFromProfile();
 }
 

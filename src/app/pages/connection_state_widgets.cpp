@@ -16,13 +16,16 @@ namespace {
 // One connection attempt on the link's thread, its configuration applied on this thread; `done`
 // gets its outcome unless `context` is gone. The busy pointer shows until it ends. Edits that
 // were not sent before the link was lost stay for the same board and are dropped, with a word on
-// the next configuration page, for another.
+// the next configuration page, for another. In bench mode a board silent at the first command
+// is let go there.
 void requestAttempt(const AppServicesPtr& services, QObject* context, int waitBeforeOpenMs,
                     std::function<void(const ConnectionAttempt&)> done,
                     std::function<void(const ConnectionProgress&)> progress) {
     services->link->request(
         context,
-        [waitBeforeOpenMs](LinkJob& job) { return wire::attemptConnection(job, waitBeforeOpenMs); },
+        [waitBeforeOpenMs, giveUp = services->giveUpOnSilentBoards](LinkJob& job) {
+            return wire::attemptConnection(job, waitBeforeOpenMs, giveUp);
+        },
         [busy = std::make_shared<BusyCursor>(), weak = std::weak_ptr<AppServices>(services),
          done = std::move(done)](const ConnectionAttempt& attempt) {
             if (const AppServicesPtr shared = weak.lock()) {

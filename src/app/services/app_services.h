@@ -112,6 +112,9 @@ struct AppServices {
     bool pendingEditsDropped = false;
     // The demo board's calibrator input (see AppConfig); empty for a real board.
     std::function<void(double)> applyCheckInput;
+    // Bench mode's: a connection attempt lets a board that does not answer its first command go
+    // at once, instead of trying every command.
+    bool giveUpOnSilentBoards = false;
 };
 
 using AppServicesPtr = std::shared_ptr<AppServices>;

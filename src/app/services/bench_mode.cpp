@@ -2,6 +2,7 @@
 #include "bench_mode.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "config_read_back.h"
 #include "config_transfer.h"
@@ -98,10 +99,26 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                     state::takeBoardValuesAsEdited(deviceState());
                 }
             }
-            ++done_;
-            verified_ += result.verified() ? 1 : 0;
+            ++turns_;
+            if (serial.isEmpty()) {
+                ++unnamedBoards_;
+                unnamedVerified_ += result.verified() ? 1 : 0;
+            } else {
+                verifiedBySerial_.insert(serial, result.verified());
+            }
+            result.versionWarnings = profileWarnings(profile_, identity);
             emit finished(result);
         });
+}
+
+BenchCounts BenchMode::counts() const {
+    BenchCounts counts;
+    counts.boards = static_cast<int>(verifiedBySerial_.size()) + unnamedBoards_;
+    counts.connections = turns_ + silentConnections_;
+    counts.verified =
+        static_cast<int>(std::count(verifiedBySerial_.cbegin(), verifiedBySerial_.cend(), true)) +
+        unnamedVerified_;
+    return counts;
 }
 
 std::optional<BenchBoard> benchBoardOfLastAttempt(const AppServices& services) {

@@ -1,10 +1,13 @@
 // Bench mode: one profile applied and verified on each board as soon as it is connected.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <optional>
 
 #include "app_services.h"
+#include "bench_band.h"
 #include "config_profile.h"
 #include "config_read.h"
 #include "config_write.h"
@@ -28,22 +31,29 @@ struct BenchResult {
     std::optional<ConfigRead> reread;
     // Says loudly that the write is not in the history; empty when it is (or nothing was sent).
     QString historyWarning;
+    // The board's hardware or firmware version is not the one the profile was read from, in the
+    // words the command line warns with.
+    QStringList versionWarnings;
     [[nodiscard]] bool verified() const { return failure.isEmpty(); }
 };
 
 // Applies the profile to each board it is handed, one at a time, behind whatever the link is
 // doing: only the fields that differ (none for a board that holds the profile already, which is
 // only verified), every field for a factory-fresh board, then the verifying read. Counts the
-// boards done since it started.
+// boards by their serial numbers and the connections since it started.
 class BenchMode : public QObject {
     Q_OBJECT
   public:
     BenchMode(ConfigProfile profile, bool withName, QObject* parent = nullptr);
 
     [[nodiscard]] const ConfigProfile& profile() const { return profile_; }
-    [[nodiscard]] int boardsDone() const { return done_; }
-    [[nodiscard]] int boardsVerified() const { return verified_; }
+    [[nodiscard]] bool withName() const { return withName_; }
+    // The boards' turns that ended, one per connection that read the board.
+    [[nodiscard]] int turnsDone() const { return turns_; }
+    [[nodiscard]] BenchCounts counts() const;
     [[nodiscard]] bool running() const { return running_; }
+    // A connection whose board did not answer: counted, though its board cannot be told apart.
+    void countSilentConnection() { ++silentConnections_; }
 
     // Starts `board`'s turn on `services`' link (ignored while a turn runs); the result is
     // applied to the device state, recorded in `services`' history and reported by `finished`.
@@ -56,8 +66,13 @@ class BenchMode : public QObject {
     ConfigProfile profile_;
     bool withName_;
     bool running_ = false;
-    int done_ = 0;
-    int verified_ = 0;
+    int turns_ = 0;
+    int silentConnections_ = 0;
+    // Whether each serial number's latest turn ended verified.
+    QHash<QString, bool> verifiedBySerial_;
+    // Boards that gave no serial number: each turn counts as a board of its own.
+    int unnamedBoards_ = 0;
+    int unnamedVerified_ = 0;
 };
 
 // The board the latest connection attempt found, as bench mode takes it; nullopt when that

@@ -1,13 +1,17 @@
 // Which page follows what a page reports.
 #include "page_flow.h"
 
+#include <utility>
+
 #include "bench_band.h"
 #include "bench_mode.h"
+#include "bench_question.h"
 #include "board_config_page.h"
 #include "board_disconnected_page.h"
 #include "chart_series.h"
 #include "connection_failure_page.h"
 #include "connection_page.h"
+#include "console.h"
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "history_service.h"
@@ -34,12 +38,22 @@ QString bandBoardName(const QString& serialNumber, const AppServices& services) 
 
 PageFlow::PageFlow(Navigator& navigator) : QObject(&navigator), navigator_(navigator) {}
 
+void PageFlow::setBenchBand(BenchBand* band) {
+    benchBand_ = band;
+    QObject::connect(band, &BenchBand::leaveRequested, this, &PageFlow::leaveBench);
+}
+
 InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
     auto* screen = new InitializationScreen(config);
+    services_ = screen->services();
+    setGiveUpOnSilentBoards(bench_ != nullptr);
     watchBoardPorts(screen->services());
     QObject::connect(screen, &InitializationScreen::attemptCompleted, this, [this, screen] {
         const AppServicesPtr services = screen->services();
         navigator_.replaceTop(pageFor(deviceState().estadoDaConexao, services));
+        if (bench_ != nullptr && benchStart_ == BenchStart::toAsk) {
+            askToStartBench();
+        }
         boardConnected(services);
     });
     return screen;
@@ -82,6 +96,7 @@ void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
                      });
     // An unplugged board is the bench's normal course, not a fault.
     QObject::connect(services->link.get(), &SerialLink::boardPortVanished, this, [this] {
+        heldBoard_.reset();
         if (bench_ != nullptr && !bench_->running()) {
             showOnBench(QStringLiteral("Placa removida — aguardando a próxima"),
                         BenchBand::Shade::waiting);
@@ -90,8 +105,20 @@ void PageFlow::watchBoardPorts(const AppServicesPtr& services) {
 }
 
 void PageFlow::showOnBench(const QString& text, BenchBand::Shade shade) {
-    if (benchBand_ != nullptr && bench_ != nullptr) {
-        benchBand_->showResult(text, shade, bench_->boardsDone(), bench_->boardsVerified());
+    if (bench_ == nullptr) {
+        return;
+    }
+    // In the diagnostic log too: which board was told what, for support.
+    consoleLine(QStringLiteral("Bench band: ") +
+                QString(text).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
+    if (benchBand_ != nullptr) {
+        benchBand_->showResult(text, shade, bench_->counts());
+    }
+}
+
+void PageFlow::setGiveUpOnSilentBoards(bool giveUp) const {
+    if (const AppServicesPtr services = services_.lock()) {
+        services->giveUpOnSilentBoards = giveUp;
     }
 }
 
@@ -165,15 +192,67 @@ void PageFlow::startBench(const ConfigProfile& profile, bool withName) {
             benchFinished(result, services);
         }
     });
+    benchStart_ = BenchStart::toAsk;
+    heldBoard_.reset();
+    setGiveUpOnSilentBoards(true);
     if (benchBand_ != nullptr) {
-        benchBand_->showResult(QStringLiteral("Modo bancada: conecte uma placa"),
-                               BenchBand::Shade::waiting, 0, 0);
+        benchBand_->showProfile(profile.origin.fileName, profile.origin.sha256);
+        benchBand_->setLeaveEnabled(true);
         benchBand_->show();
+    }
+    showOnBench(QStringLiteral("Modo bancada: confira os campos do perfil"),
+                BenchBand::Shade::waiting);
+    // From the start-up, the question waits for the first page; from a page, it comes now.
+    if (navigator_.count() > 0 &&
+        qobject_cast<InitializationScreen*>(navigator_.top()) == nullptr) {
+        askToStartBench();
+    }
+}
+
+void PageFlow::askToStartBench() {
+    const AppServicesPtr services = services_.lock();
+    if (!services || bench_ == nullptr) {
+        return;
+    }
+    benchStart_ = BenchStart::asked;
+    services->askList(&navigator_, benchStartQuestion(bench_->profile(), bench_->withName()),
+                      [this, asking = QPointer<BenchMode>(bench_)](int button) {
+                          if (asking.isNull() || asking != bench_) {
+                              return;  // left or started again meanwhile
+                          }
+                          if (button != 0) {
+                              leaveBench();
+                              return;
+                          }
+                          benchStart_ = BenchStart::accepted;
+                          showOnBench(QStringLiteral("Modo bancada: conecte uma placa"),
+                                      BenchBand::Shade::waiting);
+                          const AppServicesPtr held = benchServices_.lock();
+                          if (heldBoard_ && held) {
+                              const BenchBoard board = *std::exchange(heldBoard_, std::nullopt);
+                              configureOnBench(held, board);
+                          }
+                      });
+}
+
+void PageFlow::leaveBench() {
+    if (bench_ == nullptr || bench_->running()) {
+        return;
+    }
+    consoleLine(QStringLiteral("Bench mode left"));
+    delete bench_;
+    bench_ = nullptr;
+    benchStart_ = BenchStart::toAsk;
+    heldBoard_.reset();
+    setGiveUpOnSilentBoards(false);
+    if (benchBand_ != nullptr) {
+        benchBand_->hide();
     }
 }
 
 void PageFlow::boardConnected(const AppServicesPtr& services) {
-    if (bench_ == nullptr) {
+    // No port was found (the start-up attempt with no board in the socket): no board to name.
+    if (bench_ == nullptr || !services->lastRead) {
         return;
     }
     if (const std::optional<BenchBoard> board = benchBoardOfLastAttempt(*services)) {
@@ -181,8 +260,10 @@ void PageFlow::boardConnected(const AppServicesPtr& services) {
         return;
     }
     // Read nothing it answered: its port is closed already, and the band says which board.
-    showOnBench(QStringLiteral("Placa em %1 não responde").arg(services->lastAttemptedPort),
-                BenchBand::Shade::failed);
+    bench_->countSilentConnection();
+    showOnBench(
+        QStringLiteral("Placa em %1 não responde; porta liberada").arg(services->lastAttemptedPort),
+        BenchBand::Shade::failed);
 }
 
 void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard& board) {
@@ -190,28 +271,36 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
         return;  // one board at a time
     }
     benchServices_ = services;
+    if (benchStart_ != BenchStart::accepted) {
+        heldBoard_ = board;  // nothing written before the answer
+        return;
+    }
+    showOnBench(
+        QStringLiteral("%1: configurando…")
+            .arg(bandBoardName(board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed(),
+                               *services)),
+        BenchBand::Shade::waiting);
     if (benchBand_ != nullptr) {
-        benchBand_->showResult(
-            QStringLiteral("%1: configurando…")
-                .arg(bandBoardName(
-                    board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed(),
-                    *services)),
-            BenchBand::Shade::waiting, bench_->boardsDone(), bench_->boardsVerified());
+        benchBand_->setLeaveEnabled(false);
     }
     bench_->configure(services, board);
 }
 
 void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& services) {
+    const QString board = bandBoardName(result.serialNumber, *services);
+    QStringList lines{result.verified()
+                          ? QStringLiteral("%1: configurada e verificada").arg(board)
+                          : QStringLiteral("%1: falhou: %2").arg(board, result.failure)};
+    for (const QString& warning : result.versionWarnings) {
+        lines.append(QStringLiteral("Aviso: ") + warning);
+    }
+    if (!result.historyWarning.isEmpty()) {
+        lines.append(result.historyWarning);
+    }
+    showOnBench(lines.join(QLatin1Char('\n')),
+                result.verified() ? BenchBand::Shade::verified : BenchBand::Shade::failed);
     if (benchBand_ != nullptr) {
-        const QString board = bandBoardName(result.serialNumber, *services);
-        const QString verdict = result.verified()
-                                    ? QStringLiteral("%1: configurada e verificada").arg(board)
-                                    : QStringLiteral("%1: falhou: %2").arg(board, result.failure);
-        benchBand_->showResult(
-            result.historyWarning.isEmpty() ? verdict
-                                            : verdict + QLatin1Char('\n') + result.historyWarning,
-            result.verified() ? BenchBand::Shade::verified : BenchBand::Shade::failed,
-            bench_->boardsDone(), bench_->boardsVerified());
+        benchBand_->setLeaveEnabled(true);
     }
     // A factory-fresh board that now reads plausibly is connected: on to the home page.
     if (result.reread && result.reread->plausible && (home_.isNull() || !isShownPage(home_))) {

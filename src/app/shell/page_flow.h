@@ -3,17 +3,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 #include "app_services.h"
 #include "bench_band.h"
+#include "bench_mode.h"
 #include "config_profile.h"
 #include "connection_attempt.h"
 
 namespace qlx::ui {
 
-class BenchMode;
-struct BenchBoard;
-struct BenchResult;
 class ConnectionPage;
 class HomePage;
 class InitializationScreen;
@@ -39,12 +38,17 @@ class PageFlow : public QObject {
     // Opens the warranty page when `page` asks for it.
     void follow(MenuParteInformacoesGarantia* page);
 
-    // Where bench mode's results are shown.
-    void setBenchBand(BenchBand* band) { benchBand_ = band; }
+    // Where bench mode's results are shown; its "Sair do modo bancada" leaves bench mode.
+    void setBenchBand(BenchBand* band);
     // Bench mode from now on: `profile` applied and verified on each board as soon as a
     // connection to it succeeds or reads an implausible configuration, one board at a time.
+    // Nothing is written before the user answers "Iniciar modo bancada" to the question that
+    // names the profile's fields, asked once the first page shows; a board connected before is
+    // held until then. A board silent at its first command is let go there.
     void startBench(const ConfigProfile& profile, bool withName);
     [[nodiscard]] BenchMode* benchMode() const { return bench_; }
+    // Back to the tool's normal use ("Sair do modo bancada"); not while a board's turn runs.
+    void leaveBench();
 
   private:
     // A board's port that appears while a connection page shows is connected as its button
@@ -62,11 +66,20 @@ class PageFlow : public QObject {
     void boardConnected(const AppServicesPtr& services);
     void configureOnBench(const AppServicesPtr& services, const BenchBoard& board);
     void benchFinished(const BenchResult& result, const AppServicesPtr& services);
-    // `text` in the band with bench mode's counts; only in bench mode.
+    // `text` in the band with bench mode's counts, and in the console; only in bench mode.
     void showOnBench(const QString& text, BenchBand::Shade shade);
+    // The question before bench mode's first board.
+    void askToStartBench();
+    void setGiveUpOnSilentBoards(bool giveUp) const;
+
+    // Where bench mode is before its first board.
+    enum class BenchStart { toAsk, asked, accepted };
 
     Navigator& navigator_;
-    BenchMode* bench_ = nullptr;  // while bench mode is on
+    std::weak_ptr<AppServices> services_;  // the window's, from its start-up screen
+    BenchMode* bench_ = nullptr;           // while bench mode is on
+    BenchStart benchStart_ = BenchStart::toAsk;
+    std::optional<BenchBoard> heldBoard_;  // connected before "Iniciar modo bancada"
     BenchBand* benchBand_ = nullptr;
     std::weak_ptr<AppServices> benchServices_;  // of the board on the bench
     QPointer<HomePage> home_;                   // the latest home page

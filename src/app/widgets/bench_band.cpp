@@ -3,7 +3,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "counted_text.h"
 #include "display_text.h"
 
 namespace qlx::ui {
@@ -12,6 +15,8 @@ namespace {
 
 constexpr int kResultPixelSize = 26;
 constexpr int kCountPixelSize = 16;
+constexpr int kProfilePixelSize = 14;
+constexpr qsizetype kShownShaDigits = 12;
 
 // Dark enough under white text to read from a step away.
 QString background(BenchBand::Shade shade) {
@@ -40,27 +45,67 @@ QLabel* bandLabel(int pixelSize, const QString& objectName, QWidget* parent) {
 
 }  // namespace
 
+QString benchCountText(const BenchCounts& counts) {
+    return QStringLiteral("%1 (%2)\n%3")
+        .arg(counted(counts.boards, QStringLiteral("placa"), QStringLiteral("placas")),
+             counted(counts.connections, QStringLiteral("conexão"), QStringLiteral("conexões")),
+             counted(counts.verified, QStringLiteral("verificada"), QStringLiteral("verificadas")));
+}
+
+QString benchProfileText(const QString& fileName, const QString& sha256) {
+    const QString name = fileName.isEmpty() ? QStringLiteral("sem arquivo") : fileName;
+    if (sha256.isEmpty()) {
+        return QStringLiteral("Perfil ") + name;
+    }
+    const QString start = sha256.left(kShownShaDigits) +
+                          (sha256.size() > kShownShaDigits ? QStringLiteral("…") : QString());
+    return QStringLiteral("Perfil %1 · SHA-256 %2").arg(name, start);
+}
+
 BenchBand::BenchBand(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("benchBand"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
     result_ = bandLabel(kResultPixelSize, QStringLiteral("benchResult"), this);
+    profile_ = bandLabel(kProfilePixelSize, QStringLiteral("benchProfile"), this);
+    QFont profileFont = profile_->font();
+    profileFont.setBold(false);
+    profile_->setFont(profileFont);
+    texts->addWidget(result_);
+    texts->addWidget(profile_);
     count_ = bandLabel(kCountPixelSize, QStringLiteral("benchCount"), this);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(result_, 1);
+    count_->setWordWrap(false);
+    leave_ = new QPushButton(QStringLiteral("Sair do modo bancada"), this);
+    leave_->setObjectName(QStringLiteral("leaveBenchButton"));
+    leave_->setCursor(Qt::PointingHandCursor);
+    leave_->setToolTip(QStringLiteral("Volta ao uso normal; nada mais é gravado sozinho"));
+    connect(leave_, &QPushButton::clicked, this, &BenchBand::leaveRequested);
+    layout->addLayout(texts, 1);
     layout->addWidget(count_);
-    showResult(QString(), Shade::waiting, 0, 0);
+    layout->addWidget(leave_);
+    showResult(QString(), Shade::waiting, {});
 }
 
-void BenchBand::showResult(const QString& text, Shade shade, int done, int verified) {
+void BenchBand::showResult(const QString& text, Shade shade, const BenchCounts& counts) {
     shade_ = shade;
     result_->setText(displayText(text, LineBreaks::kept));
-    count_->setText(QStringLiteral("Placas: %1\nverificadas: %2").arg(done).arg(verified));
-    setStyleSheet(QStringLiteral("#benchBand { background: %1; } QLabel { color: white; }")
-                      .arg(background(shade)));
+    count_->setText(benchCountText(counts));
+    // The button keeps the style's own look, so it reads as a button on every shade.
+    setStyleSheet(
+        QStringLiteral("#benchBand { background: %1; } #benchBand QLabel { color: white; }")
+            .arg(background(shade)));
 }
 
 QString BenchBand::resultText() const { return result_->text(); }
+
+void BenchBand::showProfile(const QString& fileName, const QString& sha256) {
+    profile_->setText(displayText(benchProfileText(fileName, sha256)));
+}
+
+void BenchBand::setLeaveEnabled(bool enabled) { leave_->setEnabled(enabled); }
 
 }  // namespace qlx::ui
