@@ -105,8 +105,8 @@ TEST_F(ProfileButtonsTest, ABadProfileLoadsNothing) {
         json.insert(QStringLiteral("offset"), 3);
     });
     click("openProfileButton");
-    EXPECT_TRUE(text("profileText").contains(QStringLiteral("recusado, nada foi carregado")));
-    EXPECT_TRUE(text("profileText").contains(QStringLiteral("\"rangeMax\": 5000.0 fora")));
+    EXPECT_TRUE(text("profileRefusal").contains(QStringLiteral("recusado, nada foi carregado")));
+    EXPECT_TRUE(text("profileRefusal").contains(QStringLiteral("\"rangeMax\": 5000.0 fora")));
     EXPECT_EQ(fieldText("offsetField"), QStringLiteral("0.0"));
     EXPECT_EQ(saveButton()->text(), QStringLiteral("Configurado"));
     EXPECT_FALSE(page_->findChild<QPushButton*>(QStringLiteral("benchModeButton"))->isEnabled());
@@ -127,11 +127,11 @@ TEST_F(ProfileButtonsTest, AFileThatIsNoProfileToReadIsRefusedAndLoadsNothing) {
         SCOPED_TRACE(source.what);
         path_ = source.path;
         click("openProfileButton");
-        EXPECT_TRUE(text("profileText")
+        EXPECT_TRUE(text("profileRefusal")
                         .startsWith(QStringLiteral("Perfil %1 recusado, nada foi carregado: ")
                                         .arg(QFileInfo(source.path).fileName()) +
                                     source.problem))
-            << text("profileText").toStdString();
+            << text("profileRefusal").toStdString();
     }
     EXPECT_EQ(fieldText("offsetField"), QStringLiteral("2.25"));
     std::optional<ConfigProfile> asked;

@@ -230,6 +230,33 @@ TEST_F(BenchTest, ModoBancadaAppliesTheOpenedProfileToTheBoardOnScreen) {
               QStringLiteral("Perfil perfil.json · SHA-256 %1…").arg(sha));
 }
 
+// "Modo bancada" pressed again while a board's turn is on the wire leaves that turn to finish:
+// its write reaches the history and the band, instead of going with the bench it belonged to.
+TEST_F(BenchTest, ModoBancadaDuringATurnLetsTheTurnFinishAndBeRecorded) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("perfil.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(profileJson(profile().values, {})).toJson());
+    file.close();
+    home->configPage()->openProfile(path);
+    auto* button = home->configPage()->findChild<QPushButton*>(QStringLiteral("benchModeButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QuietConsole quiet;
+    ASSERT_TRUE(answerBenchQuestion(0));
+    const BenchMode* first = app->pageFlow().benchMode();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->running());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(app->pageFlow().benchMode(), first);
+    processEventsUntil([this] { return app->pageFlow().benchMode()->turnsDone() == 1; });
+    EXPECT_EQ(app->pageFlow().benchMode()->turnsDone(), 1);
+    EXPECT_EQ(keptWrites().size(), 1);
+}
+
 // A refused profile turns "Modo bancada" off, with the reason in its tooltip: the profile opened
 // before is not the one just chosen. An accepted one turns it on again.
 TEST_F(BenchTest, ModoBancadaIsOffAfterARefusedProfile) {

@@ -68,6 +68,11 @@ class ShellTest : public ::testing::Test {
                                    std::function<void(const QString&)> onChosen) {
             pendingSaves.push_back(std::move(onChosen));
         };
+        result.chooseRecordPath = [this](QWidget* /*parent*/, const SaveDialog& dialog,
+                                         std::function<void(const QString&)> onChosen) {
+            recordDialogs.push_back(dialog);
+            pendingSaves.push_back(std::move(onChosen));
+        };
         result.ask = [this](QWidget* /*parent*/, const Question& question,
                             std::function<void(int)> answered) {
             questions.push_back({question, std::move(answered)});
@@ -150,6 +155,8 @@ class ShellTest : public ::testing::Test {
     std::vector<std::function<void(const QString&)>> pendingReports;
     // The title and name each export or report dialog proposed, in order.
     std::vector<SaveDialog> proposedSaves;
+    // The title and name each stopped recording's dialog proposed, in order.
+    std::vector<SaveDialog> recordDialogs;
     // Questions put to the user, each with its way to answer.
     struct Asked {
         Question question;

@@ -28,6 +28,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/profile_scenarios.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ask_scenarios.sh"
 # shellcheck source=bench_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/bench_scenarios.sh"
+# shellcheck source=cancel_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/cancel_scenarios.sh"
 # shellcheck source=check_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
@@ -418,6 +420,9 @@ recording_saved_as_csv() {
 chart_exported_as_png() {
     local options=(670 100) title='^Exportar o gráfico como imagem' png=$artefacts/grafico
     local chart_w chart_h band=70 magic size
+    # Where the recording went is said for 8 s in a row above the pages, which give its height
+    # out of the chart meanwhile: the chart is measured at its size once the notice has gone.
+    sleep 8
     # The chart's box at this window size: W - 0.4 H - 30 wide, 0.5 H - 35 high.
     chart_w=$(((win_w * 10 - win_h * 4 - 300) / 10))
     chart_h=$((win_h / 2 - 35))
@@ -784,6 +789,7 @@ run_scenario enter_in_a_field_saves
 run_scenario refused_paste_changes_nothing
 run_scenario closing_with_unsent_edits_asks_first
 run_scenario restore_question_writes_only_after_restaurar
+run_scenario cancel_during_a_silent_connection
 run_scenario reconnects_after_silence
 run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 # Runs the tool again, in bench mode, on two other boards, then as before on the board plugged in

@@ -240,15 +240,27 @@ void MenuParteIndicacao::buildLayout() {
     unsentChanges_->setWordWrap(true);
     unsentChanges_->hide();
 
+    // Said while a recording runs, when every field and menu is disabled.
+    recordingNote_ = sizedLabel(
+        QStringLiteral(
+            "Gravação do registro em andamento: pare o registro para editar a configuração."),
+        kHintPixelSize, this);
+    recordingNote_->setObjectName(QStringLiteral("recordingNote"));
+    recordingNote_->setAlignment(Qt::AlignCenter);
+    recordingNote_->setWordWrap(true);
+    recordingNote_->hide();
+
     notice_ = sizedLabel(QString(), kHintPixelSize, this);
     notice_->setObjectName(QStringLiteral("configNotice"));
     notice_->setAlignment(Qt::AlignCenter);
+    notice_->setWordWrap(true);  // a long notice takes lines, never the page's width
     notice_->hide();
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     page->addLayout(row, 1);
+    page->addWidget(recordingNote_);
     page->addWidget(pasteRefusal_);
     page->addWidget(unsentChanges_);
     page->addWidget(saveTrouble_);
@@ -393,6 +405,7 @@ void MenuParteIndicacao::rebuild() {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
+    recordingNote_->setVisible(state.registroEmAndamento.value());
     readAgainButton_->setVisible(boardUnknown_);
     readAgainButton_->setEnabled(editable);
 
@@ -497,6 +510,12 @@ void MenuParteIndicacao::showSaveTroubles() {
 void MenuParteIndicacao::showNotice(const QString& text) {
     notice_->setText(displayText(text, LineBreaks::kept));
     notice_->show();
+}
+
+void MenuParteIndicacao::withdrawNotice(const QString& text) {
+    if (!text.isEmpty() && notice_->text() == displayText(text, LineBreaks::kept)) {
+        notice_->hide();
+    }
 }
 
 void MenuParteIndicacao::onSavePressed() {

@@ -47,6 +47,8 @@ class MenuParteIndicacao : public QWidget {
 
     // Shows `text` under the fields until the next save.
     void showNotice(const QString& text);
+    // Takes the notice away if it still shows `text` (a later notice stays).
+    void withdrawNotice(const QString& text);
 
     // Where each write is recorded (none: nowhere); it must outlive the page.
     void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }
@@ -154,6 +156,7 @@ class MenuParteIndicacao : public QWidget {
     bool readingBoard_ = false;
     QPushButton* readAgainButton_ = nullptr;  // "Ler a placa novamente", while not known
     QLabel* unsentChanges_ = nullptr;         // the valid edits held back, and why
+    QLabel* recordingNote_ = nullptr;         // why the fields are disabled while recording
     ChoiceMenu* inputTypeMenu_ = nullptr;
     ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
@@ -165,7 +168,8 @@ class MenuParteIndicacao : public QWidget {
     QPushButton* saveProfileButton_ = nullptr;
     QCheckBox* useProfileName_ = nullptr;
     QPushButton* benchButton_ = nullptr;
-    QLabel* profileText_ = nullptr;  // the opened profile, or why one was refused
+    QLabel* profileText_ = nullptr;     // the opened profile, or where one was saved
+    QLabel* profileRefusal_ = nullptr;  // why a profile was refused, whole, under the row
     std::optional<ConfigProfile> openedProfile_;
     QString openedProfileName_;
     // The profile the edited values were filled from, for the history of the next save; cleared

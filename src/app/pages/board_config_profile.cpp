@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "board_config_page.h"
 #include "checked_save.h"
@@ -54,7 +55,9 @@ ProfileInformation boardInformation(const QString& port) {
 }  // namespace
 
 QWidget* MenuParteIndicacao::buildProfileRow() {
-    auto* row = new QWidget(this);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("profileArea"));
+    auto* row = new QWidget(area);
     row->setObjectName(QStringLiteral("profileRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 2);
@@ -69,11 +72,17 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
     benchButton_->setEnabled(false);
     benchButton_->setToolTip(benchNeedsProfileTip());
     // The row keeps its height whatever it says, so the rows above never move; a longer text
-    // is whole in its tooltip.
+    // is whole in its tooltip. A refusal is a row of its own under it, as many lines as its
+    // reasons need, never over a button.
     row->setFixedHeight(kProfileRowHeight);
     profileText_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     profileText_->setObjectName(QStringLiteral("profileText"));
     profileText_->setWordWrap(true);
+    profileRefusal_ = sizedLabel(QString(), kProfileTextPixelSize, area);
+    profileRefusal_->setObjectName(QStringLiteral("profileRefusal"));
+    profileRefusal_->setWordWrap(true);
+    profileRefusal_->setStyleSheet(mainTextStyleSheet(defaultEnabledBorder(false)));
+    profileRefusal_->hide();
     verification_ = sizedLabel(QString(), kProfileTextPixelSize, row);
     verification_->setObjectName(QStringLiteral("verification"));
     verification_->setWordWrap(true);
@@ -117,14 +126,26 @@ QWidget* MenuParteIndicacao::buildProfileRow() {
             emit benchModeRequested(*openedProfile_, useProfileName_->isChecked());
         }
     });
-    return row;
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    areaLayout->addWidget(row);
+    auto* textRow = new QHBoxLayout;
+    textRow->setContentsMargins(8, 0, 8, 2);
+    textRow->addWidget(profileRefusal_);
+    areaLayout->addLayout(textRow);
+    return area;
 }
 
 void MenuParteIndicacao::showProfileText(const QString& text, bool trouble) {
-    profileText_->setText(displayText(text));  // a file's name, or why it was refused
-    profileText_->setToolTip(plainToolTip(text));
-    profileText_->setStyleSheet(trouble ? mainTextStyleSheet(defaultEnabledBorder(false))
-                                        : QString());
+    // A file's name, or why a profile was refused.
+    QLabel* shown = trouble ? profileRefusal_ : profileText_;
+    QLabel* cleared = trouble ? profileText_ : profileRefusal_;
+    shown->setText(displayText(text));
+    shown->setToolTip(plainToolTip(text));
+    cleared->clear();
+    cleared->setToolTip(QString());
+    profileRefusal_->setVisible(trouble && !text.isEmpty());
 }
 
 void MenuParteIndicacao::saveProfile(const QString& path) {

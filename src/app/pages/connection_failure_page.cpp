@@ -7,9 +7,11 @@
 
 #include "display_text.h"
 #include "fitted_widgets.h"
+#include "global_variables.h"
 #include "maker_contact.h"
 #include "navigator.h"
 #include "permission_hint.h"
+#include "record_save_step.h"
 #include "serial_link.h"
 #include "shared_styles.h"
 
@@ -76,6 +78,13 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(AppServicesPtr services, QWidget*
     permissionHint_->setAlignment(Qt::AlignCenter);
     permissionHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // A recording running when the board went away is not lost: it waits for the board.
+    recordingKept_ = sizedLabel(QString(), kContactPixelSize, this);
+    recordingKept_->setObjectName(QStringLiteral("recordingKept"));
+    recordingKept_->setWordWrap(true);
+    recordingKept_->setAlignment(Qt::AlignCenter);
+    recordingKept_->setContentsMargins(0, 10, 0, 0);  // no room taken while hidden
+
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
     texts->addWidget(paragraph);
@@ -84,9 +93,13 @@ PaginaDeFalhaNaConexao::PaginaDeFalhaNaConexao(AppServicesPtr services, QWidget*
     texts->addSpacing(10);
     texts->addLayout(contacts);
     texts->addWidget(permissionHint_);
+    texts->addWidget(recordingKept_);
 
     layOutColumn({picture_, texts}, leftMargin_, rightMargin_);
     refreshPermissionHint();
+    refreshRecordingKept();
+    recordingSubscription_ =
+        deviceState().registroEmAndamento.listen([this] { refreshRecordingKept(); });
 }
 
 void PaginaDeFalhaNaConexao::resizeEvent(QResizeEvent* event) {
@@ -101,6 +114,22 @@ void PaginaDeFalhaNaConexao::resizeEvent(QResizeEvent* event) {
 void PaginaDeFalhaNaConexao::afterAttempt() { refreshPermissionHint(); }
 
 QString PaginaDeFalhaNaConexao::permissionHint() const { return permissionHint_->text(); }
+
+void PaginaDeFalhaNaConexao::refreshRecordingKept() {
+    const DeviceState& state = deviceState();
+    const bool recording = state.registroEmAndamento.value();
+    // Its journal keeps the samples on disk should the program end meanwhile.
+    const QString kept =
+        samplesText(sampleCount(state.tabelaCSV)) +
+        (state.recordingJournal ? QStringLiteral(", com cópia em disco") : QString());
+    recordingKept_->setText(
+        recording ? QStringLiteral("O registro em andamento foi mantido (%1): continua quando a "
+                                   "mesma placa voltar; outra placa o encerra e pede onde "
+                                   "salvá-lo.")
+                        .arg(kept)
+                  : QString());
+    recordingKept_->setVisible(recording);
+}
 
 void PaginaDeFalhaNaConexao::refreshPermissionHint() {
     const auto& error = services_->link->lastOpenError();

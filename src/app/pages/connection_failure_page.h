@@ -2,6 +2,7 @@
 #pragma once
 
 #include "connection_page.h"
+#include "observable.h"
 
 class QLabel;
 
@@ -25,10 +26,14 @@ class PaginaDeFalhaNaConexao : public ConnectionPage {
 
   private:
     void refreshPermissionHint();
+    // Says that a running recording is kept while the board is away, or nothing.
+    void refreshRecordingKept();
     QWidget* leftMargin_ = nullptr;
     QWidget* rightMargin_ = nullptr;
     FittedImage* picture_ = nullptr;
     QLabel* permissionHint_ = nullptr;
+    QLabel* recordingKept_ = nullptr;
+    Subscription recordingSubscription_;
 };
 
 }  // namespace qlx::ui

@@ -144,6 +144,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     panel_ = new LiveValuePanel(band_);
     const QSize initial = window()->size();
     timer_ = new TimerFunction(services_, initial.width(), initial.height() / 2, band_);
+    connect(timer_, &TimerFunction::tickFinished, topMenu_, &TopMenu::refreshRecordingGaps);
     band->addWidget(panel_, 0, Qt::AlignLeft | Qt::AlignTop);
     band->addStretch(1);
     band->addWidget(timer_, 0, Qt::AlignRight | Qt::AlignTop);
@@ -263,8 +264,13 @@ void HomePage::watchHistory() {
     connect(devicePage_, &MenuParteDispositivo::checkRequested, this, &HomePage::showCheck);
     connect(service, &HistoryService::senderPassed, this,
             [this, service](const history::SenderStatus& status) {
+                // The notice goes once its cause has: the sender delivered what waited.
+                if (HistoryService::nothingWaits(status)) {
+                    configPage_->withdrawNotice(std::exchange(waitingNotice_, {}));
+                }
                 const QString notice = service->waitingNoticeOnce(status);
                 if (!notice.isEmpty()) {
+                    waitingNotice_ = notice;
                     configPage_->showNotice(notice);
                 }
             });

@@ -56,6 +56,7 @@ class HomePage : public QWidget {
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
     [[nodiscard]] MenuParteIndicacao* configPage() const { return configPage_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
+    [[nodiscard]] HistoryService* historyService() const { return services_->history.get(); }
 
     // The connected board's history; restoring from it goes through the configuration page.
     HistoryDialog* showHistory();
@@ -83,6 +84,7 @@ class HomePage : public QWidget {
     QWidget* band_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     MenuParteIndicacao* configPage_ = nullptr;
+    QString waitingNotice_;  // the history's waiting notice the configuration page shows
     MenuParteDispositivo* devicePage_ = nullptr;
     MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;

@@ -15,6 +15,8 @@ namespace qlx::ui {
 namespace {
 
 constexpr int kMenuItemHeight = 48;
+constexpr int kGapMarkWidth = 360;  // two lines of the gap mark, clear of the chart's menus
+constexpr int kGapMarkPixelSize = 12;
 
 // The chart's controls share one look: a thin rounded frame, which the focus ring takes over
 // (the padding gives up its pixel). A menu's button draws no arrow.
@@ -197,8 +199,37 @@ TopMenu::TopMenu(AppServicesPtr services, QWidget* parent)
     chartOptions_ = new ChartOptionsMenu(this);
     row->addWidget(chartOptions_);
     row->addStretch(1);
+    recordingGapMark_ = new QLabel(this);
+    recordingGapMark_->setObjectName(QStringLiteral("recordingGapMark"));
+    recordingGapMark_->setTextFormat(Qt::PlainText);
+    recordingGapMark_->setWordWrap(true);
+    recordingGapMark_->setMaximumWidth(kGapMarkWidth);
+    recordingGapMark_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    recordingGapMark_->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                                         .arg(defaultEnabledBorder(false).name())
+                                         .arg(kGapMarkPixelSize));
+    recordingGapMark_->hide();
+    row->addWidget(recordingGapMark_);
+    row->addSpacing(8);
     recordButton_ = botaoRegistroDeValores([this] { updateRegisteringButtonState(); }, this);
     row->addWidget(recordButton_);
+    // A new recording has no gaps yet; a stopped one shows none.
+    gapsSubscription_ = deviceState().registroEmAndamento.listen([this] {
+        recordingGaps_ = RecordingGaps{};
+        refreshRecordingGaps();
+    });
+}
+
+void TopMenu::refreshRecordingGaps() {
+    const DeviceState& state = deviceState();
+    QString line;
+    if (state.registroEmAndamento.value()) {
+        recordingGaps_.scan(state.tabelaCSV, state.tempoDeAmostragemPLACA);
+        line = recordingGapsLine(recordingGaps_.gaps(), QTimeZone::systemTimeZone());
+    }
+    recordingGapMark_->setText(line);
+    recordingGapMark_->setToolTip(line);
+    recordingGapMark_->setVisible(!line.isEmpty());
 }
 
 void TopMenu::applyWindowHeight(int windowHeight) {

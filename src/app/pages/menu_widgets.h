@@ -9,6 +9,9 @@
 #include "app_services.h"
 #include "chart_window.h"
 #include "observable.h"
+#include "recording_gaps.h"
+
+class QLabel;
 
 namespace qlx::ui {
 
@@ -78,7 +81,12 @@ class TopMenu : public QWidget {
     // Starts or stops a recording; a stopped recording is offered for saving.
     void updateRegisteringButtonState();
 
+    // Marks the running recording's gaps (samples missing) beside the record button; called
+    // after each polling tick. The saved table stays as it was recorded.
+    void refreshRecordingGaps();
+
     [[nodiscard]] QPushButton* recordButton() const { return recordButton_; }
+    [[nodiscard]] QLabel* recordingGapMark() const { return recordingGapMark_; }
     [[nodiscard]] MenuItemTipoDeGrafico* chartKindMenu() const { return chartKindMenu_; }
     [[nodiscard]] ChartPauseButton* pauseButton() const { return pauseButton_; }
     [[nodiscard]] ChartOptionsMenu* chartOptions() const { return chartOptions_; }
@@ -90,6 +98,9 @@ class TopMenu : public QWidget {
     ChartPauseButton* pauseButton_ = nullptr;
     ChartOptionsMenu* chartOptions_ = nullptr;
     QPushButton* recordButton_ = nullptr;
+    QLabel* recordingGapMark_ = nullptr;
+    RecordingGaps recordingGaps_;
+    Subscription gapsSubscription_;
 };
 
 }  // namespace qlx::ui

@@ -64,9 +64,15 @@ Recordings recordingsFor(const AppConfig& config) {
     const QuestionAsker ask = config.ask ? config.ask : QuestionAsker(messageBoxAsker);
     auto parent = std::make_shared<DialogParent>();
     Recordings recordings;
+    DialogPathChooser recordPath = config.chooseRecordPath;
+    if (!recordPath && config.choosePath) {
+        recordPath = [choose = config.choosePath](QWidget* parent, const SaveDialog& /*dialog*/,
+                                                  std::function<void(const QString&)> onChosen) {
+            choose(parent, std::move(onChosen));
+        };
+    }
     recordings.saveStep = std::make_shared<RecordSaveStep>(
-        config.choosePath ? config.choosePath : SavePathChooser(fileDialogPathChooser), ask,
-        parent);
+        recordPath ? recordPath : DialogPathChooser(fileDialogPathChooserFor), ask, parent);
     recordings.guard =
         std::make_shared<RecordingGuard>(journalFolder, recordings.saveStep, ask, parent);
     recordings.leftovers = std::make_shared<LeftoverRecordings>(

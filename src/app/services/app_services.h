@@ -63,7 +63,9 @@ struct AppConfig {
     std::shared_ptr<SerialPortBackend> backend;
     int replyTimeoutMs = kDefaultReplyTimeoutMs;
     Timings timings;
-    SavePathChooser choosePath;        // empty: the save-file dialog
+    SavePathChooser choosePath;  // empty: the save-file dialog
+    // The dialog of a stopped recording, told its title; empty: choosePath, or the dialog.
+    DialogPathChooser chooseRecordPath;
     std::function<void()> beforeTick;  // runs at the start of every polling tick (demo clock)
     QString diagnosticLogPath;         // where the console lines are kept; empty: nowhere
     QuestionAsker ask;                 // empty: message boxes

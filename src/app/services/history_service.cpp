@@ -84,7 +84,7 @@ void HistoryService::deliverReads() {
 }
 
 QString HistoryService::waitingNoticeOnce(const history::SenderStatus& status) {
-    if (status.reachable || status.waiting <= 0) {
+    if (nothingWaits(status)) {
         waitingShown_ = false;
         return {};
     }

@@ -31,6 +31,11 @@ class HistoryService : public QObject {
     // The text to show once that entries wait for the server; empty when nothing is to be said
     // (nothing waits, or it was said already since the server was last reached).
     QString waitingNoticeOnce(const history::SenderStatus& status);
+    // Whether `status` ends what the waiting notice said: the server was reached, or nothing
+    // waits any more.
+    [[nodiscard]] static bool nothingWaits(const history::SenderStatus& status) {
+        return status.reachable || status.waiting <= 0;
+    }
 
     // Runs `work(LocalRead&)` on the history's reader thread, with a connection of its own to
     // the local file, after every earlier read; then `done(result)` on this object's thread while

@@ -20,7 +20,13 @@ QString samplesText(qsizetype samples) {
     return samples == 1 ? QStringLiteral("1 amostra") : QStringLiteral("%1 amostras").arg(samples);
 }
 
-RecordSaveStep::RecordSaveStep(SavePathChooser choosePath, QuestionAsker ask,
+SaveDialog recordSaveDialog(const UnsavedRecording& record) {
+    return SaveDialog{record.reason.isEmpty() ? kSaveDialogTitle
+                                              : record.reason + QLatin1Char(' ') + kSaveDialogTitle,
+                      kProposedRecordName, QStringLiteral("csv")};
+}
+
+RecordSaveStep::RecordSaveStep(DialogPathChooser choosePath, QuestionAsker ask,
                                std::shared_ptr<DialogParent> parent)
     : choosePath_(std::move(choosePath)), ask_(std::move(ask)), parent_(std::move(parent)) {}
 
@@ -37,7 +43,7 @@ void RecordSaveStep::askPath(const UnsavedRecordingPtr& record) {
     if (!choosePath_) {
         return;
     }
-    choosePath_(parent_->get(),
+    choosePath_(parent_->get(), recordSaveDialog(*record),
                 [step = QPointer<RecordSaveStep>(this),
                  weak = std::weak_ptr<UnsavedRecording>(record)](const QString& path) {
                     const UnsavedRecordingPtr held = weak.lock();

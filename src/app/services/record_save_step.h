@@ -26,6 +26,7 @@ struct UnsavedRecording {
     std::function<void()> whenDone;  // once it is written or let go
     qsizetype droppedRows = 0;       // a left journal's rows that could not be read
     bool damaged = false;            // its journal is kept aside, not deleted, once settled
+    QString reason;                  // why it stopped when the user did not stop it; or empty
 };
 using UnsavedRecordingPtr = std::shared_ptr<UnsavedRecording>;
 
@@ -33,13 +34,17 @@ using UnsavedRecordingPtr = std::shared_ptr<UnsavedRecording>;
 qsizetype sampleCount(const SampleRows& table);
 QString samplesText(qsizetype samples);
 
+// The save-file dialog of `record`: its title says first why it stopped when the user did not
+// stop it (another board was connected).
+SaveDialog recordSaveDialog(const UnsavedRecording& record);
+
 // Keeps every table handed to it until the user has saved or discarded it: asks for a path, asks
 // before replacing a file, writes the whole file or nothing and on failure says why and asks
 // again; a cancelled dialog asks once before samples are thrown away.
 class RecordSaveStep : public QObject {
     Q_OBJECT
   public:
-    RecordSaveStep(SavePathChooser choosePath, QuestionAsker ask,
+    RecordSaveStep(DialogPathChooser choosePath, QuestionAsker ask,
                    std::shared_ptr<DialogParent> parent);
 
     // Keeps `record` and asks where to save it.
@@ -66,7 +71,7 @@ class RecordSaveStep : public QObject {
     void done(const UnsavedRecordingPtr& record);
     [[nodiscard]] bool holds(const UnsavedRecordingPtr& record) const;
 
-    SavePathChooser choosePath_;
+    DialogPathChooser choosePath_;
     QuestionAsker ask_;
     std::shared_ptr<DialogParent> parent_;
     std::vector<UnsavedRecordingPtr> unsaved_;

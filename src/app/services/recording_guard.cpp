@@ -9,6 +9,7 @@
 
 #include "board_identity.h"
 #include "console.h"
+#include "display_text.h"
 #include "global_variables.h"
 #include "live_value.h"
 #include "recording.h"
@@ -62,7 +63,15 @@ void RecordingGuard::boardConnected(QWidget* parent) {
                 QStringLiteral(", the recording began on ") + recordingBoard_ +
                 QStringLiteral("): the recording is stopped"));
     parent_->askedFrom(parent);
-    stopRecording();
+    // Serial numbers come from the boards: made safe to show, and named when unusable.
+    const auto named = [](const QString& serialNumber) {
+        return isUsableSerialNumber(serialNumber)
+                   ? QStringLiteral("placa %1").arg(displayText(serialNumber))
+                   : QStringLiteral("placa sem número de série legível");
+    };
+    stopRecording(QStringLiteral("Outra placa foi conectada (%1): o registro da %2 foi "
+                                 "encerrado.")
+                      .arg(named(serialNumberNow), named(recordingBoard_)));
 }
 
 void RecordingGuard::startRecording() {
@@ -72,8 +81,9 @@ void RecordingGuard::startRecording() {
     openJournal(now);
 }
 
-void RecordingGuard::stopRecording() {
+void RecordingGuard::stopRecording(const QString& reason) {
     auto record = std::make_shared<UnsavedRecording>();
+    record->reason = reason;
     DeviceState& state = deviceState();
     record->start = state.initDateTime;
     record->journal = std::exchange(state.recordingJournal, {});

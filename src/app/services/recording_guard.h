@@ -45,7 +45,8 @@ class RecordingGuard : public QObject {
 
   private:
     void startRecording();
-    void stopRecording();
+    // Stops the recording and offers its table; `reason` says why when the user did not stop it.
+    void stopRecording(const QString& reason = {});
     void openJournal(const QDateTime& start);
     void journalOff();
 

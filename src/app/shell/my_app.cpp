@@ -49,6 +49,11 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     auto* benchBand = new BenchBand(window_.get());
     benchBand->hide();
     layout->addWidget(benchBand);
+    // Where a recording or an export went is said without holding anything up, in a row of its
+    // own above the pages: they give its height out of their live values and chart, as for the
+    // band, so the controls below stay where they were and none is ever covered.
+    auto* savedNotice = new PassingNotice(window_.get());
+    layout->addWidget(savedNotice, 0, Qt::AlignHCenter);
     auto* scroller = new PageScroller(window_.get());
     navigator_ = new Navigator(scroller);
     scroller->setPages(navigator_);
@@ -59,8 +64,6 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     // One set of the recordings' keepers for the window and every page in it.
     config_.recordings = recordingsFor(config_);
     config_.recordings.guard->watchClose(window_.get());
-    // Where a recording or an export went is said without holding anything up.
-    auto* savedNotice = new PassingNotice(window_.get());
     QObject::connect(config_.recordings.saveStep.get(), &RecordSaveStep::saved, savedNotice,
                      &PassingNotice::showText);
     QObject::connect(config_.recordings.leftovers.get(), &LeftoverRecordings::saved, savedNotice,

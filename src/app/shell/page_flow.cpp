@@ -128,7 +128,9 @@ HomePage* PageFlow::homePage(const AppServicesPtr& services) {
     follow(page->informationPage());
     QObject::connect(page->configPage(), &MenuParteIndicacao::benchModeRequested, this,
                      [this, services](const ConfigProfile& profile, bool withName) {
-                         startBench(profile, withName);
+                         if (!startBench(profile, withName)) {
+                             return;
+                         }
                          // The board on screen first, as the device state holds it.
                          const DeviceState& state = deviceState();
                          configureOnBench(services, BenchBoard{services->link->portNameStr(),
@@ -184,7 +186,13 @@ void PageFlow::attemptEnded(ConnectionPage* page, bool fromDisconnectedPage,
     }
 }
 
-void PageFlow::startBench(const ConfigProfile& profile, bool withName) {
+bool PageFlow::startBench(const ConfigProfile& profile, bool withName) {
+    if (bench_ != nullptr && bench_->running()) {
+        // A board's turn is on the wire: the bench it belongs to keeps it, or its outcome and
+        // its entry in the history would go with it.
+        consoleLine(QStringLiteral("Bench mode busy with a board: not started again"));
+        return false;
+    }
     delete bench_;
     bench_ = new BenchMode(profile, withName, this);
     QObject::connect(bench_, &BenchMode::finished, this, [this](const BenchResult& result) {
@@ -207,6 +215,7 @@ void PageFlow::startBench(const ConfigProfile& profile, bool withName) {
         qobject_cast<InitializationScreen*>(navigator_.top()) == nullptr) {
         askToStartBench();
     }
+    return true;
 }
 
 void PageFlow::askToStartBench() {

@@ -45,7 +45,8 @@ class PageFlow : public QObject {
     // Nothing is written before the user answers "Iniciar modo bancada" to the question that
     // names the profile's fields, asked once the first page shows; a board connected before is
     // held until then. A board silent at its first command is let go there.
-    void startBench(const ConfigProfile& profile, bool withName);
+    // False (and nothing changes) while a board's turn runs.
+    bool startBench(const ConfigProfile& profile, bool withName);
     [[nodiscard]] BenchMode* benchMode() const { return bench_; }
     // Back to the tool's normal use ("Sair do modo bancada"); not while a board's turn runs.
     void leaveBench();

@@ -1,4 +1,4 @@
-// A short word laid over the bottom of a window for a few seconds.
+// A short word at the bottom of a window for a few seconds.
 #include "passing_notice.h"
 
 #include <QEvent>
@@ -12,7 +12,6 @@ namespace qlx::ui {
 
 namespace {
 
-constexpr int kBottomGap = 72;  // clear of the bottom navigation
 constexpr int kPadding = 10;
 constexpr double kWidestShare = 0.8;
 
@@ -58,9 +57,8 @@ void PassingNotice::place() {
     const int widest = static_cast<int>(kWidestShare * window->width());
     const int textRoom = std::max(0, widest - 2 * kPadding - 2);
     setText(fontMetrics().elidedText(fullText_, Qt::ElideMiddle, textRoom));
-    adjustSize();
-    resize(std::min(width(), widest), height());
-    move((window->width() - width()) / 2, std::max(0, window->height() - kBottomGap - height()));
+    setMaximumWidth(widest);
+    adjustSize();  // where no layout places it
 }
 
 }  // namespace qlx::ui

@@ -1,4 +1,4 @@
-// A short word laid over the bottom of a window for a few seconds, such as where a file went.
+// A short word at the bottom of a window for a few seconds, such as where a file went.
 #pragma once
 
 #include <QLabel>
@@ -7,9 +7,11 @@ class QTimer;
 
 namespace qlx::ui {
 
-// A line of text over the bottom of `window`, above its content, that goes by itself after
-// `shownMs`. It takes neither the keyboard nor the pointer, so nothing waits for it; a long text
-// is elided in the middle (the whole text is its tooltip).
+// A line of text for `window` that goes by itself after `shownMs`. The window gives it a row of
+// its own in its layout (it never lies over a control), above the pages, which lay themselves
+// out for the rest while it shows. It takes neither the keyboard nor the pointer, so nothing
+// waits for it; a long text is elided in the middle to the window's width (the whole text is
+// its tooltip).
 class PassingNotice : public QLabel {
     Q_OBJECT
   public:
