@@ -161,7 +161,7 @@ TEST(ChartThinningTest, KeepsEachColumnsLowestAndHighestInOrder) {
     const SampleSpan all{0, rows.size()};
     const double from = static_cast<double>(kStartMs);
     const double to = from + 3599.0 * 1000;
-    const QList<QPointF> thinned = thinToColumns(rows, all, false, from, to, 600);
+    const QList<QPointF> thinned = thinToColumns(rows, all, false, from, to, 600).points;
     EXPECT_LE(thinned.size(), 1200);
     EXPECT_GE(thinned.size(), 600);
     bool up = false;
@@ -178,7 +178,7 @@ TEST(ChartThinningTest, KeepsEachColumnsLowestAndHighestInOrder) {
     EXPECT_EQ(thinned.back().x(), to);
 
     // What fits the plot is drawn whole; the retransmission is the other value.
-    const QList<QPointF> whole = thinToColumns(rows, {10, 60}, true, from, to, 600);
+    const QList<QPointF> whole = thinToColumns(rows, {10, 60}, true, from, to, 600).points;
     ASSERT_EQ(whole.size(), 60);
     EXPECT_FLOAT_EQ(static_cast<float>(whole[0].y()), rows.sampleAt(10).retransmission);
 
@@ -186,7 +186,125 @@ TEST(ChartThinningTest, KeepsEachColumnsLowestAndHighestInOrder) {
     SampleRows gaps;
     gaps.append(rowAt(0), sampleAt(0, 1.0F));
     gaps.append(rowAt(1), PlotSample{kStartMs + 1000});
-    EXPECT_EQ(thinToColumns(gaps, {0, 2}, false, from, to, 600).size(), 1);
+    EXPECT_EQ(thinToColumns(gaps, {0, 2}, false, from, to, 600).points.size(), 1);
+}
+
+// What each thinned point says when pointed at, without its time.
+QStringList readoutsOf(const ChartPoints& thinned) {
+    EXPECT_EQ(thinned.kinds.size(), thinned.points.size());
+    EXPECT_TRUE(thinned.mixes.isEmpty() || thinned.mixes.size() == thinned.points.size());
+    QStringList said;
+    for (qsizetype i = 0; i < thinned.points.size(); ++i) {
+        said.append(readoutText({PlotSample::kNoTime, thinned.points[i].y(), thinned.kinds.value(i),
+                                 thinned.mixes.value(i)},
+                                1, QStringLiteral("°C")));
+    }
+    return said;
+}
+
+TEST(ChartThinningTest, EachPointSaysWhatItsSampleOrItsColumnWasNeverTheDrawingPosition) {
+    // Error samples as the board's 0–100 range draws them: out of range at −2.5, sensor errors
+    // at 102.5 (where the error signal drives the output).
+    constexpr auto R = SampleKind::reading;
+    constexpr auto O = SampleKind::outOfRange;
+    constexpr auto E = SampleKind::sensorError;
+    struct Given {
+        float value;
+        SampleKind kind;
+    };
+    struct Case {
+        const char* name;
+        int columns;           // over the span's six seconds
+        QList<Given> samples;  // one a second
+        QList<QPointF> drawn;  // x: the second
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"fits the plot: each sample as it was",
+         600,
+         {{25, R}, {-2.5F, O}, {102.5F, E}},
+         {{0, 25}, {1, -2.5}, {2, 102.5}},
+         {"25.0 °C", "Fora da faixa", "Erro Sensor"}},
+        {"a column of readings: its lowest and highest",
+         1,
+         {{10, R}, {15, R}, {12, R}},
+         {{0, 10}, {1, 15}},
+         {"10.0 °C", "15.0 °C"}},
+        {"readings and an error sample: drawn where the error is, read as both",
+         1,
+         {{12, R}, {15, R}, {-2.5F, O}, {10, R}},
+         {{1, 15}, {2, -2.5}, {3, 10}},
+         {"10.0 a 15.0 °C e Fora da faixa", "10.0 a 15.0 °C e Fora da faixa",
+          "10.0 a 15.0 °C e Fora da faixa"}},
+        {"one reading among sensor errors",
+         1,
+         {{102.5F, E}, {20, R}, {102.5F, E}},
+         {{0, 102.5}, {1, 20}},
+         {"20.0 °C e Erro Sensor", "20.0 °C e Erro Sensor"}},
+        {"both error words and no reading",
+         1,
+         {{-2.5F, O}, {-2.5F, E}, {-2.5F, O}},
+         {{0, -2.5}},
+         {"Fora da faixa e Erro Sensor"}},
+        {"readings and both error words",
+         1,
+         {{30, R}, {-2.5F, O}, {102.5F, E}, {31, R}},
+         {{0, 30}, {1, -2.5}, {2, 102.5}, {3, 31}},
+         {"30.0 a 31.0 °C, Fora da faixa e Erro Sensor",
+          "30.0 a 31.0 °C, Fora da faixa e Erro Sensor",
+          "30.0 a 31.0 °C, Fora da faixa e Erro Sensor",
+          "30.0 a 31.0 °C, Fora da faixa e Erro Sensor"}},
+        {"a column of one error word: the word",
+         1,
+         {{-2.5F, O}, {-2.5F, O}, {-2.5F, O}},
+         {{0, -2.5}},
+         {"Fora da faixa"}},
+        {"a plain column before a mixed one keeps its values",
+         2,
+         {{10, R}, {20, R}, {15, R}, {12, R}, {-2.5F, O}, {14, R}},
+         {{0, 10}, {1, 20}, {3, 12}, {4, -2.5}, {5, 14}},
+         {"10.0 °C", "20.0 °C", "12.0 a 14.0 °C e Fora da faixa", "12.0 a 14.0 °C e Fora da faixa",
+          "12.0 a 14.0 °C e Fora da faixa"}},
+    };
+    for (const Case& c : cases) {
+        SampleRows rows;
+        for (qsizetype i = 0; i < c.samples.size(); ++i) {
+            PlotSample sample = sampleAt(i, c.samples[i].value);
+            sample.kind = c.samples[i].kind;
+            rows.append(rowAt(i), sample);
+        }
+        const double from = static_cast<double>(kStartMs);
+        const ChartPoints thinned =
+            thinToColumns(rows, {0, rows.size()}, false, from, from + 5000.0, c.columns);
+        QList<QPointF> drawn;
+        for (const QPointF& point : thinned.points) {
+            drawn.append(QPointF((point.x() - from) / 1000.0, point.y()));
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+        EXPECT_EQ(readoutsOf(thinned), c.said) << c.name;
+    }
+}
+
+TEST(ChartHistoryTest, ALiveSampleKeepsWhatTheBoardSaid) {
+    resetDeviceState();
+    DeviceState& s = deviceState();
+    s.faixaMinimaPLACA = 0.0;
+    s.faixaMaximaPLACA = 100.0;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(kStartMs);
+    struct Case {
+        const char* reply;
+        SampleKind kind;
+    };
+    // 50, 105 (beyond the 0–100 range, the sensor fine) and 150 000 (beyond any sensor) °C.
+    const Case cases[] = {{"42480000", SampleKind::reading},
+                          {"42D20000", SampleKind::outOfRange},
+                          {"48127C40", SampleKind::sensorError}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(state::applyLiveValue(QString::fromLatin1(c.reply), at), TickOutcome::processed);
+        EXPECT_EQ(s.chartHistory.samples().back().kind, c.kind) << c.reply;
+        EXPECT_TRUE(std::isfinite(s.chartHistory.samples().back().indication))
+            << c.reply << ": drawn where it was, at a value or where errors are";
+    }
 }
 
 TEST(ChartReadoutTest, PointAndDifference) {

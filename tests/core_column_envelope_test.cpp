@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "column_envelope.h"
 
@@ -19,13 +21,25 @@ constexpr qint64 kStartMs = 1'700'000'000'000;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Thinned {
-    QList<QPointF> points;
+    ChartPoints points;
     qint64 bucketMs = 1;
+};
+
+// A bucket's rows kept from scratch: the lowest and the highest of all its samples and of its
+// readings (-1: none), and the error kinds met.
+struct KeptRows {
+    qsizetype low = -1;
+    qsizetype high = -1;
+    qsizetype readingLow = -1;
+    qsizetype readingHigh = -1;
+    std::uint8_t errorKinds = 0;
 };
 
 // From scratch: the narrowest power-of-two width leaving at most `columns` buckets from the
 // first timed sample on (earlier ones count in the first), then each bucket's first lowest and
-// first highest value, in row order; a span that fits twice the columns is given whole.
+// first highest value, and with error samples in it its readings' too, in row order; a bucket of
+// readings and error samples, or of both error kinds, is mixed. A span that fits twice the
+// columns is given whole.
 Thinned thinnedFromScratch(const SampleRows& rows, SampleSpan span, bool retransmission,
                            int columns) {
     const auto valueOf = [retransmission](const PlotSample& s) {
@@ -47,43 +61,88 @@ Thinned thinnedFromScratch(const SampleRows& rows, SampleSpan span, bool retrans
     while (furthest / thinned.bucketMs >= columns) {
         thinned.bucketMs *= 2;
     }
-    std::map<qint64, std::pair<qsizetype, qsizetype>> lowHigh;  // rows of each bucket
+    const auto append = [&](qsizetype i) {
+        const PlotSample& s = rows.sampleAt(i);
+        thinned.points.points.append(QPointF(static_cast<double>(s.atMs), valueOf(s)));
+        thinned.points.kinds.append(s.kind);
+    };
+    const auto lower = [&](qsizetype i, qsizetype kept) {
+        return kept < 0 || valueOf(rows.sampleAt(i)) < valueOf(rows.sampleAt(kept)) ? i : kept;
+    };
+    const auto higher = [&](qsizetype i, qsizetype kept) {
+        return kept < 0 || valueOf(rows.sampleAt(i)) > valueOf(rows.sampleAt(kept)) ? i : kept;
+    };
+    std::map<qint64, KeptRows> buckets;
     for (qsizetype i = span.first; i < span.first + span.count; ++i) {
         const PlotSample& s = rows.sampleAt(i);
         if (!s.hasTime() || !std::isfinite(valueOf(s))) {
             continue;
         }
-        if (span.count <= 2 * columns) {
-            thinned.points.append(QPointF(static_cast<double>(s.atMs), valueOf(s)));
+        if (span.count <= 2 * qsizetype{columns}) {
+            append(i);
             continue;
         }
-        const qint64 bucket = std::max<qint64>(0, s.atMs - origin) / thinned.bucketMs;
-        auto [kept, fresh] = lowHigh.try_emplace(bucket, i, i);
-        if (!fresh) {
-            auto& [low, high] = kept->second;
-            low = valueOf(s) < valueOf(rows.sampleAt(low)) ? i : low;
-            high = valueOf(s) > valueOf(rows.sampleAt(high)) ? i : high;
+        KeptRows& kept = buckets[std::max<qint64>(0, s.atMs - origin) / thinned.bucketMs];
+        kept.low = lower(i, kept.low);
+        kept.high = higher(i, kept.high);
+        if (s.kind == SampleKind::reading) {
+            kept.readingLow = lower(i, kept.readingLow);
+            kept.readingHigh = higher(i, kept.readingHigh);
+        } else {
+            kept.errorKinds |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(s.kind));
         }
     }
-    for (const auto& [bucket, rowsKept] : lowHigh) {
-        const auto [low, high] = rowsKept;
-        for (qsizetype i : std::set<qsizetype>{low, high}) {
-            const PlotSample& s = rows.sampleAt(i);
-            thinned.points.append(QPointF(static_cast<double>(s.atMs), valueOf(s)));
+    std::vector<ColumnMix> mixes;
+    bool anyMixed = false;
+    for (const auto& [bucket, kept] : buckets) {
+        ColumnMix mix;
+        const bool bothErrors = kept.errorKinds == 0b110;
+        if (kept.errorKinds != 0 && (kept.readingLow >= 0 || bothErrors)) {
+            anyMixed = true;
+            mix.errorKinds = kept.errorKinds;
+            if (kept.readingLow >= 0) {
+                mix.readingLow = valueOf(rows.sampleAt(kept.readingLow));
+                mix.readingHigh = valueOf(rows.sampleAt(kept.readingHigh));
+            }
         }
+        std::set<qsizetype> shown{kept.low, kept.high, kept.readingLow, kept.readingHigh};
+        shown.erase(-1);
+        for (qsizetype i : shown) {
+            append(i);
+            mixes.push_back(mix);
+        }
+    }
+    if (anyMixed) {
+        thinned.points.mixes = QList<ColumnMix>(mixes.begin(), mixes.end());
     }
     return thinned;
 }
+
+// Floats alike, NaN alike.
+bool sameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 void expectSameAsFromScratch(const ColumnEnvelope& envelope, const SampleRows& rows,
                              SampleSpan span, int columns, const std::string& where) {
     for (bool retransmission : {false, true}) {
         const Thinned expected = thinnedFromScratch(rows, span, retransmission, columns);
-        const QList<QPointF> points = envelope.points(retransmission);
-        ASSERT_EQ(points, expected.points) << where << (retransmission ? " (retransmission)" : "");
-        ASSERT_LE(points.size(), 2 * columns) << where;
-        if (span.count > 2 * columns) {
+        const ChartPoints points = envelope.points(retransmission);
+        const std::string series = where + (retransmission ? " (retransmission)" : "");
+        ASSERT_EQ(points.points, expected.points.points) << series;
+        ASSERT_EQ(points.kinds, expected.points.kinds) << series;
+        ASSERT_EQ(points.mixes.size(), expected.points.mixes.size()) << series;
+        for (qsizetype i = 0; i < points.mixes.size(); ++i) {
+            const ColumnMix& mix = points.mixes[i];
+            const ColumnMix& wanted = expected.points.mixes[i];
+            ASSERT_TRUE(mix.errorKinds == wanted.errorKinds &&
+                        sameValue(mix.readingLow, wanted.readingLow) &&
+                        sameValue(mix.readingHigh, wanted.readingHigh))
+                << series << ", point " << i;
+        }
+        if (span.count > 2 * qsizetype{columns}) {
+            ASSERT_LE(points.points.size(), 4 * columns) << where;
             ASSERT_EQ(envelope.bucketMs(), expected.bucketMs) << where;
+        } else {
+            ASSERT_LE(points.points.size(), 2 * columns) << where;
         }
     }
 }
@@ -147,6 +206,18 @@ TEST(ColumnEnvelopeTest, FoldedTickByTickDrawsWhatAThinningFromScratchDraws) {
              }
              return PlotSample{at, i % 7 == 0 ? kNaN : value, i % 11 == 0 ? kNaN : value};
          }},
+        {"error samples among readings, of both kinds and in runs", 90, 6000, 1, 2000,
+         [](qsizetype i) {
+             // Drawn where the 0–100 range puts them: at −2.5 and 3.5 mA, or 102.5 and 20.5 mA.
+             PlotSample sample = sawtooth(i);
+             if (i % 53 == 7 || (i >= 3000 && i < 3400)) {
+                 sample = {sample.atMs, -2.5F, 3.5F, SampleKind::outOfRange};
+             } else if (i % 211 == 100 || (i >= 4000 && i < 4010)) {
+                 sample = {sample.atMs, i % 2 == 0 ? 102.5F : -2.5F, 20.5F,
+                           SampleKind::sensorError};
+             }
+             return sample;
+         }},
         {"the clock set back, also to before the first sample, with ties", 1000, 6000, 1, 2100,
          [](qsizetype i) {
              const qint64 back = i >= 2000 ? (i >= 4000 ? 4'500'000 : 1'800'000) : 0;
@@ -182,7 +253,7 @@ TEST(ColumnEnvelopeTest, FoldedTickByTickDrawsWhatAThinningFromScratchDraws) {
         ColumnEnvelope envelope;
         const SampleRows rows = recordingOf(86'400, sawtooth);
         envelope.update(rows, {1, 86'400}, 606);
-        return envelope.points(false);
+        return envelope.points(false).points;
     }();
     const auto highest = std::max_element(day.begin(), day.end(),
                                           [](QPointF a, QPointF b) { return a.y() < b.y(); });
@@ -212,7 +283,7 @@ TEST(ColumnEnvelopeTest, StartsAgainForANewWidthAnotherRecordingOrRowsTakenAway)
     envelope.update(next, {0, 9'000}, 500);
     expectSameAsFromScratch(envelope, next, {0, 9'000}, 500, "another first row");
     envelope.update(SampleRows{}, {}, 500);
-    EXPECT_TRUE(envelope.points(false).isEmpty()) << "no recording";
+    EXPECT_TRUE(envelope.points(false).points.isEmpty()) << "no recording";
 }
 
 }  // namespace

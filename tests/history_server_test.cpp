@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <mutex>
@@ -14,7 +15,10 @@
 #include "history_database.h"
 #include "history_sender.h"
 #include "history_texts.h"
+#include "measurement_check_json.h"
+#include "sample_check.h"
 #include "stalled_server.h"
+#include "stored_check.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::history {
@@ -187,6 +191,77 @@ TEST(HistoryServerTest, ABatchWhoseCommitAnswerWasLostIsSentAgainAndStoredOnce) 
               serials.join(QLatin1Char(',')));
 }
 
+// A check reaches the server once, with the writes of the same pass, also when the server's
+// commit answer was lost and the pass sent it again; the server holds it as the bench filed it.
+TEST(HistoryServerTest, ACheckReachesTheServerOnceAlsoWhenTheCommitAnswerWasLost) {
+    QLX_START_POSTGRES(server);
+    QTemporaryDir bench;
+    const QString path = bench.filePath(QStringLiteral("historico.sqlite"));
+    const MeasurementCheck asFound =
+        sampleCheck(QStringLiteral("SN1"), QDateTime::currentDateTimeUtc(), true);
+    QString writeUuid;
+    {
+        History history({path, QString(), kQuickRetry, {}});
+        ASSERT_TRUE(history.recordCheck(asFound).kept);
+        WriteRecord correction = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"));
+        correction.checkUuid = asFound.uuid;
+        writeUuid = history.record(correction).writeUuid;
+        ASSERT_TRUE(history.recordCheck(sampleAsLeft(asFound, writeUuid)).kept);
+    }
+    std::mutex mutex;
+    QList<QStringList> committed;
+    SenderBounds bounds;
+    bounds.retry = kQuickRetry;
+    {
+        HistorySender sender(path, *parseServerUrl(server->url()).address, bounds, {},
+                             [&](const QStringList& uuids) {
+                                 const std::lock_guard lock(mutex);
+                                 committed << uuids;
+                                 return committed.size() == 1
+                                            ? QStringLiteral("a conexão caiu antes da resposta")
+                                            : QString();
+                             });
+        QElapsedTimer timer;
+        timer.start();
+        while (sender.status().waiting != 0 && timer.elapsed() < 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(sender.status().waiting, 0) << sender.status().problem.toStdString();
+        ASSERT_TRUE(sender.finish(std::chrono::milliseconds(1000)));
+    }
+    {
+        const std::lock_guard lock(mutex);
+        ASSERT_EQ(committed.size(), 2);
+        EXPECT_EQ(committed.at(1), committed.at(0));
+        EXPECT_EQ(committed.at(0).size(), 3) << "the write and both checks";
+    }
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM "
+                                           "history_checks")),
+              QStringLiteral("2|2"));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT stage || ' ' || verdict FROM history_checks "
+                                           "WHERE uuid = '%1'")
+                                .arg(asFound.uuid)),
+              QStringLiteral("asFound failed"));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT check_uuid FROM history_writes WHERE uuid = "
+                                           "'%1'")
+                                .arg(writeUuid)),
+              asFound.uuid);
+    // Read back from the server, the check is what the bench filed.
+    HistoryDatabase shared;
+    ASSERT_EQ(shared.openServer(*parseServerUrl(server->url()).address), QString());
+    QString problem;
+    const QList<StoredCheck> checks = shared.checks({}, &problem);
+    ASSERT_EQ(checks.size(), 2) << problem.toStdString();
+    EXPECT_EQ(QJsonDocument(checkJson(checks.at(1).check)).toJson(),
+              QJsonDocument(checkJson(asFound)).toJson());
+    // Sent once: another pass finds nothing waiting and leaves the server as it was.
+    History later({path, server->url(), kQuickRetry, {}});
+    later.finishSending(std::chrono::milliseconds(2000));
+    EXPECT_EQ(later.waitingEntries(), 0);
+    EXPECT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_checks")),
+              QStringLiteral("2"));
+}
+
 TEST(HistoryServerTest, AWriteThatWaitedBesideADamagedFileReachesTheServerAfterTheRepair) {
     QLX_START_POSTGRES(server);
     QTemporaryDir bench;
@@ -285,13 +360,20 @@ TEST(HistoryServerTest, ABenchThatMayOnlyAddAndReadForwardsItsWritesAndCannotCha
             history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"))).kept);
         ASSERT_TRUE(
             history.record(benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN2"))).kept);
+        ASSERT_TRUE(
+            history.recordCheck(sampleCheck(QStringLiteral("SN2"), QDateTime::currentDateTimeUtc()))
+                .kept);
         ASSERT_TRUE(allSent(history)) << history.senderStatus().problem.toStdString();
     }
     ASSERT_TRUE(server->sqlAs(bench, database,
                               QStringLiteral("SELECT COUNT(*) FROM history_entries"), &output));
     EXPECT_EQ(output, QStringLiteral("4"));
+    ASSERT_TRUE(server->sqlAs(bench, database,
+                              QStringLiteral("SELECT serial_number FROM history_checks"), &output));
+    EXPECT_EQ(output, QStringLiteral("SN2"));
     for (const char* change :
-         {"DELETE FROM history_entries", "DELETE FROM history_writes",
+         {"DELETE FROM history_entries", "DELETE FROM history_writes", "DELETE FROM history_checks",
+          "UPDATE history_checks SET verdict = 'passed'",
           "UPDATE history_writes SET station = 'outra'", "TRUNCATE history_entries",
           "DROP TABLE history_entries", "UPDATE history_schema_version SET version = 1",
           "CREATE TABLE history_extra (id INTEGER)"}) {
@@ -321,14 +403,15 @@ TEST(HistoryServerTest, EachOpenFindsTheServersSchemaReadyOrMakesMigratesOrRefus
         {"an older schema",
          "ALTER TABLE history_writes DROP COLUMN profile_name, DROP COLUMN profile_sha256; "
          "ALTER TABLE history_entries DROP COLUMN not_sent; "
+         "ALTER TABLE history_writes DROP COLUMN check_uuid; DROP TABLE history_checks; "
          "UPDATE history_schema_version SET version = 1",
          ""},
         {"a newer schema", "UPDATE history_schema_version SET version = 99",
-         "esquema 99, mais novo que o 3"},
+         "esquema 99, mais novo que o 4"},
         {"no schema version", "DELETE FROM history_schema_version",
          "a versão do esquema do histórico não pode ser lida"},
         {"another program's tables of the same names",
-         "DROP TABLE history_schema_version, history_entries, history_writes; "
+         "DROP TABLE history_schema_version, history_entries, history_writes, history_checks; "
          "CREATE TABLE history_writes (id INTEGER)",
          "não é um histórico desta ferramenta"},
     };
@@ -371,15 +454,23 @@ TEST(HistoryServerTest, EachOpenFindsTheServersSchemaReadyOrMakesMigratesOrRefus
         WriteRecord write = benchWrite(QStringLiteral("bancada-a"), QStringLiteral("SN1"));
         write.profileName = QStringLiteral("perfil");
         write.fields[0].notSent = true;
+        write.checkUuid = QStringLiteral("verificação-1");
         ASSERT_EQ(history.record(write), QString());
+        StoredCheck check;
+        check.check = sampleCheck(QStringLiteral("SN1"), QDateTime::currentDateTimeUtc());
+        check.json =
+            QString::fromUtf8(QJsonDocument(checkJson(check.check)).toJson(QJsonDocument::Compact));
+        ASSERT_EQ(history.storeChecks({check}), QString());
         ASSERT_TRUE(server->sqlAs(bench, database,
                                   QStringLiteral("SELECT (SELECT MAX(version) FROM "
                                                  "history_schema_version) || ' ' || profile_name "
                                                  "|| ' ' || (SELECT SUM(not_sent) FROM "
-                                                 "history_entries) FROM history_writes"),
+                                                 "history_entries) || ' ' || check_uuid || ' ' || "
+                                                 "(SELECT serial_number FROM history_checks) FROM "
+                                                 "history_writes"),
                                   &output))
             << output.toStdString();
-        EXPECT_EQ(output, QStringLiteral("%1 perfil 1").arg(kSchemaVersion));
+        EXPECT_EQ(output, QStringLiteral("%1 perfil 1 verificação-1 SN1").arg(kSchemaVersion));
     }
 }
 

@@ -416,8 +416,10 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
         << historyLines(writes).first().toStdString();
     EXPECT_TRUE(historyJson(writes).first().toObject().value(QStringLiteral("simulated")).toBool());
     const QList<QByteArray> csv = historyCsv(writes).split('\n');
-    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada")) << csv.at(0).toStdString();
-    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim")) << csv.at(1).toStdString();
+    // The last column is the check a correction came from: none here.
+    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada,UUID da verificação"))
+        << csv.at(0).toStdString();
+    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim,")) << csv.at(1).toStdString();
 
     History real({path, QString(), {}, {}});
     EXPECT_FALSE(real.simulatedBoard());
@@ -428,7 +430,7 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
     EXPECT_FALSE(historyLines(realWrites).first().contains(QStringLiteral("simulada")));
     EXPECT_FALSE(
         historyJson(realWrites).first().toObject().value(QStringLiteral("simulated")).toBool());
-    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não"));
+    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não,"));
 }
 
 TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassword) {
@@ -667,9 +669,9 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     held[BoardField::name] = QStringLiteral("Caldeira");
     replies.readBack = readBackOf(held);
     KeptWrites kept;
-    const RecordResult result =
-        recordWrite(&kept, {QStringLiteral("qlx4200-cli"), profile},
-                    judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
+    const RecordResult result = recordWrite(
+        &kept, {QStringLiteral("qlx4200-cli"), profile, QStringLiteral("verificação-1")},
+        judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
     EXPECT_TRUE(result.kept);
     ASSERT_EQ(kept.writes.size(), 1);
     const WriteRecord& write = kept.writes.first();
@@ -678,6 +680,7 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     EXPECT_EQ(write.profileSha256,
               QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
     EXPECT_EQ(write.tool, QStringLiteral("qlx4200-cli"));
+    EXPECT_EQ(write.checkUuid, QStringLiteral("verificação-1"));  // the check it corrected after
     EXPECT_FALSE(write.station.isEmpty());
     EXPECT_TRUE(write.time.isValid());
     ASSERT_EQ(write.fields.size(), 1);

@@ -1,11 +1,14 @@
 // The chart as a diagnostic view: pause, read-outs, windows and its fixed plot area.
+#include <QDateTime>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "chart.h"
 #include "fitted_widgets.h"
+#include "live_sample.h"
 #include "live_value_panel.h"
 #include "ui_shell_fixture.h"
 
@@ -260,6 +263,111 @@ TEST_F(ShellTest, TheSixtySampleViewDrawsOnlyTheSamplesTaken) {
     EXPECT_EQ(csv.count("\r\n"), 3) << "the header and the three samples, no placeholder";
     EXPECT_TRUE(csv.contains(",Fora da faixa,")) << csv.toStdString();
     EXPECT_FALSE(csv.contains("-2.5")) << csv.toStdString();
+}
+
+TEST_F(ShellTest, TheLongerWindowsReadOutWhatAnErrorSampleWasNeverWhereItIsDrawn) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    SignalChart* chart = home->timerFunction()->chart();
+    home->topMenu()->recordButton()->click();
+    // 250 °C on the demo board's 0–100 range: drawn where errors are, below the range.
+    for (double value : {25.0, 250.0, 30.0}) {
+        board->setLiveValue(value);
+        tick();
+    }
+    for (const ChartWindow window : {ChartWindow::tenMinutes, ChartWindow::wholeRecording}) {
+        home->topMenu()->chartOptions()->chooseWindow(window);
+        const std::string name = chartWindowNames().value(static_cast<int>(window)).toStdString();
+        ASSERT_EQ(chart->frame().points.size(), 3) << name;
+        EXPECT_LT(chart->frame().points[1].y(), deviceState().faixaMinimaPLACA)
+            << name << ": drawn where errors are";
+        chart->pointAt(1);
+        EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  Fora da faixa")))
+            << name << ": " << chart->readout().toStdString();
+        EXPECT_EQ(chart->shownTooltip(), chart->readout()) << name;
+        chart->pointAt(2);
+        EXPECT_TRUE(chart->readout().endsWith(QStringLiteral("  30.0 °C")))
+            << name << ": " << chart->readout().toStdString();
+        // No difference to or from it: it has no value.
+        chart->clearPins();
+        chart->pinAt(1);
+        chart->pinAt(2);
+        EXPECT_TRUE(chart->difference().isEmpty()) << name;
+        const QByteArray csv = home->timerFunction()->visibleSamplesCsv();
+        EXPECT_TRUE(csv.contains(",Fora da faixa,Fora da faixa"))
+            << name << ": " << csv.toStdString();
+    }
+}
+
+TEST_F(ShellTest, AThinnedColumnWithAnErrorSampleSaysItsReadingsAndTheWord) {
+    start();
+    auto* home = shown<HomePage>();
+    ASSERT_NE(home, nullptr);
+    SignalChart* chart = home->timerFunction()->chart();
+    // The last 50 minutes, a sample a second: more than a plot's columns hold twice over, with
+    // one out-of-range sample among readings of 20.0 to 29.0 °C.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString name = deviceState().nomeAmigavelPLACA.value();
+    for (qint64 i = 0; i < 3000; ++i) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(now - (3000 - i) * 1000);
+        const bool outOfRange = i == 1500;
+        const auto value = static_cast<float>(20 + i % 10);
+        const QString text =
+            outOfRange ? QStringLiteral("Fora da faixa") : QString::number(value, 'f', 1);
+        appendToHistory(
+            deviceState().chartHistory, recordedRow(name, at, text, text),
+            outOfRange ? PlotSample{at.toMSecsSinceEpoch(), -2.5F, 3.5F, SampleKind::outOfRange}
+                       : PlotSample{at.toMSecsSinceEpoch(), value, 8.0F});
+    }
+    board->setLiveValue(25.0);
+    tick();
+    home->topMenu()->chartOptions()->chooseWindow(ChartWindow::oneHour);
+    const ChartFrame& frame = chart->frame();
+    ASSERT_LT(frame.points.size(), 3001) << "thinned";
+    const qsizetype drawnAt = frame.kinds.indexOf(SampleKind::outOfRange);
+    ASSERT_GE(drawnAt, 0);
+    EXPECT_DOUBLE_EQ(frame.points[drawnAt].y(), -2.5) << "drawn where errors are";
+    // Every point of its column says so; none gives the drawing position as a value.
+    for (qsizetype i = 0; i < frame.points.size(); ++i) {
+        chart->pointAt(static_cast<int>(i));
+        const QString said = chart->readout();
+        EXPECT_FALSE(said.contains(QStringLiteral("-2.5"))) << said.toStdString();
+        if (std::abs(frame.points[i].x() - frame.points[drawnAt].x()) < 500.0) {
+            EXPECT_TRUE(
+                QRegularExpression(
+                    QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  2\\d\\.0 a 2\\d\\.0 °C e Fora da "
+                                   "faixa$"))
+                    .match(said)
+                    .hasMatch())
+                << said.toStdString();
+            EXPECT_EQ(chart->shownTooltip(), said);
+        }
+    }
+}
+
+TEST_F(ChartViewTest, AMixedColumnsReadOutIsItsReadingsAndItsWords) {
+    const qint64 at = QDateTime(QDate(2026, 3, 1), QTime(14, 30, 5)).toMSecsSinceEpoch();
+    ChartFrame frame;
+    frame.timed = true;
+    frame.points = {QPointF(static_cast<double>(at), 15.0),
+                    QPointF(static_cast<double>(at + 1000), -2.5)};
+    frame.kinds = {SampleKind::reading, SampleKind::outOfRange};
+    ColumnMix mix;
+    mix.errorKinds = 1U << static_cast<unsigned>(SampleKind::outOfRange);
+    mix.readingLow = 10.0F;
+    mix.readingHigh = 15.0F;
+    frame.mixes = {mix, mix};
+    frame.xFrom = static_cast<double>(at - 60'000);
+    frame.xTo = static_cast<double>(at + 1000);
+    frame.format = ValueFormat{1, QStringLiteral("°C")};
+    chart.setFrame(frame);
+    for (int i : {0, 1}) {
+        chart.pointAt(i);
+        EXPECT_EQ(chart.readout(), clockText(at + qint64{i} * 1000) +
+                                       QStringLiteral("  10.0 a 15.0 °C e Fora da faixa"));
+        EXPECT_EQ(chart.shownTooltip(), chart.readout());
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "history_dialog.h"
 #include "history_page.h"
 #include "scoped_time_zone.h"
+#include "seeded_checks.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -101,6 +102,46 @@ TEST_F(HistoryBoxTest, ShowsTheNewestPageFirstAndOlderOnesAsTheTableIsScrolled) 
                   QStringLiteral("bancada-%1").arg(119 - row))
             << row;
     }
+}
+
+// The board's measurement checks are rows among its writes, in time order across the pages,
+// each once: its time, stage, points passed and verdict.
+TEST_F(HistoryBoxTest, ShowsTheBoardsChecksAmongItsWritesInTimeOrder) {
+    fill(boardSerial(), 120);  // 10:00:00 to 10:00:29, four to each second
+    const QDateTime base(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+    ASSERT_FALSE(
+        recordSampleCheck(historyPath(), boardSerial(), base.addMSecs(20500), true).isEmpty());
+    ASSERT_FALSE(
+        recordSampleCheck(historyPath(), boardSerial(), base.addSecs(-3600), false).isEmpty());
+    ASSERT_FALSE(
+        recordSampleCheck(historyPath(), QStringLiteral("KV420099999999"), base.addSecs(10), false)
+            .isEmpty());  // another board's
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    HistoryDialog* dialog = page->showHistory();
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->loading(); }));
+    QScrollBar* bar = dialog->table()->verticalScrollBar();
+    while (dialog->loadedWrites() < 120) {
+        const qsizetype before = dialog->loadedWrites();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(processEventsUntil(
+            [dialog, before] { return !dialog->loading() && dialog->loadedWrites() > before; }));
+    }
+    EXPECT_EQ(statusOf(dialog), QStringLiteral("120 gravações. 2 verificações."));
+    QTableWidget* table = dialog->table();
+    ASSERT_EQ(table->rowCount(), 122);
+    // Writes 119 to 84 (10:00:29 to 10:00:21), the check of 10:00:20.5, writes 83 to 0, then
+    // the check an hour before them all.
+    const auto stationAt = [table](int row) { return table->item(row, 5)->text(); };
+    EXPECT_EQ(stationAt(35), QStringLiteral("bancada-84"));
+    EXPECT_EQ(table->item(36, 1)->text(), QStringLiteral("Verificação: Como deixada"));
+    EXPECT_EQ(table->item(36, 3)->text(), QStringLiteral("3/3 pontos aprovados"));
+    EXPECT_EQ(table->item(36, 4)->text(), QStringLiteral("Aprovada"));
+    EXPECT_EQ(stationAt(36), QStringLiteral("bancada-1"));
+    EXPECT_EQ(stationAt(37), QStringLiteral("bancada-83"));
+    EXPECT_EQ(stationAt(120), QStringLiteral("bancada-0"));
+    EXPECT_EQ(table->item(121, 1)->text(), QStringLiteral("Verificação: Como encontrada"));
+    EXPECT_EQ(table->item(121, 4)->text(), QStringLiteral("Reprovada"));
 }
 
 // A person reads the time in the box: the local date and time with the offset, stored in UTC.

@@ -1,9 +1,11 @@
 // Shows the history of writes kept on this computer, written as it is read: a history of any
 // size goes out in pieces, never whole in memory.
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "history_check_rows.h"
 #include "history_rows.h"
 #include "output_format.h"
 
@@ -15,6 +17,36 @@ namespace {
 constexpr qsizetype kOutputPiece = qsizetype{64} * 1024;
 
 enum class HistoryForm { lines, json, csv };
+
+HistoryForm formOf(const Invocation& invocation) {
+    return invocation.has(QStringLiteral("json"))  ? HistoryForm::json
+           : invocation.has(QStringLiteral("csv")) ? HistoryForm::csv
+                                                   : HistoryForm::lines;
+}
+
+// The measurement checks: a board's few a day, read whole.
+int showChecks(const CommandRun& run, const history::HistoryFilter& filter) {
+    QString problem;
+    const QList<history::StoredCheck> checks = run.history->checks(filter, &problem);
+    if (!problem.isEmpty()) {
+        run.terminal.problem(QStringLiteral("histórico: ") + problem);
+        return kLinkFailure;
+    }
+    switch (formOf(run.invocation)) {
+        case HistoryForm::json:
+            run.terminal.data(QJsonDocument(history::checksJson(checks)).toJson());
+            break;
+        case HistoryForm::csv:
+            run.terminal.data(history::checksCsv(checks, CsvLineEnd::lf));
+            break;
+        case HistoryForm::lines:
+            run.terminal.lines(checks.isEmpty()
+                                   ? QStringList{QStringLiteral("nenhuma verificação no histórico")}
+                                   : history::checkLines(checks));
+            break;
+    }
+    return kSuccess;
+}
 
 }  // namespace
 
@@ -29,9 +61,10 @@ int showHistory(const CommandRun& run) {
         filter.since = QDate::fromString(run.invocation.value(QStringLiteral("since")),
                                          QStringLiteral("yyyy-MM-dd"));
     }
-    const HistoryForm form = run.invocation.has(QStringLiteral("json"))  ? HistoryForm::json
-                             : run.invocation.has(QStringLiteral("csv")) ? HistoryForm::csv
-                                                                         : HistoryForm::lines;
+    if (run.invocation.has(QStringLiteral("checks"))) {
+        return showChecks(run, filter);
+    }
+    const HistoryForm form = formOf(run.invocation);
     QByteArray piece;
     QStringList lines;
     const auto flush = [&run, &piece, &lines] {

@@ -203,11 +203,14 @@ saída de erro diz que ela não está no histórico.
 )text";
 
 const char* const kHistory =
-    R"text(Uso: qlx4200-cli history [--serial S] [--since AAAA-MM-DD] [--json | --csv] [--history URL]
+    R"text(Uso: qlx4200-cli history [--checks] [--serial S] [--since AAAA-MM-DD] [--json | --csv]
+                        [--history URL]
 
 Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
 campo enviado: hora (UTC), número de série, estação, usuário, ferramenta e versão, campo, valor
-anterior, valor enviado e o que a placa confirmou ou mostrou lendo de volta.
+anterior, valor enviado e o que a placa confirmou ou mostrou lendo de volta. Com --checks,
+mostra as verificações de medição, uma linha por verificação: hora, número de série, etapa
+(como encontrada ou como deixada), resultado, pontos aprovados e a referência usada.
 
 O histórico fica em historico.sqlite na pasta de dados do programa. Com um servidor
 PostgreSQL configurado, cada gravação também vai para ele, na ordem e uma vez só; enquanto o
@@ -227,10 +230,12 @@ Com --sim, as gravações da placa simulada ficam no histórico de demonstraçã
 historico-demonstracao.sqlite ao lado de historico.sqlite, e nunca vão para o servidor, mesmo
 configurado; --sim history e --sim report leem esse histórico, e cada linha diz "(simulada)".
 
+  --checks            as verificações de medição em vez das gravações
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
-  --json              um objeto JSON: entries (uma por campo) e waitingForServer
-  --csv               CSV (UTF-8), uma linha por campo
+  --json              um objeto JSON: entries (uma por campo) e waitingForServer; com
+                      --checks, a lista das verificações como guardadas
+  --csv               CSV (UTF-8), uma linha por campo; com --checks, por verificação
   --history URL       o servidor PostgreSQL compartilhado
 )text";
 

@@ -3,7 +3,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "global_variables.h"
@@ -68,53 +70,125 @@ SampleSpan selectWindow(const SampleRows& source, ChartWindow window) {
     return {firstIndex, size - firstIndex};
 }
 
-QList<QPointF> thinToColumns(const SampleRows& source, SampleSpan span, bool retransmission,
-                             double xFrom, double xTo, int columns) {
-    QList<QPointF> points;
+void ColumnSamples::add(qsizetype index, qint64 atMs, float value, SampleKind kind) {
+    const Extreme extreme{index, atMs, value, kind};
+    if (low_.index < 0 || value < low_.value) {
+        low_ = extreme;
+    }
+    if (high_.index < 0 || value > high_.value) {
+        high_ = extreme;
+    }
+    if (kind != SampleKind::reading) {
+        errorKinds_ |= static_cast<std::uint8_t>(1U << static_cast<unsigned>(kind));
+        return;
+    }
+    if (readingLow_.index < 0 || value < readingLow_.value) {
+        readingLow_ = extreme;
+    }
+    if (readingHigh_.index < 0 || value > readingHigh_.value) {
+        readingHigh_ = extreme;
+    }
+}
+
+namespace {
+
+// Of two extremes, the one a pass in row order keeps: the lower (the higher), and of equal ones
+// the first.
+template <typename Extreme, typename Beyond>
+Extreme pick(const Extreme& kept, const Extreme& other, Beyond beyond) {
+    if (other.index < 0) {
+        return kept;
+    }
+    if (kept.index < 0 || beyond(other.value, kept.value) ||
+        (other.value == kept.value && other.index < kept.index)) {
+        return other;
+    }
+    return kept;
+}
+
+}  // namespace
+
+void ColumnSamples::merge(const ColumnSamples& later) {
+    low_ = pick(low_, later.low_, std::less<float>());
+    high_ = pick(high_, later.high_, std::greater<float>());
+    readingLow_ = pick(readingLow_, later.readingLow_, std::less<float>());
+    readingHigh_ = pick(readingHigh_, later.readingHigh_, std::greater<float>());
+    errorKinds_ |= later.errorKinds_;
+}
+
+void ColumnSamples::appendTo(ChartPoints& points, bool& mixed) const {
+    if (isEmpty()) {
+        return;
+    }
+    std::array<const Extreme*, 4> kept{&low_, &high_, &readingLow_, &readingHigh_};
+    std::sort(kept.begin(), kept.end(),
+              [](const Extreme* a, const Extreme* b) { return a->index < b->index; });
+    qsizetype added = 0;
+    qsizetype previous = -1;
+    for (const Extreme* extreme : kept) {
+        if (extreme->index < 0 || extreme->index == previous) {
+            continue;
+        }
+        previous = extreme->index;
+        points.points.append(
+            QPointF(static_cast<double>(extreme->atMs), static_cast<double>(extreme->value)));
+        points.kinds.append(extreme->kind);
+        ++added;
+    }
+    const bool severalErrorKinds = (errorKinds_ & (errorKinds_ - 1U)) != 0;
+    const bool isMixed = errorKinds_ != 0 && (readingLow_.index >= 0 || severalErrorKinds);
+    if (isMixed && !mixed) {
+        mixed = true;
+        points.mixes.resize(points.points.size() - added);
+    }
+    if (!mixed) {
+        return;
+    }
+    ColumnMix mix;
+    if (isMixed) {
+        mix.errorKinds = errorKinds_;
+        if (readingLow_.index >= 0) {
+            mix.readingLow = readingLow_.value;
+            mix.readingHigh = readingHigh_.value;
+        }
+    }
+    for (qsizetype i = 0; i < added; ++i) {
+        points.mixes.append(mix);
+    }
+}
+
+ChartPoints thinToColumns(const SampleRows& source, SampleSpan span, bool retransmission,
+                          double xFrom, double xTo, int columns) {
+    ChartPoints thinned;
     const std::deque<PlotSample>& samples = source.samples();
     const qsizetype end = std::min(source.size(), span.first + span.count);
     const auto valueOf = [retransmission](const PlotSample& s) {
-        return static_cast<double>(retransmission ? s.retransmission : s.indication);
+        return retransmission ? s.retransmission : s.indication;
     };
     if (columns <= 0 || span.count <= 2 * static_cast<qsizetype>(columns)) {
-        points.reserve(span.count);
+        thinned.points.reserve(span.count);
+        thinned.kinds.reserve(span.count);
         for (qsizetype i = span.first; i < end; ++i) {
-            const double y = valueOf(samples[i]);
+            const float y = valueOf(samples[i]);
             if (std::isfinite(y)) {
-                points.append(QPointF(static_cast<double>(samples[i].atMs), y));
+                thinned.points.append(
+                    QPointF(static_cast<double>(samples[i].atMs), static_cast<double>(y)));
+                thinned.kinds.append(samples[i].kind);
             }
         }
-        return points;
+        return thinned;
     }
-    points.reserve(2 * static_cast<qsizetype>(columns));
+    thinned.points.reserve(2 * static_cast<qsizetype>(columns));
+    thinned.kinds.reserve(2 * static_cast<qsizetype>(columns));
     // One pass with iterators and the column's extremes at hand: a day of samples is thinned
     // in well under a millisecond.
     const double columnsPerMs = xTo > xFrom ? columns / (xTo - xFrom) : 0.0;
     int column = -1;
-    qint64 lowAt = 0;
-    qint64 highAt = 0;
-    double low = 0.0;
-    double high = 0.0;
-    qsizetype lowIndex = -1;
-    qsizetype highIndex = -1;
-    const auto flush = [&] {
-        if (lowIndex < 0) {
-            return;
-        }
-        if (lowIndex < highIndex) {
-            points.append(QPointF(static_cast<double>(lowAt), low));
-            points.append(QPointF(static_cast<double>(highAt), high));
-        } else if (highIndex < lowIndex) {
-            points.append(QPointF(static_cast<double>(highAt), high));
-            points.append(QPointF(static_cast<double>(lowAt), low));
-        } else {
-            points.append(QPointF(static_cast<double>(lowAt), low));
-        }
-        lowIndex = highIndex = -1;
-    };
+    ColumnSamples kept;
+    bool mixed = false;
     auto sample = samples.begin() + span.first;
     for (qsizetype i = span.first; i < end; ++i, ++sample) {
-        const double y = valueOf(*sample);
+        const float y = valueOf(*sample);
         if (!std::isfinite(y)) {
             continue;
         }
@@ -122,22 +196,14 @@ QList<QPointF> thinToColumns(const SampleRows& source, SampleSpan span, bool ret
             std::clamp(static_cast<int>((static_cast<double>(sample->atMs) - xFrom) * columnsPerMs),
                        0, columns - 1);
         if (at != column) {
-            flush();
+            kept.appendTo(thinned, mixed);
+            kept = ColumnSamples{};
             column = at;
         }
-        if (lowIndex < 0 || y < low) {
-            low = y;
-            lowAt = sample->atMs;
-            lowIndex = i;
-        }
-        if (highIndex < 0 || y > high) {
-            high = y;
-            highAt = sample->atMs;
-            highIndex = i;
-        }
+        kept.add(i, sample->atMs, y, sample->kind);
     }
-    flush();
-    return points;
+    kept.appendTo(thinned, mixed);
+    return thinned;
 }
 
 QByteArray csvOfSpan(const SampleRows& source, SampleSpan span) {
@@ -186,12 +252,39 @@ QString valueText(double value, int decimals, const QString& unit, bool signedVa
     return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
 }
 
+// A mixed column: "12.0 a 15.0 °C e Fora da faixa", "Fora da faixa e Erro Sensor".
+QString mixText(const ColumnMix& mix, int decimals, const QString& unit) {
+    QStringList parts;
+    if (std::isfinite(mix.readingLow) && std::isfinite(mix.readingHigh)) {
+        const double low = mix.readingLow;
+        const double high = mix.readingHigh;
+        parts.append(low == high
+                         ? valueText(low, decimals, unit, false)
+                         : QString::number(low, 'f', std::max(0, decimals)) +
+                               QStringLiteral(" a ") + valueText(high, decimals, unit, false));
+    }
+    for (const SampleKind kind : {SampleKind::outOfRange, SampleKind::sensorError}) {
+        if ((mix.errorKinds & (1U << static_cast<unsigned>(kind))) != 0) {
+            parts.append(sampleKindWord(kind));
+        }
+    }
+    QString text = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        text += (i + 1 == parts.size() ? QStringLiteral(" e ") : QStringLiteral(", ")) + parts[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 QString readoutText(const PointedSample& sample, int decimals, const QString& unit) {
-    const QString value = sample.kind == SampleKind::reading
-                              ? valueText(sample.value, decimals, unit, false)
-                              : sampleKindWord(sample.kind);
+    QString value;
+    if (sample.mix.errorKinds != 0) {
+        value = mixText(sample.mix, decimals, unit);
+    } else {
+        value = sample.kind == SampleKind::reading ? valueText(sample.value, decimals, unit, false)
+                                                   : sampleKindWord(sample.kind);
+    }
     return sample.atMs == PlotSample::kNoTime
                ? value
                : clockText(sample.atMs) + QStringLiteral("  ") + value;

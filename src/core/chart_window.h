@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 
-#include "sample_kind.h"
 #include "sample_rows.h"
 
 namespace qlx {
@@ -42,28 +42,69 @@ struct SampleSpan {
 // recording table for the whole recording (every row after the header).
 SampleSpan selectWindow(const SampleRows& source, ChartWindow window);
 
-// The span's samples as points (x: the time in ms, y: the value of the series), at most two per
-// pixel column of a plot `columns` wide spanning xFrom to xTo: the lowest and the highest of each
-// column in the order they came, so no peak is lost. Samples that are not numbers are left out;
-// a span that fits the columns is given whole.
-QList<QPointF> thinToColumns(const SampleRows& source, SampleSpan span, bool retransmission,
-                             double xFrom, double xTo, int columns);
+// Beside a thinned point: what its pixel column held when that was more than one kind of
+// sample (readings and error samples, or both error words), for a read-out that says so.
+struct ColumnMix {
+    std::uint8_t errorKinds = 0;  // a bit (1 << kind) for each error kind in it; 0: not mixed
+    // The lowest and the highest of its readings; NaN when it has none.
+    float readingLow = std::numeric_limits<float>::quiet_NaN();
+    float readingHigh = std::numeric_limits<float>::quiet_NaN();
+};
+
+// Points to draw (x: the time in ms, y: the value of the series) and what each stands for.
+struct ChartPoints {
+    QList<QPointF> points;
+    QList<SampleKind> kinds;  // each point's own sample
+    QList<ColumnMix> mixes;   // each point's column; empty when no column is mixed
+};
+
+// The samples of one pixel column as the thinnings keep them: the lowest and the highest of all
+// (error samples at their drawn positions, so the line reaches them) and of the readings alone,
+// each the first of equal ones, and the error kinds met.
+class ColumnSamples {
+  public:
+    void add(qsizetype index, qint64 atMs, float value, SampleKind kind);
+    // Takes in a later column's samples (those of higher indexes).
+    void merge(const ColumnSamples& later);
+    [[nodiscard]] bool isEmpty() const { return low_.index < 0; }
+    // Appends the kept samples in the order they came, each once, and the column's mix when it
+    // is mixed (then `mixed` becomes true).
+    void appendTo(ChartPoints& points, bool& mixed) const;
+
+  private:
+    struct Extreme {
+        qsizetype index = -1;  // orders the points; < 0 while there is none
+        qint64 atMs = 0;
+        float value = 0.0F;
+        SampleKind kind = SampleKind::reading;
+    };
+    Extreme low_;
+    Extreme high_;
+    Extreme readingLow_;
+    Extreme readingHigh_;
+    std::uint8_t errorKinds_ = 0;
+};
+
+// The span's samples as points, at most four per pixel column of a plot `columns` wide spanning
+// xFrom to xTo: the lowest and the highest of each column in the order they came, so no peak is
+// lost, and of a column with error samples also its readings' lowest and highest. Samples that
+// are not numbers are left out; a span that fits the columns is given whole.
+ChartPoints thinToColumns(const SampleRows& source, SampleSpan span, bool retransmission,
+                          double xFrom, double xTo, int columns);
 
 // The span's rows as a CSV file of a recording: the header, then the rows.
 QByteArray csvOfSpan(const SampleRows& source, SampleSpan span);
-
-// A chart point's SampleKind (sample_kind.h): an error word is drawn at a position beyond the
-// range that is no value.
 
 // "Fora da faixa" or "Erro Sensor" for the error kinds; empty for a reading.
 QString sampleKindWord(SampleKind kind);
 
 // A pointed sample: its time (PlotSample::kNoTime when it has none), value and kind (an error
-// sample's value is only where it is drawn).
+// sample's value is only where it is drawn), and what its pixel column mixed, if anything.
 struct PointedSample {
     qint64 atMs = PlotSample::kNoTime;
     double value = 0.0;
     SampleKind kind = SampleKind::reading;
+    ColumnMix mix{};
 };
 
 // What the read-outs give a value: its decimals and its unit ("°C", "mA"; may be empty).
@@ -80,7 +121,8 @@ int nearestSpotIndex(const QList<QPointF>& spots, qreal x);
 QString clockText(qint64 atMs);
 
 // "14:30:05  25.0 °C": the time (when known), the value with `decimals` and the unit; an error
-// sample gives its word instead of a value ("14:30:05  Fora da faixa").
+// sample gives its word instead of a value ("14:30:05  Fora da faixa"), a mixed column its
+// readings' span and its words ("14:30:05  12.0 a 15.0 °C e Fora da faixa").
 QString readoutText(const PointedSample& sample, int decimals, const QString& unit);
 
 // Between two pointed samples, the later minus the earlier: "Diferença: +1.5 °C em 00:01:05"

@@ -3,27 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace qlx {
-
-namespace {
-
-// Of two extremes of one series, the one a pass in row order keeps: the lower (the higher), and
-// of equal ones the first.
-template <typename Beyond>
-auto pick(const auto& kept, const auto& other, Beyond beyond) {
-    if (other.index < 0) {
-        return kept;
-    }
-    if (kept.index < 0 || beyond(other.value, kept.value) ||
-        (other.value == kept.value && other.index < kept.index)) {
-        return other;
-    }
-    return kept;
-}
-
-}  // namespace
 
 void ColumnEnvelope::update(const SampleRows& source, SampleSpan span, int columns) {
     columns = std::max(1, columns);
@@ -71,16 +52,8 @@ void ColumnEnvelope::fold(qsizetype index, const PlotSample& sample) {
     Bucket& bucket = buckets_[at];
     const std::array<float, 2> values{sample.indication, sample.retransmission};
     for (std::size_t series = 0; series < values.size(); ++series) {
-        const float value = values[series];
-        if (!std::isfinite(value)) {
-            continue;
-        }
-        const Extreme extreme{index, sample.atMs, value};
-        if (bucket.low[series].index < 0 || value < bucket.low[series].value) {
-            bucket.low[series] = extreme;
-        }
-        if (bucket.high[series].index < 0 || value > bucket.high[series].value) {
-            bucket.high[series] = extreme;
+        if (std::isfinite(values[series])) {
+            bucket[series].add(index, sample.atMs, values[series], sample.kind);
         }
     }
 }
@@ -91,12 +64,8 @@ void ColumnEnvelope::widen() {
     for (std::size_t i = 0; i < merged; ++i) {
         Bucket bucket = buckets_[2 * i];
         if (2 * i + 1 < buckets_.size()) {
-            const Bucket& later = buckets_[2 * i + 1];
-            for (std::size_t series = 0; series < bucket.low.size(); ++series) {
-                bucket.low[series] =
-                    pick(bucket.low[series], later.low[series], std::less<float>());
-                bucket.high[series] =
-                    pick(bucket.high[series], later.high[series], std::greater<float>());
+            for (std::size_t series = 0; series < bucket.size(); ++series) {
+                bucket[series].merge(buckets_[2 * i + 1][series]);
             }
         }
         buckets_[i] = bucket;
@@ -104,35 +73,27 @@ void ColumnEnvelope::widen() {
     buckets_.resize(merged);
 }
 
-QList<QPointF> ColumnEnvelope::points(bool retransmission) const {
+ChartPoints ColumnEnvelope::points(bool retransmission) const {
     const std::size_t series = retransmission ? 1 : 0;
-    QList<QPointF> points;
-    const auto append = [&points](qint64 atMs, float value) {
-        points.append(QPointF(static_cast<double>(atMs), static_cast<double>(value)));
-    };
+    ChartPoints points;
     if (folded_ <= 2 * static_cast<qsizetype>(columns_)) {
-        points.reserve(static_cast<qsizetype>(whole_.size()));
+        points.points.reserve(static_cast<qsizetype>(whole_.size()));
+        points.kinds.reserve(static_cast<qsizetype>(whole_.size()));
         for (const PlotSample& sample : whole_) {
             const float value = retransmission ? sample.retransmission : sample.indication;
             if (std::isfinite(value)) {
-                append(sample.atMs, value);
+                points.points.append(
+                    QPointF(static_cast<double>(sample.atMs), static_cast<double>(value)));
+                points.kinds.append(sample.kind);
             }
         }
         return points;
     }
-    points.reserve(2 * static_cast<qsizetype>(buckets_.size()));
+    points.points.reserve(2 * static_cast<qsizetype>(buckets_.size()));
+    points.kinds.reserve(2 * static_cast<qsizetype>(buckets_.size()));
+    bool mixed = false;
     for (const Bucket& bucket : buckets_) {
-        const Extreme& low = bucket.low[series];
-        const Extreme& high = bucket.high[series];
-        if (low.index < 0) {
-            continue;
-        }
-        const Extreme& earlier = low.index <= high.index ? low : high;
-        const Extreme& later = low.index <= high.index ? high : low;
-        append(earlier.atMs, earlier.value);
-        if (later.index != earlier.index) {
-            append(later.atMs, later.value);
-        }
+        bucket[series].appendTo(points, mixed);
     }
     return points;
 }

@@ -14,10 +14,11 @@ namespace qlx {
 // The rows of a span thinned to a plot `columns` wide, folded in as they come. Time is cut into
 // buckets of one width from the first sample on: a power of two of milliseconds, the narrowest
 // that leaves at most `columns` buckets, so each is at least a pixel column wide. Each bucket
-// holds the lowest and the highest sample of both series. A tick folds only the rows added
-// since the last; when the span outgrows the buckets their width doubles and neighbours merge.
-// So a tick costs the same after a day's recording as after a minute, and the points are those
-// a thinning of the whole span on the same buckets gives.
+// holds, for both series, the lowest and the highest sample, and apart from them those of the
+// readings and the error kinds met, as ColumnSamples keeps a pixel column. A tick folds only the
+// rows added since the last; when the span outgrows the buckets their width doubles and neighbours
+// merge. So a tick costs the same after a day's recording as after a minute, and the points are
+// those a thinning of the whole span on the same buckets gives.
 class ColumnEnvelope {
   public:
     // Folds the rows of `span` not folded yet. Starts again from the span's first row when the
@@ -26,26 +27,19 @@ class ColumnEnvelope {
     void update(const SampleRows& source, SampleSpan span, int columns);
 
     // The samples folded, as thinToColumns gives them (x: the time in ms, y: the value): all of
-    // them while there are no more than two a column, else each bucket's lowest and highest in
-    // the order they came. Samples that are not numbers or have no time are left out.
-    [[nodiscard]] QList<QPointF> points(bool retransmission) const;
+    // them while there are no more than two a column, else of each bucket its lowest and highest
+    // (and of a bucket with error samples its readings' lowest and highest) in the order they
+    // came, with each point's kind and its bucket's mix. Samples that are not numbers or have no
+    // time are left out.
+    [[nodiscard]] ChartPoints points(bool retransmission) const;
 
     // The buckets: the time the first starts at and their width (1 before any sample).
     [[nodiscard]] qint64 originMs() const { return originMs_; }
     [[nodiscard]] qint64 bucketMs() const { return bucketMs_; }
 
   private:
-    // A bucket's lowest or highest sample of one series; index < 0 while it has none.
-    struct Extreme {
-        qsizetype index = -1;  // its row within the span, which orders the points
-        qint64 atMs = 0;
-        float value = 0.0F;
-    };
     // For each series (0: indication, 1: retransmission).
-    struct Bucket {
-        std::array<Extreme, 2> low;
-        std::array<Extreme, 2> high;
-    };
+    using Bucket = std::array<ColumnSamples, 2>;
 
     void fold(qsizetype index, const PlotSample& sample);
     // Doubles the buckets' width: bucket i becomes what 2i and 2i + 1 held.

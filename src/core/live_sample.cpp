@@ -44,6 +44,7 @@ TickOutcome applyLiveValue(const QString& reply, const QDateTime& now) {
         recordedRow(s.nomeAmigavelPLACA.value(), now, indication, retransmission);
     PlotSample sample;
     sample.atMs = now.toMSecsSinceEpoch();
+    sample.kind = sampleKindOf(indication);
     if (const std::optional<QPointF> values = chartValues(indication, retransmission)) {
         sample.indication = static_cast<float>(values->x());
         sample.retransmission = static_cast<float>(values->y());

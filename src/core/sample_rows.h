@@ -6,21 +6,25 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <limits>
 
 #include "csv_export.h"
+#include "sample_kind.h"
 
 namespace qlx {
 
-// Where a row's sample lies on the chart: the tick's time and the two drawn values. Rows that
-// are not samples (the header) have no time.
+// Where a row's sample lies on the chart: the tick's time, the two drawn values and what they
+// stand for (the board's error word replaces both values at once). Rows that are not samples
+// (the header) have no time.
 struct PlotSample {
     static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
     qint64 atMs = kNoTime;  // milliseconds since the epoch
     float indication = std::numeric_limits<float>::quiet_NaN();
     float retransmission = std::numeric_limits<float>::quiet_NaN();
+    SampleKind kind = SampleKind::reading;
 
     [[nodiscard]] bool hasTime() const { return atMs != kNoTime; }
 };

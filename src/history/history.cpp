@@ -1,11 +1,14 @@
 // Keeps the history of writes locally and hands it to the sender.
 #include "history.h"
 
+#include <QJsonDocument>
 #include <QUuid>
 
 #include "history_location.h"
 #include "local_failure.h"
+#include "measurement_check_json.h"
 #include "pending_writes.h"
+#include "stored_check.h"
 
 namespace qlx::history {
 
@@ -94,6 +97,79 @@ RecordResult History::record(const WriteRecord& write) {
         sender_->wake();
     }
     return result;
+}
+
+RecordResult History::recordCheck(const MeasurementCheck& check) {
+    if (check.simulatedBoard && !options_.simulatedBoard) {
+        // A simulated board's check must never reach the benches' shared history.
+        RecordResult refused;
+        refused.problem = QStringLiteral(
+            "a verificação é de uma placa simulada e não entra neste histórico; ela fica no "
+            "histórico de demonstração");
+        return refused;
+    }
+    StoredCheck stored;
+    stored.check = check;
+    stored.simulated = options_.simulatedBoard;
+    stored.check.simulatedBoard = check.simulatedBoard || options_.simulatedBoard;
+    stored.json =
+        QString::fromUtf8(QJsonDocument(checkJson(stored.check)).toJson(QJsonDocument::Compact));
+    if (!ensureOpen()) {
+        return keepPendingCheck(stored, localProblem_);
+    }
+    const QString problem = local_.storeChecks({stored});
+    if (!problem.isEmpty()) {
+        local_.close();
+        return keepPendingCheck(stored, localFailureReason(options_.databasePath, problem));
+    }
+    RecordResult result;
+    result.kept = true;
+    result.writeUuid = check.uuid;
+    if (sender_) {
+        sender_->wake();
+    }
+    return result;
+}
+
+RecordResult History::keepPendingCheck(const StoredCheck& check, const QString& problem) {
+    RecordResult result;
+    result.problem = problem;
+    PendingWrites pending(options_.databasePath);
+    const QString notKept = pending.append(check);
+    if (!notKept.isEmpty()) {
+        result.problem += QStringLiteral("; ") + notKept;
+        return result;
+    }
+    result.writeUuid = check.check.uuid;
+    result.pendingPath = pending.path();
+    return result;
+}
+
+QList<StoredCheck> History::checks(const HistoryFilter& filter, QString* problem) {
+    if (!ensureOpen()) {
+        if (problem != nullptr) {
+            *problem = localProblem_;
+        }
+        return {};
+    }
+    QList<StoredCheck> found = local_.checks(filter, problem);
+    for (StoredCheck& check : found) {
+        check.waiting = check.waiting && sender_ != nullptr;
+        check.simulated = check.simulated || options_.simulatedBoard;
+    }
+    return found;
+}
+
+std::optional<MeasurementCheck> History::latestCheck(const QString& serialNumber,
+                                                     QString* problem) {
+    HistoryFilter filter;
+    filter.serialNumber = serialNumber;
+    filter.limit = 1;
+    const QList<StoredCheck> found = checks(filter, problem);
+    if (found.isEmpty()) {
+        return std::nullopt;
+    }
+    return found.first().check;
 }
 
 RecordResult History::keepPending(const StoredWrite& write, const QString& problem) {

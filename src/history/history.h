@@ -38,8 +38,8 @@ struct HistoryOptions {
 // What became of one write's entry in the history.
 struct RecordResult {
     bool kept = false;
-    QString problem;  // Portuguese; why the write is not in the history
-    QString writeUuid;
+    QString problem;    // Portuguese; why the write is not in the history
+    QString writeUuid;  // the write's UUID; of a check, the check's own
     // Where the write waits when the database could not take it now; empty when it is in the
     // history, or could not be kept at all.
     QString pendingPath;
@@ -67,6 +67,15 @@ class History : public WriteRecorder {
     // beside it (PendingWrites); each open of the database takes the journal in first, so a
     // database that cannot be opened is tried again on each write.
     RecordResult record(const WriteRecord& write) override;
+    // Keeps a measurement check as a write is kept: committed locally in one transaction (or
+    // waiting whole in the side journal) before it is reported kept, then forwarded by the
+    // sender once. A simulated board's check is kept only in the demonstration history.
+    RecordResult recordCheck(const MeasurementCheck& check);
+    // The checks the filter takes (board, first day, limit), newest first.
+    QList<StoredCheck> checks(const HistoryFilter& filter, QString* problem);
+    // The board's latest check; nullopt when it has none or the history cannot be read
+    // (`problem` says which).
+    std::optional<MeasurementCheck> latestCheck(const QString& serialNumber, QString* problem);
 
     // Why the local database cannot be used; empty when it can.
     [[nodiscard]] const QString& localProblem() const { return localProblem_; }
@@ -102,6 +111,7 @@ class History : public WriteRecorder {
   private:
     bool ensureOpen();
     RecordResult keepPending(const StoredWrite& write, const QString& problem);
+    RecordResult keepPendingCheck(const StoredCheck& check, const QString& problem);
 
     HistoryOptions options_;
     HistoryDatabase local_;

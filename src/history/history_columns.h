@@ -1,4 +1,4 @@
-// The columns of the history's two tables, listed once: the statements' column lists, the order
+// The columns of the history's tables, listed once: the statements' column lists, the order
 // their values are bound in and the places a reader finds each column are all made from here.
 #pragma once
 
@@ -30,8 +30,9 @@ enum class WriteColumn {
     profileSha256,
     asFound,
     asLeft,
+    checkUuid,
 };
-inline constexpr std::array<Column, 13> kWriteColumns{{
+inline constexpr std::array<Column, 14> kWriteColumns{{
     {"uuid", "text"},
     {"written_at", "text"},
     {"station", "text"},
@@ -45,6 +46,7 @@ inline constexpr std::array<Column, 13> kWriteColumns{{
     {"profile_sha256", "text"},
     {"as_found", "text"},
     {"as_left", "text"},
+    {"check_uuid", "text"},
 }};
 
 // An entry's (one field of a write) columns, in the order of kEntryColumns.
@@ -79,10 +81,41 @@ inline constexpr std::array<Column, 13> kEntryColumns{{
     {"not_sent", "integer"},
 }};
 
+// A measurement check's columns, in the order of kCheckColumns: the check itself is its JSON
+// (checkJson), the rest is copied from it for queries.
+enum class CheckColumn {
+    uuid,
+    serialNumber,
+    stage,
+    verdict,
+    startedAt,
+    endedAt,
+    station,
+    osUser,
+    toolVersion,
+    simulated,
+    checkJson,
+};
+inline constexpr std::array<Column, 11> kCheckColumns{{
+    {"uuid", "text"},
+    {"serial_number", "text"},
+    {"stage", "text"},
+    {"verdict", "text"},
+    {"started_at", "text"},
+    {"ended_at", "text"},
+    {"station", "text"},
+    {"os_user", "text"},
+    {"tool_version", "text"},
+    {"simulated", "integer"},
+    {"check_json", "text"},
+}};
+
 constexpr int columnIndex(WriteColumn column) { return static_cast<int>(column); }
 constexpr int columnIndex(EntryColumn column) { return static_cast<int>(column); }
-static_assert(columnIndex(WriteColumn::asLeft) + 1 == kWriteColumns.size());
+constexpr int columnIndex(CheckColumn column) { return static_cast<int>(column); }
+static_assert(columnIndex(WriteColumn::checkUuid) + 1 == kWriteColumns.size());
 static_assert(columnIndex(EntryColumn::notSent) + 1 == kEntryColumns.size());
+static_assert(columnIndex(CheckColumn::checkJson) + 1 == kCheckColumns.size());
 
 // The columns' names in order, each after `prefix` (a table's alias and a dot, or nothing).
 template <std::size_t N>

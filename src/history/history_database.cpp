@@ -15,9 +15,11 @@
 #include "history_columns.h"
 #include "history_texts.h"
 #include "local_failure.h"
+#include "measurement_check_json.h"
 #include "private_files.h"
 #include "server_socket.h"
 #include "server_tls_options.h"
+#include "stored_check.h"
 
 namespace qlx::history {
 
@@ -26,6 +28,7 @@ namespace {
 const QString kWritesTable = QStringLiteral("history_writes");
 const QString kEntriesTable = QStringLiteral("history_entries");
 const QString kVersionTable = QStringLiteral("history_schema_version");
+const QString kChecksTable = QStringLiteral("history_checks");
 // Serialises schema changes of benches that meet the server at the same time.
 constexpr qint64 kSchemaLockKey = 4200004200;
 
@@ -144,6 +147,36 @@ QStringList readingIndexStatements() {
     };
 }
 
+// The measurement checks, beside the writes (from version 4): the check is its JSON; the other
+// columns are copied from it for queries. Local only: the index of the checks still waiting.
+QStringList checkTableStatements(bool server) {
+    const QString id = server ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
+                              : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString whereSent = server
+                                  ? QStringLiteral("received_at TIMESTAMPTZ NOT NULL DEFAULT now()")
+                                  : QStringLiteral("sent INTEGER NOT NULL DEFAULT 0");
+    QStringList statements{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
+                       "serial_number TEXT NOT NULL, stage TEXT NOT NULL, verdict TEXT NOT NULL, "
+                       "started_at TEXT NOT NULL, ended_at TEXT NOT NULL, station TEXT NOT NULL, "
+                       "os_user TEXT NOT NULL, tool_version TEXT NOT NULL, "
+                       "simulated INTEGER NOT NULL, check_json TEXT NOT NULL, %3)")
+            .arg(kChecksTable, id, whereSent),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_checks_by_board ON %1 "
+                       "(serial_number, started_at)")
+            .arg(kChecksTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS history_checks_by_time ON %1 (started_at, id)")
+            .arg(kChecksTable),
+    };
+    if (!server) {
+        statements << QStringLiteral(
+                          "CREATE INDEX IF NOT EXISTS history_checks_waiting ON %1 (id) WHERE "
+                          "sent = 0 AND simulated = 0")
+                          .arg(kChecksTable);
+    }
+    return statements;
+}
+
 QStringList schemaStatements(bool server, int version) {
     const QString id = server ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                               : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -156,6 +189,8 @@ QStringList schemaStatements(bool server, int version) {
                                          : QString();
     const QString notSent =
         version >= 3 ? QStringLiteral(", not_sent INTEGER NOT NULL DEFAULT 0") : QString();
+    const QString checkUuid =
+        version >= 4 ? QStringLiteral(", check_uuid TEXT NOT NULL DEFAULT ''") : QString();
     QStringList statements{
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)")
             .arg(kVersionTable),
@@ -164,8 +199,8 @@ QStringList schemaStatements(bool server, int version) {
                        "tool TEXT NOT NULL, tool_version TEXT NOT NULL, "
                        "serial_number TEXT NOT NULL, hardware_version TEXT NOT NULL, "
                        "firmware_version TEXT NOT NULL, %3as_found TEXT NOT NULL, "
-                       "as_left TEXT NOT NULL, %4)")
-            .arg(kWritesTable, id, profile, whereSent),
+                       "as_left TEXT NOT NULL, %4%5)")
+            .arg(kWritesTable, id, profile, whereSent, checkUuid),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, uuid TEXT NOT NULL UNIQUE, "
                        "write_uuid TEXT NOT NULL REFERENCES %3(uuid), position INTEGER NOT NULL, "
                        "field TEXT NOT NULL, before_wire TEXT NOT NULL, "
@@ -182,6 +217,9 @@ QStringList schemaStatements(bool server, int version) {
     statements += readingIndexStatements();
     if (!server) {
         statements << waitingIndexStatement();
+    }
+    if (version >= 4) {
+        statements += checkTableStatements(server);
     }
     return statements;
 }
@@ -409,6 +447,7 @@ void readWrite(const Row& row, bool server, bool configurations, StoredWrite& wr
                row.text(WriteColumn::firmwareVersion)};
     r.profileName = row.text(WriteColumn::profileName);
     r.profileSha256 = row.text(WriteColumn::profileSha256);
+    r.checkUuid = row.text(WriteColumn::checkUuid);
     if (configurations) {
         r.asFound = textsOfJson(row.text(WriteColumn::asFound));
         r.asLeft = textsOfJson(row.text(WriteColumn::asLeft));
@@ -504,6 +543,29 @@ QVariantList writeValues(const StoredWrite& write) {
     set(WriteColumn::profileSha256, r.profileSha256);
     set(WriteColumn::asFound, jsonText(r.asFound));
     set(WriteColumn::asLeft, jsonText(r.asLeft));
+    set(WriteColumn::checkUuid, r.checkUuid);
+    return row;
+}
+
+// A check's values in kCheckColumns' order; its JSON as stored.
+QVariantList checkValues(const StoredCheck& stored) {
+    const MeasurementCheck& c = stored.check;
+    QVariantList row(kCheckColumns.size());
+    const auto set = [&row](CheckColumn column, QVariant value) {
+        row[columnIndex(column)] = std::move(value);
+    };
+    set(CheckColumn::uuid, text(c.uuid));
+    set(CheckColumn::serialNumber, text(c.serialNumber));
+    set(CheckColumn::stage,
+        c.stage == CheckStage::asLeft ? QStringLiteral("asLeft") : QStringLiteral("asFound"));
+    set(CheckColumn::verdict, checkPassed(c) ? QStringLiteral("passed") : QStringLiteral("failed"));
+    set(CheckColumn::startedAt, timeText(c.started));
+    set(CheckColumn::endedAt, timeText(c.ended));
+    set(CheckColumn::station, text(c.station));
+    set(CheckColumn::osUser, text(c.operatorName));
+    set(CheckColumn::toolVersion, text(c.toolVersion));
+    set(CheckColumn::simulated, stored.simulated || c.simulatedBoard ? 1 : 0);
+    set(CheckColumn::checkJson, text(stored.json));
     return row;
 }
 
@@ -695,7 +757,7 @@ QString HistoryDatabase::prepareSchema() {
     if (!ours) {
         // A local file is ours alone; a shared database may hold other tables.
         if (names.contains(kWritesTable) || names.contains(kEntriesTable) ||
-            (!server_ && !names.isEmpty())) {
+            names.contains(kChecksTable) || (!server_ && !names.isEmpty())) {
             return fail(QStringLiteral("%1 não é um histórico desta ferramenta (tem outras "
                                        "tabelas e nenhuma versão de esquema); nada foi alterado")
                             .arg(shownLocation_));
@@ -766,6 +828,13 @@ QString HistoryDatabase::migrate(int from) {
         // Version 3 keeps the fields a write planned but never sent; every older entry was sent.
         steps << QStringLiteral("ALTER TABLE %1 ADD COLUMN not_sent INTEGER NOT NULL DEFAULT 0")
                      .arg(kEntriesTable);
+    }
+    if (from < 4) {
+        // Version 4 keeps the measurement checks, and the check an offset correction came from;
+        // every older write came from none.
+        steps << QStringLiteral("ALTER TABLE %1 ADD COLUMN check_uuid TEXT NOT NULL DEFAULT ''")
+                     .arg(kWritesTable);
+        steps += checkTableStatements(server_);
     }
     steps << QStringLiteral("UPDATE %1 SET version = %2").arg(kVersionTable).arg(kSchemaVersion);
     return runAll(db, steps);
@@ -1011,13 +1080,21 @@ QList<StoredWrite> HistoryDatabase::oldestWaiting(int maxWrites, qsizetype maxEn
 }
 
 QString HistoryDatabase::markSent(const QStringList& writeUuids) {
+    return markSentIn(kWritesTable, writeUuids);
+}
+
+QString HistoryDatabase::markChecksSent(const QStringList& checkUuids) {
+    return markSentIn(kChecksTable, checkUuids);
+}
+
+QString HistoryDatabase::markSentIn(const QString& table, const QStringList& uuids) {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         return lastError();
     }
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE %1 SET sent = 1 WHERE uuid = ?").arg(kWritesTable));
-    for (const QString& uuid : writeUuids) {
+    query.prepare(QStringLiteral("UPDATE %1 SET sent = 1 WHERE uuid = ?").arg(table));
+    for (const QString& uuid : uuids) {
         query.addBindValue(uuid);
         if (!query.exec()) {
             QString problem = errorText(query.lastError());
@@ -1044,13 +1121,117 @@ qint64 HistoryDatabase::waitingEntries() {
         return -1;
     }
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 e JOIN %2 w ON w.uuid = e.write_uuid "
-                                   "WHERE w.sent = 0")
-                        .arg(kEntriesTable, kWritesTable)) ||
+    // A check is one entry; a simulated board's never waits.
+    if (!query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 e JOIN %2 w ON w.uuid = "
+                                   "e.write_uuid WHERE w.sent = 0) + (SELECT COUNT(*) FROM %3 "
+                                   "WHERE sent = 0 AND simulated = 0)")
+                        .arg(kEntriesTable, kWritesTable, kChecksTable)) ||
         !query.next()) {
         return -1;
     }
     return query.value(0).toLongLong();
+}
+
+QString HistoryDatabase::storeChecks(const QList<StoredCheck>& checks) {
+    if (!open_) {
+        return QStringLiteral("o histórico não está aberto");
+    }
+    QList<QVariantList> rows;
+    for (const StoredCheck& check : checks) {
+        rows << checkValues(check);
+    }
+    const QString head = insertHead(kChecksTable, kCheckColumns);
+    const QStringList types = arrayTypes(kCheckColumns);
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (server_) {
+        // One statement, so one transaction; a check already there (its commit answer lost)
+        // is left as it is.
+        QSqlQuery insert(db);
+        insert.prepare(insertFromArrays(head, types));
+        for (qsizetype column = 0; column < types.size(); ++column) {
+            insert.addBindValue(arrayLiteral(rows, column));
+        }
+        return insert.exec() ? QString() : errorText(insert.lastError());
+    }
+    if (!db.transaction()) {
+        return lastError();
+    }
+    QString problem = insertRows(db, head, types.size(), rows);
+    if (!problem.isEmpty()) {
+        db.rollback();
+        return problem;
+    }
+    if (!db.commit()) {
+        problem = lastError();
+        db.rollback();
+        return problem;
+    }
+    return {};
+}
+
+QList<StoredCheck> HistoryDatabase::selectChecks(const QString& sql, const QVariantList& values,
+                                                 QString* problem) {
+    const auto failed = [problem](const QString& why) {
+        if (problem != nullptr) {
+            *problem = why;
+        }
+        return QList<StoredCheck>{};
+    };
+    if (!open_) {
+        return failed(QStringLiteral("o histórico não está aberto"));
+    }
+    QList<StoredCheck> found;
+    QtRows rows(QSqlDatabase::database(connectionName_, false), sql, values);
+    while (rows.next()) {
+        StoredCheck& stored = found.emplace_back();
+        stored.waiting = !server_ && rows.number(1) == 0;
+        stored.simulated = rows.number(2) != 0;
+        stored.json = rows.text(3);
+        QString error;
+        const std::optional<MeasurementCheck> check =
+            checkFromJson(QJsonDocument::fromJson(stored.json.toUtf8()).object(), error);
+        if (!check) {
+            return failed(QStringLiteral("a verificação %1 do histórico %2 não pôde ser lida: %3")
+                              .arg(rows.text(0), shownLocation_, error));
+        }
+        stored.check = *check;
+    }
+    if (!rows.problem().isEmpty()) {
+        return failed(rows.problem());
+    }
+    return found;
+}
+
+QList<StoredCheck> HistoryDatabase::checks(const HistoryFilter& filter, QString* problem) {
+    QStringList conditions;
+    QVariantList values;
+    if (!filter.serialNumber.isEmpty()) {
+        conditions << QStringLiteral("serial_number = ?");
+        values << filter.serialNumber;
+    }
+    if (filter.since) {
+        conditions << QStringLiteral("started_at >= ?");
+        values << filter.since->startOfDay(Qt::UTC).toString(Qt::ISODateWithMs);
+    }
+    const QString sql =
+        QStringLiteral(
+            "SELECT uuid, %1, simulated, check_json FROM %2%3 ORDER BY started_at "
+            "DESC, id DESC%4")
+            .arg(server_ ? QStringLiteral("0") : QStringLiteral("sent"), kChecksTable,
+                 conditions.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                 filter.limit > 0 ? QStringLiteral(" LIMIT %1").arg(filter.limit) : QString());
+    return selectChecks(sql, values, problem);
+}
+
+QList<StoredCheck> HistoryDatabase::oldestWaitingChecks(int maxChecks, QString* problem) {
+    // Through history_checks_waiting: the checks still waiting, in the order they were kept.
+    return selectChecks(QStringLiteral("SELECT uuid, sent, simulated, check_json FROM %1 WHERE "
+                                       "sent = 0 AND simulated = 0 ORDER BY id LIMIT %2")
+                            .arg(kChecksTable)
+                            .arg(maxChecks),
+                        {}, problem);
 }
 
 }  // namespace qlx::history

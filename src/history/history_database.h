@@ -13,10 +13,18 @@
 #include "history_location.h"
 #include "write_record.h"
 
+namespace qlx {
+struct MeasurementCheck;
+}
+
 namespace qlx::history {
 
+// A measurement check as the database holds it (stored_check.h): declared only here, so the
+// history's users that keep no check need not know the check's types.
+struct StoredCheck;
+
 // The schema this build writes; an older one is migrated, a newer one refused.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // How long a local write waits for another program that is writing the same file.
 inline constexpr std::chrono::milliseconds kLocalBusyTimeout{5000};
 // How long a connection to the server may take before it is given up.
@@ -34,7 +42,7 @@ struct StoredWrite {
     bool simulated = false;
 };
 
-// Which writes a query returns, newest first.
+// Which writes (or checks) a query returns, newest first.
 struct HistoryFilter {
     QString serialNumber;  // empty: every board
     std::optional<QDate> since;
@@ -100,7 +108,8 @@ class HistoryDatabase {
     // marks a power cut may undo: those writes are sent again, and the server keeps each once.
     // Empty when set; otherwise why not.
     [[nodiscard]] QString commitWithoutWaitingForTheDisk();
-    // How many entries (fields) wait for the server; -1 when it cannot be told.
+    // How many entries (fields of writes, and checks) wait for the server; -1 when it cannot be
+    // told.
     [[nodiscard]] qint64 waitingEntries();
 
     // The writes the filter takes, newest first, read in one pass and handed over one at a time,
@@ -110,6 +119,17 @@ class HistoryDatabase {
     // The same writes as a list, for a query whose answer is small (a limit, one board).
     QList<StoredWrite> writes(const HistoryFilter& filter, QString* problem);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
+
+    // Stores checks in one transaction, keeping their UUIDs; one already there is left as it
+    // is. Empty when committed; otherwise why not.
+    [[nodiscard]] QString storeChecks(const QList<StoredCheck>& checks);
+    // Local only: the oldest checks not on the server yet, at most `maxChecks`; a simulated
+    // board's never wait.
+    QList<StoredCheck> oldestWaitingChecks(int maxChecks, QString* problem);
+    // Marks the checks as sent, in one transaction. Empty when committed; otherwise why not.
+    [[nodiscard]] QString markChecksSent(const QStringList& checkUuids);
+    // The checks the filter takes (its board, its first day and its limit), newest first.
+    QList<StoredCheck> checks(const HistoryFilter& filter, QString* problem);
 
     [[nodiscard]] QString lastError() const;
 
@@ -122,6 +142,10 @@ class HistoryDatabase {
     // Within prepareSchema's transaction.
     [[nodiscard]] QString createSchema();
     [[nodiscard]] QString migrate(int from);
+    // Checks of `sql` (id, sent, then the JSON), or empty with `problem` set.
+    QList<StoredCheck> selectChecks(const QString& sql, const QVariantList& values,
+                                    QString* problem);
+    [[nodiscard]] QString markSentIn(const QString& table, const QStringList& uuids);
     QList<StoredWrite> select(const QString& where, const QVariantList& values, const QString& tail,
                               QString* problem);
     // The writes matching `conditions` (on the writes table, as "w"), newest first, at most

@@ -278,7 +278,8 @@ QByteArray historyCsvHeader() {
                    QStringLiteral("Perfil"),
                    QStringLiteral("SHA-256 do perfil"),
                    QStringLiteral("UUID do registro"),
-                   QStringLiteral("Placa simulada")})
+                   QStringLiteral("Placa simulada"),
+                   QStringLiteral("UUID da verificação")})
         .toUtf8();
 }
 
@@ -311,7 +312,8 @@ void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd 
                                  r.profileName,
                                  r.profileSha256,
                                  write.entryUuids.value(i),
-                                 yesNo(write.simulated)};
+                                 yesNo(write.simulated),
+                                 r.checkUuid};
         csv += lineEnd == CsvLineEnd::crlf ? "\r\n" : "\n";
         bool first = true;
         for (const QString& cell : cells) {
@@ -352,6 +354,7 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
                 {QStringLiteral("firmwareVersion"), r.board.firmwareVersion},
                 {QStringLiteral("field"), fieldJsonKey(f.field)},
                 {QStringLiteral("before"), textsJson(f.before)},
+                {QStringLiteral("checkUuid"), r.checkUuid},
                 {QStringLiteral("sent"), textsJson(f.sent)},
                 {QStringLiteral("notSent"), f.notSent},
                 {QStringLiteral("acknowledged"), f.acknowledged},
@@ -381,6 +384,7 @@ void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
         JsonMembers entry(json, depth);
         entry.flag("acknowledged", f.acknowledged);
         entry.texts("before", f.before);
+        entry.text("checkUuid", r.checkUuid);
         appendJsonString(entry.key("field"), fieldJsonKey(f.field));
         entry.text("firmwareVersion", r.board.firmwareVersion);
         entry.text("hardwareVersion", r.board.hardwareVersion);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "server_socket.h"
+#include "stored_check.h"
 
 namespace qlx::history {
 
@@ -116,7 +117,10 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
         const Clock::time_point batchStart = Clock::now();
         QString problem;
         const QList<StoredWrite> batch = local.oldestWaiting(kBatchWrites, kBatchEntries, &problem);
-        if (!problem.isEmpty() || batch.isEmpty()) {
+        const QList<StoredCheck> checks = problem.isEmpty()
+                                              ? local.oldestWaitingChecks(kBatchChecks, &problem)
+                                              : QList<StoredCheck>{};
+        if (!problem.isEmpty() || (batch.isEmpty() && checks.isEmpty())) {
             status.problem = problem;
             break;
         }
@@ -124,9 +128,20 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
         for (const StoredWrite& write : batch) {
             uuids << write.uuid;
         }
-        problem = server.store(batch);
+        QStringList checkUuids;
+        for (const StoredCheck& check : checks) {
+            checkUuids << check.check.uuid;
+        }
+        // The writes and the checks each in one server transaction; either sent again after a
+        // lost answer is left out there by its UUID.
+        if (!batch.isEmpty()) {
+            problem = server.store(batch);
+        }
+        if (problem.isEmpty() && !checks.isEmpty()) {
+            problem = server.storeChecks(checks);
+        }
         if (problem.isEmpty() && shared.afterServerCommit) {
-            problem = shared.afterServerCommit(uuids);
+            problem = shared.afterServerCommit(uuids + checkUuids);
         }
         if (!problem.isEmpty()) {
             // Reconnect on the next pass; what was not committed there is sent again.
@@ -137,6 +152,9 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
             break;
         }
         problem = local.markSent(uuids);
+        if (problem.isEmpty()) {
+            problem = local.markChecksSent(checkUuids);
+        }
         if (!problem.isEmpty()) {
             status.problem = problem;
             break;

@@ -39,9 +39,12 @@ struct SenderBounds {
 // commits well within a second, so the last pass's bound falls between batches.
 inline constexpr int kBatchWrites = 200;
 inline constexpr qsizetype kBatchEntries = 2000;
+// How many waiting measurement checks go with them, in a transaction of their own.
+inline constexpr int kBatchChecks = 100;
 
-// Runs on the sender's thread once the server committed a batch, before the batch is marked sent
-// here; a problem it returns is taken as the commit's answer lost on the way, and the batch waits.
+// Runs on the sender's thread once the server committed a batch (the UUIDs of its writes, then
+// of its checks), before the batch is marked sent here; a problem it returns is taken as the
+// commit's answer lost on the way, and the batch waits.
 using AfterServerCommit = std::function<QString(const QStringList& writeUuids)>;
 
 // Keeps its own connections (one to the local file, one to the server) on its own thread. A

@@ -13,7 +13,9 @@
 
 #include "history_texts.h"
 #include "local_failure.h"
+#include "measurement_check_json.h"
 #include "private_files.h"
+#include "stored_check.h"
 
 namespace qlx::history {
 
@@ -24,6 +26,9 @@ const QString kLockSuffix = QStringLiteral(".lock");
 // Each line: the format's mark, the SHA-256 of the JSON, the JSON.
 const QByteArray kFormatFamily = QByteArrayLiteral("QLXP");
 const QByteArray kLineMark = kFormatFamily + '1';
+// A measurement check's line: its JSON as the history stores it. A version that knows only
+// writes keeps the journal for a later one rather than remove a line it cannot read.
+const QByteArray kCheckLineMark = kFormatFamily + '2';
 // An append waits this long for a program taking the journal in; a write is worth the wait.
 constexpr std::chrono::seconds kAppendLockWait{30};
 
@@ -56,7 +61,8 @@ QJsonObject writeJson(const StoredWrite& write) {
                           {QStringLiteral("before"), textsJson(f.before)},
                           {QStringLiteral("sent"), textsJson(f.sent)},
                           {QStringLiteral("acknowledged"), f.acknowledged},
-                          {QStringLiteral("verified"), f.verified}};
+                          {QStringLiteral("verified"), f.verified},
+                          {QStringLiteral("notSent"), f.notSent}};
         if (f.readBack) {
             field.insert(QStringLiteral("readBack"), textsJson(*f.readBack));
         }
@@ -73,6 +79,7 @@ QJsonObject writeJson(const StoredWrite& write) {
             {QStringLiteral("firmwareVersion"), r.board.firmwareVersion},
             {QStringLiteral("profileName"), r.profileName},
             {QStringLiteral("profileSha256"), r.profileSha256},
+            {QStringLiteral("checkUuid"), r.checkUuid},
             {QStringLiteral("asFound"), configurationJson(r.asFound)},
             {QStringLiteral("asLeft"), configurationJson(r.asLeft)},
             {QStringLiteral("fields"), fields}};
@@ -93,6 +100,7 @@ StoredWrite writeOfJson(const QJsonObject& json) {
                json.value(QStringLiteral("firmwareVersion")).toString()};
     r.profileName = json.value(QStringLiteral("profileName")).toString();
     r.profileSha256 = json.value(QStringLiteral("profileSha256")).toString();
+    r.checkUuid = json.value(QStringLiteral("checkUuid")).toString();
     r.asFound = configurationFromJson(json.value(QStringLiteral("asFound")).toObject());
     r.asLeft = configurationFromJson(json.value(QStringLiteral("asLeft")).toObject());
     const QJsonArray fields = json.value(QStringLiteral("fields")).toArray();
@@ -112,6 +120,7 @@ StoredWrite writeOfJson(const QJsonObject& json) {
             f.readBack = textsOf(field.value(QStringLiteral("readBack")));
         }
         f.verified = field.value(QStringLiteral("verified")).toBool();
+        f.notSent = field.value(QStringLiteral("notSent")).toBool();
         write.entryUuids << field.value(QStringLiteral("uuid")).toString();
         r.fields.append(f);
     }
@@ -122,15 +131,20 @@ QByteArray checksum(const QByteArray& json) {
     return QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray lineOf(const StoredWrite& write) {
-    const QByteArray json = QJsonDocument(writeJson(write)).toJson(QJsonDocument::Compact);
-    return kLineMark + ' ' + checksum(json) + ' ' + json + '\n';
+QByteArray lineOf(const QByteArray& mark, const QByteArray& json) {
+    return mark + ' ' + checksum(json) + ' ' + json + '\n';
 }
 
-// The write a whole line holds; nullopt for a torn or damaged line.
-std::optional<StoredWrite> writeOfLine(const QByteArray& line) {
+QByteArray lineOf(const StoredWrite& write) {
+    return lineOf(kLineMark, QJsonDocument(writeJson(write)).toJson(QJsonDocument::Compact));
+}
+
+QByteArray lineOf(const StoredCheck& check) { return lineOf(kCheckLineMark, check.json.toUtf8()); }
+
+// The object a whole line of `mark` holds; nullopt for a torn or damaged line, or another mark.
+std::optional<QJsonObject> objectOfLine(const QByteArray& line, const QByteArray& mark) {
     const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() < 3 || parts.at(0) != kLineMark) {
+    if (parts.size() < 3 || parts.at(0) != mark) {
         return std::nullopt;
     }
     const QByteArray json = line.mid(parts.at(0).size() + parts.at(1).size() + 2);
@@ -141,8 +155,35 @@ std::optional<StoredWrite> writeOfLine(const QByteArray& line) {
     if (!document.isObject()) {
         return std::nullopt;
     }
-    StoredWrite write = writeOfJson(document.object());
+    return document.object();
+}
+
+// The write a whole line holds; nullopt for a torn or damaged line.
+std::optional<StoredWrite> writeOfLine(const QByteArray& line) {
+    const std::optional<QJsonObject> object = objectOfLine(line, kLineMark);
+    if (!object) {
+        return std::nullopt;
+    }
+    StoredWrite write = writeOfJson(*object);
     return write.uuid.isEmpty() ? std::nullopt : std::optional<StoredWrite>(write);
+}
+
+// The check a whole line holds, its JSON as it was kept; nullopt for a torn or damaged line.
+std::optional<StoredCheck> checkOfLine(const QByteArray& line) {
+    const std::optional<QJsonObject> object = objectOfLine(line, kCheckLineMark);
+    if (!object) {
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<MeasurementCheck> check = checkFromJson(*object, error);
+    if (!check || check->uuid.isEmpty()) {
+        return std::nullopt;
+    }
+    StoredCheck stored;
+    stored.check = *check;
+    stored.simulated = check->simulatedBoard;
+    stored.json = QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact));
+    return stored;
 }
 
 }  // namespace
@@ -151,7 +192,11 @@ PendingWrites::PendingWrites(const QString& databasePath) : path_(databasePath +
 
 bool PendingWrites::waiting() const { return QFileInfo::exists(path_); }
 
-QString PendingWrites::append(const StoredWrite& write) {
+QString PendingWrites::append(const StoredWrite& write) { return appendLine(lineOf(write)); }
+
+QString PendingWrites::append(const StoredCheck& check) { return appendLine(lineOf(check)); }
+
+QString PendingWrites::appendLine(const QByteArray& line) {
     const QString shown = QDir::toNativeSeparators(path_);
     const auto failed = [&shown, this](const QString& detail) {
         return QStringLiteral("não foi possível guardá-la em %1: %2")
@@ -173,7 +218,7 @@ QString PendingWrites::append(const StoredWrite& write) {
     }
     tightenPrivateFile(path_);
     // A line torn by a crash is closed first, so this one stays whole on a line of its own.
-    QByteArray bytes = lineOf(write);
+    QByteArray bytes = line;
     if (file.size() > 0 && file.seek(file.size() - 1) && file.read(1) != "\n") {
         bytes.prepend('\n');
     }
@@ -209,15 +254,21 @@ QString PendingWrites::takeInto(HistoryDatabase& local) {
     lines.removeLast();  // what follows the last newline: empty, or a torn line
     bool laterFormat = false;
     for (const QByteArray& line : lines) {
-        const std::optional<StoredWrite> write = writeOfLine(line);
-        if (!write) {
+        QString problem;
+        if (const std::optional<StoredWrite> write = writeOfLine(line)) {
+            problem = local.store(*write);
+        } else if (const std::optional<StoredCheck> check = checkOfLine(line)) {
+            problem = local.storeChecks({*check});
+        } else {
             // Torn by a crash in the middle of an append, or written by a later version, which
-            // will take it in itself.
+            // will take it in itself: a format of the family this one does not know, or a whole
+            // check this one cannot read.
             laterFormat = laterFormat ||
-                          (line.startsWith(kFormatFamily) && !line.startsWith(kLineMark + ' '));
+                          (line.startsWith(kFormatFamily) && !line.startsWith(kLineMark + ' ') &&
+                           !line.startsWith(kCheckLineMark + ' ')) ||
+                          objectOfLine(line, kCheckLineMark).has_value();
             continue;
         }
-        QString problem = local.store(*write);
         if (!problem.isEmpty()) {
             return problem;  // the journal stays; what went in is left out by UUID next time
         }

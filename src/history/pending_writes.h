@@ -9,10 +9,10 @@
 
 namespace qlx::history {
 
-// "<database>.pendentes": one self-checking line per write, appended and synced; a torn last
-// line (a crash in the middle of an append) is ignored. Appending and taking in are serialised
-// between processes by a lock file beside it, so a line appended while another program takes
-// the journal in is never removed unread.
+// "<database>.pendentes": one self-checking line per write or measurement check, appended and
+// synced; a torn last line (a crash in the middle of an append) is ignored. Appending and taking in
+// are serialised between processes by a lock file beside it, so a line appended while another
+// program takes the journal in is never removed unread.
 class PendingWrites {
   public:
     explicit PendingWrites(const QString& databasePath);
@@ -23,6 +23,8 @@ class PendingWrites {
     // Appends `write` (with its UUIDs) and syncs it. Empty when it is on the disk; otherwise
     // why not, in Portuguese.
     QString append(const StoredWrite& write);
+    // Appends a measurement check the same way.
+    QString append(const StoredCheck& check);
 
     // Stores the waiting writes into `local` (open on the database) in the order they came,
     // then removes the journal. A write taken in before is left out by its UUID. Empty when
@@ -30,6 +32,8 @@ class PendingWrites {
     QString takeInto(HistoryDatabase& local);
 
   private:
+    QString appendLine(const QByteArray& line);
+
     QString path_;
 };
 

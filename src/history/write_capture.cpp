@@ -90,6 +90,7 @@ RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
         return {};  // nothing reached the board
     }
     stampWrite(record, source.tool);
+    record.checkUuid = source.checkUuid;
     return recorder->record(record);
 }
 

@@ -12,6 +12,9 @@ namespace qlx::history {
 struct WriteSource {
     QString tool;
     ProfileOrigin profile;
+    // The measurement check an offset correction came from (WriteRecord::checkUuid); empty for
+    // any other write.
+    QString checkUuid = {};
 };
 
 // The write `outcome` tells of, to the board that reported `identity`: every field planned, one

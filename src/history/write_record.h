@@ -55,6 +55,8 @@ struct WriteRecord {
     QList<FieldWrite> fields;  // one per field planned, in sending order
     QString profileName;       // empty unless a profile was applied
     QString profileSha256;
+    // The measurement check an offset correction came from; empty for any other write.
+    QString checkUuid;
 };
 
 // The station, the user, the tool and its version of this process, and the time now.

@@ -30,6 +30,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/ask_scenarios.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/bench_scenarios.sh"
 # shellcheck source=cancel_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/cancel_scenarios.sh"
+# shellcheck source=chart_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/chart_scenarios.sh"
 # shellcheck source=check_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
@@ -796,6 +798,7 @@ run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 # last: before the keyboard pass, whose recording would meet the other boards.
 run_scenario bench_mode_over_two_boards
 run_scenario bench_mode_releases_a_silent_board
+run_scenario chart_readout_at_an_out_of_range_sample
 run_scenario keyboard_reaches_and_changes_every_control
 # Last: it ends the program.
 run_scenario closing_question_saves_through_the_dialog

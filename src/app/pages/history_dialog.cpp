@@ -14,6 +14,7 @@
 #include "csv_export.h"
 #include "display_text.h"
 #include "history_export.h"
+#include "history_page.h"
 #include "history_rows.h"
 #include "history_texts.h"
 #include "save_record.h"
@@ -88,6 +89,8 @@ HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
 void HistoryDialog::reload() {
     ++generation_;
     writes_.clear();
+    checksShown_ = 0;
+    checksFrom_ = QDateTime();
     table_->setRowCount(0);
     more_ = false;
     problem_.clear();
@@ -115,6 +118,7 @@ void HistoryDialog::loadPage() {
     HistoryPageRequest request;
     request.serialNumber = serialNumber_;
     request.olderThan = writes_.isEmpty() ? QString() : writes_.last().uuid;
+    request.checksBefore = checksFrom_;
     request.sendsToServer = history_.sendsToServer();
     request.simulated = history_.simulatedBoard();
     loading_ = true;
@@ -131,31 +135,41 @@ void HistoryDialog::showPage(HistoryPage page) {
     loading_ = false;
     problem_ = page.problem;
     more_ = page.more && problem_.isEmpty();
-    const bool first = writes_.isEmpty();
+    const bool first = writes_.isEmpty() && checksShown_ == 0;
     const auto from = static_cast<int>(writes_.size());
     writes_.append(page.writes);
-    int row = table_->rowCount();
+    checksShown_ += page.checks.size();
+    if (page.checksFrom.isValid()) {
+        checksFrom_ = page.checksFrom;
+    }
+    // The page's checks among its writes, newest first.
+    qsizetype nextCheck = 0;
+    const auto addChecksFrom = [this, &page, &nextCheck](const QDateTime& notBefore) {
+        for (; nextCheck < page.checks.size(); ++nextCheck) {
+            const CheckRow& c = page.checks.at(nextCheck);
+            if (notBefore.isValid() && c.started < notBefore) {
+                return;
+            }
+            addRow({history::shownTime(c.started), QStringLiteral("Verificação: ") + c.stage,
+                    QString(), c.points, c.verdict, c.station, c.operatorName, c.toolVersion},
+                   -1);
+        }
+    };
     for (int w = from; w < writes_.size(); ++w) {
         const history::WriteRecord& r = writes_.at(w).record;
-        table_->setRowCount(row + static_cast<int>(r.fields.size()));
+        addChecksFrom(r.time);
+        const QString correction =
+            r.checkUuid.isEmpty()
+                ? QString()
+                : QStringLiteral("Correção de offset da verificação %1").arg(r.checkUuid);
         for (const history::FieldWrite& field : r.fields) {
-            const QStringList cells{history::shownTime(r.time),
-                                    history::fieldName(field.field),
-                                    field.before.shown,
-                                    field.sent.shown,
-                                    history::verdictText(field),
-                                    r.station,
-                                    r.user,
-                                    r.tool + QLatin1Char(' ') + r.toolVersion};
-            for (int column = 0; column < cells.size(); ++column) {
-                // One line per cell, whatever a board's name or a host name holds.
-                auto* item = new QTableWidgetItem(displayText(cells.at(column)));
-                item->setData(kWriteRole, w);
-                table_->setItem(row, column, item);
-            }
-            ++row;
+            addRow({history::shownTime(r.time), history::fieldName(field.field), field.before.shown,
+                    field.sent.shown, history::verdictText(field), r.station, r.user,
+                    r.tool + QLatin1Char(' ') + r.toolVersion},
+                   w, correction);
         }
     }
+    addChecksFrom(QDateTime());
     if (first) {
         table_->resizeColumnsToContents();  // once: the columns stay put while the user scrolls
     }
@@ -163,6 +177,20 @@ void HistoryDialog::showPage(HistoryPage page) {
     updateButtons();
     table_->doItemsLayout();  // the scroll bar's range as it is with this page
     loadMoreNearTheEnd();     // a page that does not fill the table asks for the next
+}
+
+void HistoryDialog::addRow(const QStringList& cells, int write, const QString& toolTip) {
+    const int row = table_->rowCount();
+    table_->setRowCount(row + 1);
+    for (int column = 0; column < cells.size(); ++column) {
+        // One line per cell, whatever a board's name or a host name holds.
+        auto* item = new QTableWidgetItem(displayText(cells.at(column)));
+        item->setData(kWriteRole, write);
+        if (!toolTip.isEmpty()) {
+            item->setToolTip(toolTip);
+        }
+        table_->setItem(row, column, item);
+    }
 }
 
 void HistoryDialog::loadMoreNearTheEnd() {
@@ -181,6 +209,9 @@ void HistoryDialog::updateStatus() {
     QString status;
     if (!problem_.isEmpty()) {
         status = QStringLiteral("O histórico não pode ser lido: ") + problem_;
+    } else if (shown == 0 && checksShown_ > 0) {
+        status = checksShown_ == 1 ? QStringLiteral("1 verificação.")
+                                   : QStringLiteral("%1 verificações.").arg(checksShown_);
     } else if (shown == 0) {
         status = loading_ ? QStringLiteral("Carregando…")
                           : QStringLiteral("Nenhuma gravação desta placa no histórico.");
@@ -190,6 +221,10 @@ void HistoryDialog::updateStatus() {
                  (loading_ ? QStringLiteral("; carregando as mais antigas…")
                   : more_  ? QStringLiteral("; mais antigas ao rolar.")
                            : QStringLiteral("."));
+        if (checksShown_ > 0) {
+            status += checksShown_ == 1 ? QStringLiteral(" 1 verificação.")
+                                        : QStringLiteral(" %1 verificações.").arg(checksShown_);
+        }
     }
     if (history_.simulatedBoard()) {
         status += QStringLiteral(

@@ -9,7 +9,6 @@
 #include "app_services.h"
 #include "config_profile.h"
 #include "history.h"
-#include "history_page.h"
 #include "history_service.h"
 
 class QLabel;
@@ -17,6 +16,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace qlx::ui {
+
+struct HistoryPage;  // history_page.h
 
 class HistoryDialog : public QDialog {
     Q_OBJECT
@@ -43,6 +44,8 @@ class HistoryDialog : public QDialog {
     // Asks for the page after the writes shown.
     void loadPage();
     void showPage(HistoryPage page);
+    // Adds one table row of `cells`, its items pointing at write `write` (-1: a check's row).
+    void addRow(const QStringList& cells, int write, const QString& toolTip = {});
     // The next page, once the table is scrolled near its end.
     void loadMoreNearTheEnd();
     void updateStatus();
@@ -54,6 +57,8 @@ class HistoryDialog : public QDialog {
     QString serialNumber_;
     DialogPathChooser chooseCsvPath_;
     QList<history::StoredWrite> writes_;
+    qsizetype checksShown_ = 0;
+    QDateTime checksFrom_;  // where the checks shown end; invalid: none shown yet
     bool loading_ = false;
     bool more_ = false;
     QString problem_;

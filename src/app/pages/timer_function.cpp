@@ -242,16 +242,19 @@ void TimerFunction::drawFrame() {
     frame.xTo = static_cast<double>(std::max(newest, oldest + 1000));
     // A chart not yet laid out thins to the width it will have.
     const int columns = std::max(100, static_cast<int>(chart_->chart()->plotArea().width()));
+    ChartPoints thinned;
     if (state.chartWindow == ChartWindow::wholeRecording) {
         // A day's recording would cost a full thinning every tick; its envelope folds only
         // the new rows.
         ColumnEnvelope& envelope = paused_ ? frozenEnvelope_ : envelope_;
         envelope.update(rows, view.span, columns);
-        frame.points = envelope.points(retransmission);
+        thinned = envelope.points(retransmission);
     } else {
-        frame.points =
-            thinToColumns(rows, view.span, retransmission, frame.xFrom, frame.xTo, columns);
+        thinned = thinToColumns(rows, view.span, retransmission, frame.xFrom, frame.xTo, columns);
     }
+    frame.points = std::move(thinned.points);
+    frame.kinds = std::move(thinned.kinds);
+    frame.mixes = std::move(thinned.mixes);
     chart_->setFrame(frame);
 }
 

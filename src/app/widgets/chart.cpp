@@ -54,9 +54,9 @@ QFont boldLabelFont(int pixelSize = kLabelPixelSize) {
 
 }  // namespace
 
-// The longer windows' line: up to two points per pixel column, drawn as one polyline with a
-// column of fill under it per point, without the chart series' hit shapes and smoothing, so a
-// tick costs about what the 60 dots do.
+// The longer windows' line: two points per pixel column (up to four where error samples mix in),
+// drawn as one polyline with a column of fill under it per point, without the chart series' hit
+// shapes and smoothing, so a tick costs about what the 60 dots do.
 class ThinnedLineItem : public QGraphicsItem {
   public:
     void setGeometry(QPolygonF line, QList<QLineF> fill, const QRectF& bounds) {
@@ -373,6 +373,7 @@ PointedSample SignalChart::pointed(int index) const {
     const QPointF point = frame_.points.value(index);
     sample.value = point.y();
     sample.kind = frame_.kinds.value(index, SampleKind::reading);
+    sample.mix = frame_.mixes.value(index);
     if (frame_.timed) {
         sample.atMs = static_cast<qint64>(point.x());
     } else if (index < frame_.times.size()) {

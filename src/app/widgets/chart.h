@@ -31,6 +31,9 @@ struct ChartFrame {
     // What each point stands for (a reading when the list is shorter): an error sample's point
     // is only where it is drawn, and its read-out gives the word.
     QList<SampleKind> kinds;
+    // For the longer windows' thinned points: what each one's pixel column mixed (none when the
+    // list is shorter), which its read-out says instead of the point's own sample.
+    QList<ColumnMix> mixes;
     // For positions: each point's time, PlotSample::kNoTime when unknown.
     QList<qint64> times;
     double xFrom = 1.0;
