@@ -20,8 +20,10 @@
 #include "check_plan_form.h"
 #include "check_point_view.h"
 #include "check_result_view.h"
+#include "history_database.h"
 #include "history_location.h"
 #include "label_markup.h"
+#include "stored_check.h"
 #include "ui_shell_fixture.h"
 
 namespace qlx::ui::shell_testing {
@@ -258,6 +260,19 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
     ASSERT_TRUE(dialog->asLeft()->offsetAfter.has_value());
     EXPECT_NEAR(*dialog->asLeft()->offsetAfter, -0.8, 1e-6);
     EXPECT_EQ(dialog->asLeft()->plan.points, dialog->asFound()->plan.points);
+    // Both checks are in the history, and the correction's write names the check it came from.
+    history::HistoryDatabase db;
+    ASSERT_EQ(db.openLocal(historyPath()), QString());
+    QString problem;
+    const QList<history::StoredCheck> checks = db.checks({}, &problem);
+    ASSERT_EQ(checks.size(), 2) << problem.toStdString();
+    EXPECT_EQ(checks.at(0).check.uuid, dialog->asLeft()->uuid);
+    EXPECT_EQ(checks.at(1).check.uuid, dialog->asFound()->uuid);
+    EXPECT_EQ(checks.at(1).check.points.size(), 3);
+    const QList<history::StoredWrite> writes = db.writes({}, &problem);
+    ASSERT_EQ(writes.size(), 1) << problem.toStdString();
+    EXPECT_EQ(writes.at(0).uuid, dialog->asLeft()->correctionWriteUuid);
+    EXPECT_EQ(writes.at(0).record.checkUuid, dialog->asFound()->uuid);
     // What the board and the user gave is shown as text, never as markup.
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         EXPECT_FALSE(showsMarkup(label)) << label->text().toStdString();

@@ -100,22 +100,6 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
 
-// Records a write as the offset correction of the measurement check `checkUuid`.
-class CheckCorrectionRecorder : public history::WriteRecorder {
-  public:
-    CheckCorrectionRecorder(history::WriteRecorder* recorder, QString checkUuid)
-        : recorder_(recorder), checkUuid_(std::move(checkUuid)) {}
-    history::RecordResult record(const history::WriteRecord& write) override {
-        history::WriteRecord correction = write;
-        correction.checkUuid = checkUuid_;
-        return recorder_->record(correction);
-    }
-
-  private:
-    history::WriteRecorder* recorder_;
-    QString checkUuid_;
-};
-
 void showUnderline(QLineEdit* field, bool valid) {
     const QVariant shown = field->property("underlineValid");
     if (!shown.isValid() || shown.toBool() != valid) {
@@ -551,10 +535,8 @@ void MenuParteIndicacao::startSend() {
         [this, plan, profile, checkUuid](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
             showWriteOutcome(outcome);
-            CheckCorrectionRecorder correction(history_, checkUuid);
             const history::RecordResult recorded = history::recordWrite(
-                checkUuid.isEmpty() || history_ == nullptr ? history_ : &correction,
-                {QStringLiteral("qlx4200-toolkit"), profile}, outcome,
+                history_, {QStringLiteral("qlx4200-toolkit"), profile, checkUuid}, outcome,
                 state::boardIdentity(deviceState()));
             if (!recorded.kept && !recorded.problem.isEmpty()) {
                 showNotice(history::notKeptWarning(recorded));
