@@ -2,6 +2,7 @@
 #include "check_dialog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -256,7 +257,13 @@ void CheckDialog::finishRun() {
     QString notice;
     if (setup_.history != nullptr) {
         const history::RecordResult recorded = setup_.history->history().recordCheck(check);
-        if (!recorded.kept) {
+        if (!recorded.pendingPath.isEmpty()) {
+            notice = QStringLiteral(
+                         "ATENÇÃO: esta verificação não entrou no histórico agora "
+                         "(%1); guardada em %2 e será incluída na próxima abertura "
+                         "do histórico")
+                         .arg(recorded.problem, QDir::toNativeSeparators(recorded.pendingPath));
+        } else if (!recorded.kept) {
             notice = QStringLiteral("ATENÇÃO: esta verificação NÃO está no histórico (%1)")
                          .arg(recorded.problem);
         }
