@@ -291,7 +291,7 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
 }
 
 // A reference past its due date is refused until the user ticks the confirmation; the check
-// then says it used it expired.
+// then says it used it expired. The point takes the output read on a meter.
 TEST_F(CheckWindowTest, ExpiredReferenceIsRefusedWithoutConfirmation) {
     HomePage* home = startWithCalibrator();
     ASSERT_NE(home, nullptr);
@@ -313,8 +313,24 @@ TEST_F(CheckWindowTest, ExpiredReferenceIsRefusedWithoutConfirmation) {
     EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("checkUseExpired"))->isChecked());
     key(Qt::Key_Return);
     ASSERT_EQ(pages->currentWidget(), dialog->pointView());
-    recordEveryPoint(dialog, 1);
+    // The output read on a meter, typed in the field that has the keyboard: text that is no
+    // number keeps the point; a number goes into the table beside the ideal output.
+    pollUntilRecordable(dialog);
+    ASSERT_EQ(focusedName(), QStringLiteral("checkMeterField"));
+    retype(QStringLiteral("doze"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(pages->currentWidget(), dialog->pointView());
+    EXPECT_FALSE(textOf(dialog->pointView(), "checkMeterProblem").isEmpty());
+    retype(QStringLiteral("12,1"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(pages->currentWidget(), dialog->resultView());
+    QTableWidget* table = dialog->resultView()->table();
+    ASSERT_EQ(table->columnCount(), 8);
+    EXPECT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("Saída medida"));
+    EXPECT_EQ(column(table, 4), QStringList{"12.000"});  // 50 % of 4 to 20 mA
+    EXPECT_EQ(column(table, 5), QStringList{"12.100"});
     ASSERT_TRUE(dialog->asFound().has_value());
+    EXPECT_EQ(dialog->asFound()->points.at(0).measuredOutput, std::optional<double>(12.1));
     EXPECT_TRUE(dialog->asFound()->reference.usedExpired);
     EXPECT_EQ(dialog->asFound()->reference.calibrationDue, QDate(2020, 1, 31));
 }
