@@ -345,8 +345,8 @@ void CheckDialog::saveCertificate() {
                 return;
             }
             const QString path = report::pdfPathFor(chosen);
-            const QString problem =
-                writeCheckCertificate(CheckCertificate{self->asFound_, self->asLeft_}, path);
+            const QString problem = report::writeCheckCertificate(
+                report::CheckCertificate{self->asFound_, self->asLeft_}, path);
             self->resultView_->showNotice(
                 problem.isEmpty() ? QStringLiteral("Certificado gravado em ") + path
                                   : QStringLiteral("O certificado não foi gravado: ") + problem);
