@@ -1002,8 +1002,8 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
         EXPECT_FALSE(text.contains(QStringLiteral("alterado desde"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(
             "A placa tem agora a configuração deixada pela última gravação registrada.")));
-        EXPECT_TRUE(text.contains(
-            QStringLiteral("Aprovada: os 1 campos enviados foram conferidos lendo a placa")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Aprovada: o campo enviado foi conferido lendo a placa")))
             << text.toStdString();
     }
 

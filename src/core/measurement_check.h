@@ -118,7 +118,8 @@ struct MeasurementCheck {
     bool simulatedBoard = false;
     CheckPlan plan;
     ReferenceInstrument reference;
-    QString operatorName;
+    QString operatorName;  // as typed at the bench; the computer's user when none was
+    QString workOrder;     // empty when not given
     QString station;
     QString toolVersion;
     QDateTime started;  // UTC

@@ -57,6 +57,11 @@ struct WriteRecord {
     QString profileSha256;
     // The measurement check an offset correction came from; empty for any other write.
     QString checkUuid;
+    // Who wrote, for which work order and why, as typed (or scanned) at the bench; empty when
+    // not given, and read back as "não informado".
+    QString operatorName;
+    QString workOrder;
+    QString reason;
 };
 
 // The station, the user, the tool and its version of this process, and the time now.
