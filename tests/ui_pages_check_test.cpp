@@ -184,8 +184,9 @@ class CheckWindowTest : public ShellTest {
 };
 
 // A board reading 0.8 high everywhere fails as found; the correction (-0.8) goes through the
-// configuration's verified save, the same plan runs as left and passes. Enter does nothing
-// before the point is stable, and the next check starts from the plan used.
+// configuration's verified save, the same plan runs as left and passes, and the certificate
+// holding both is saved. Enter does nothing before the point is stable, and the next check
+// starts from the plan used.
 TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLeft) {
     boardError = 0.8;
     HomePage* home = startWithCalibrator();
@@ -260,6 +261,23 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
     ASSERT_TRUE(dialog->asLeft()->offsetAfter.has_value());
     EXPECT_NEAR(*dialog->asLeft()->offsetAfter, -0.8, 1e-6);
     EXPECT_EQ(dialog->asLeft()->plan.points, dialog->asFound()->plan.points);
+    // "Salvar certificado…", which has the keyboard, proposes the certificate's name and writes
+    // both checks where the user chose.
+    ASSERT_EQ(focused(), dialog->resultView()->certificateButton());
+    key(Qt::Key_Return);
+    ASSERT_EQ(pendingReports.size(), 1U);
+    EXPECT_TRUE(proposedSaves.back().proposedName.startsWith("Certificado_KV420012345678_"))
+        << proposedSaves.back().proposedName.toStdString();
+    EXPECT_EQ(proposedSaves.back().extension, QStringLiteral("pdf"));
+    const QString certificate = dataFolder.filePath(QStringLiteral("certificado"));
+    pendingReports.back()(certificate);
+    QFile written(certificate + QStringLiteral(".pdf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly))
+        << textOf(dialog->resultView(), "checkResultNotice").toStdString();
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    EXPECT_EQ(textOf(dialog->resultView(), "checkResultNotice"),
+              QStringLiteral("Certificado gravado em ") + written.fileName());
+
     // Both checks are in the history, and the correction's write names the check it came from.
     history::HistoryDatabase db;
     ASSERT_EQ(db.openLocal(historyPath()), QString());
