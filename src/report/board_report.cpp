@@ -97,7 +97,7 @@ BoardReport reportOfBoard(const ConfigRead& read, history::History* history, con
     report.board = {serialNumber, read.identity.at(fieldIndex(IdentityField::hardwareVersion)),
                     read.identity.at(fieldIndex(IdentityField::firmwareVersion))};
     // As the board holds them: a real by the single its 8 digits carry, not rounded.
-    report.current = history::configurationTexts(read.held);
+    report.current = history::heldConfigurationTexts(read.held, read.values);
     report.boardName = report.current->at(fieldIndex(BoardField::name)).shown;
     return report;
 }

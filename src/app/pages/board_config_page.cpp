@@ -545,8 +545,12 @@ void MenuParteIndicacao::onSavePressed() {
         }
         self->confirmingOnDuty_ = false;
         if (!proceed) {
-            self->profilePlan_.reset();  // cancelled: nothing is sent
-            emit self->saveSettled();    // and whoever waits for this save hears it is over
+            // Cancelled: nothing is sent, and whoever waits for this save hears it is over.
+            self->profilePlan_.reset();
+            if (!std::exchange(self->correctionCheckUuid_, {}).isEmpty()) {
+                emit self->offsetCorrectionSettled(false, {});
+            }
+            emit self->saveSettled();
             return;
         }
         self->beginSave();
@@ -557,6 +561,7 @@ void MenuParteIndicacao::beginSave() {
     // The board may have gone, or a recording started, while the question was open.
     if (saveBlocked()) {
         profilePlan_.reset();
+        correctionCheckUuid_.clear();
         return;
     }
     notice_->hide();
@@ -576,15 +581,18 @@ void MenuParteIndicacao::startSend() {
     // there, and what the board holds is taken over here.
     const ConfigSendPlan plan =
         profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
-    history::WriteSource source{QStringLiteral("qlx4200-toolkit"),
-                                std::exchange(savedProfile_, {})};
+    // The profile the edits came from names this save in the history, and no later one; an
+    // offset correction is named by its check instead, and leaves the profile to the next save.
+    const QString checkUuid = std::exchange(correctionCheckUuid_, {});
+    history::WriteSource source{
+        QStringLiteral("qlx4200-toolkit"),
+        checkUuid.isEmpty() ? std::exchange(savedProfile_, {}) : ProfileOrigin{}, checkUuid};
     if (currentOnDuty_) {
         const OnDuty onDuty = currentOnDuty_();
         source.operatorName = onDuty.operatorName;
         source.workOrder = onDuty.workOrder;
     }
     source.reason = reason();
-    // The profile the edits came from names this save in the history, and no later one.
     link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
         [this, plan, source](const ConfigSaveReplies& replies) {
@@ -603,6 +611,10 @@ void MenuParteIndicacao::startSend() {
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
+            if (!source.checkUuid.isEmpty()) {
+                emit offsetCorrectionSettled(outcome.verified(),
+                                             recorded.kept ? recorded.writeUuid : QString());
+            }
             emit saveSettled();
         });
 }
@@ -691,5 +703,34 @@ void MenuParteIndicacao::proposeReason(const QString& reason) {
 }
 
 QString MenuParteIndicacao::reason() const { return reasonField_->text().trimmed(); }
+
+bool MenuParteIndicacao::saveOffsetCorrection(double offset, const QString& checkUuid) {
+    DeviceState& state = deviceState();
+    if (state.registroEmAndamento.value() || envioEmAndamento_ || readingBoard_) {
+        return false;
+    }
+    const FieldValues held = state::heldBoardConfiguration(state);
+    if (!valuesDiffer(FieldValue{offset}, held[BoardField::offset])) {
+        return false;  // nothing to write
+    }
+    state.offsetEditado = offset;
+    state.offsetValido = validateFloat(shortestRealText(offset), TextFieldOptions::offset);
+    if (!state.offsetValido) {
+        return false;
+    }
+    offsetField_->setText(shortestRealText(offset));
+    clearSaveTrouble(BoardField::offset);
+    ConfigSendPlan plan;
+    plan.of(BoardField::offset) = FieldValue{offset};
+    profilePlan_ = plan;
+    correctionCheckUuid_ = checkUuid;
+    onSavePressed();
+    // Asking who is on duty first counts as started: the answer sends it, or forgets its check.
+    const bool started = envioEmAndamento_ || confirmingOnDuty_;
+    if (!started) {
+        correctionCheckUuid_.clear();
+    }
+    return started;
+}
 
 }  // namespace qlx::ui
