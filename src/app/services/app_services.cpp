@@ -49,6 +49,11 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->chooseReportPath = config.chooseReportPath
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
+    services->chooseSummaryPath = config.chooseSummaryPath
+                                      ? config.chooseSummaryPath
+                                      : DialogPathChooser(fileDialogPathChooserFor);
+    services->chooseFolder =
+        config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
     services->applyCheckInput = config.applyCheckInput;
     return services;
