@@ -49,9 +49,9 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->chooseReportPath = config.chooseReportPath
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
-    services->chooseSummaryPath = config.chooseSummaryPath
-                                      ? config.chooseSummaryPath
-                                      : DialogPathChooser(fileDialogPathChooserFor);
+    // Like the history's export, whose chooser stands in when none of its own is given.
+    services->chooseSummaryPath =
+        config.chooseSummaryPath ? config.chooseSummaryPath : services->chooseExportPath;
     services->chooseFolder =
         config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);

@@ -85,7 +85,7 @@ struct AppConfig {
     // choosePath for the export, and the save-file dialog.
     DialogPathChooser chooseExportPath;
     DialogPathChooser chooseReportPath;
-    // The shift summary's save when bench mode has no report folder; empty: the save-file dialog.
+    // The shift summary's save when bench mode has no report folder; empty: chooseExportPath's.
     DialogPathChooser chooseSummaryPath;
     // Moves the simulated calibrator's input to a value in the indication's unit (a NaN takes it
     // away); empty unless the board is the demo's. Safe from any thread.

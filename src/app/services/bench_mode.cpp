@@ -125,9 +125,10 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                     // The page shows what the board now holds.
                     state::takeBoardValuesAsEdited(deviceState());
                 }
-                // A bench that also runs a measurement check writes the report (its
-                // certificate) only once the check passed: that step goes here, before it.
-                if (result.verified() && !reportFolder_.isEmpty()) {
+                // Every board read back gets its report, which says whether it verified. A
+                // bench that also runs a measurement check writes the report (its
+                // certificate) once the check is over: that step goes here, before it.
+                if (!reportFolder_.isEmpty() && replies.boardNow) {
                     const FreeNameSave saved = writeBoardReport(
                         reportFolder_, replies.boardNow.value_or(ConfigRead{}), serial, history);
                     result.reportPath = saved.path;

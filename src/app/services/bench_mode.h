@@ -47,9 +47,9 @@ struct BenchResult {
 // Applies the profile to each board it is handed, one at a time, behind whatever the link is
 // doing: only the fields that differ (none for a board that holds the profile already, which is
 // only verified), every field for a factory-fresh board, then the verifying read. Counts the
-// boards by their serial numbers and the connections since it started. With a report folder, a
-// verified board's report is written there (a board whose report could not be written is not
-// done, and counts as not verified).
+// boards by their serial numbers and the connections since it started. With a report folder,
+// each board's report is written there once it was read back (a board whose report could not be
+// written is not done, and counts as not verified).
 class BenchMode : public QObject {
     Q_OBJECT
   public:

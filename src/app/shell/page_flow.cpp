@@ -45,7 +45,7 @@ void PageFlow::setBenchBand(BenchBand* band) {
     benchBand_ = band;
     QObject::connect(band, &BenchBand::leaveRequested, this, &PageFlow::leaveBench);
     QObject::connect(band, &BenchBand::reportFolderRequested, this, &PageFlow::chooseReportFolder);
-    QObject::connect(band, &BenchBand::summaryRequested, this, [this] { saveShiftSummary(); });
+    QObject::connect(band, &BenchBand::summaryRequested, this, &PageFlow::saveShiftSummary);
 }
 
 InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
@@ -250,14 +250,17 @@ void PageFlow::askToStartBench() {
 }
 
 void PageFlow::leaveBench() {
-    if (bench_ == nullptr || bench_->running() || summarySaving_) {
+    if (bench_ == nullptr || bench_->running()) {
         return;
     }
-    if (bench_->results().isEmpty()) {
-        endBench();  // no board: nothing to sum up
-        return;
+    // Left at once; a session that configured boards is summed up after.
+    const bool anyBoard = !bench_->results().isEmpty();
+    const ShiftSummary summary = benchSummary(*bench_);
+    const QString folder = bench_->reportFolder();
+    endBench();
+    if (anyBoard) {
+        saveSummary(summary, folder, {});
     }
-    saveShiftSummary([this] { endBench(); });
 }
 
 void PageFlow::chooseReportFolder() {
@@ -278,12 +281,18 @@ void PageFlow::chooseReportFolder() {
                            });
 }
 
-void PageFlow::saveShiftSummary(std::function<void()> done) {
+void PageFlow::saveShiftSummary() {
+    if (bench_ != nullptr) {
+        saveSummary(benchSummary(*bench_), bench_->reportFolder(), {});
+    }
+}
+
+void PageFlow::saveSummary(const ShiftSummary& summary, const QString& folder,
+                           std::function<void()> done) {
     const AppServicesPtr services = services_.lock();
-    if (bench_ == nullptr || !services || summarySaving_) {
+    if (!services || summarySaving_) {
         return;
     }
-    const ShiftSummary summary = benchSummary(*bench_);
     const auto told = [this](const SummarySave& saved) {
         consoleLine(QStringLiteral("Bench band: ") + saved.text);
         if (bench_ != nullptr && benchBand_ != nullptr) {
@@ -292,8 +301,8 @@ void PageFlow::saveShiftSummary(std::function<void()> done) {
                 bench_->counts());
         }
     };
-    if (!bench_->reportFolder().isEmpty()) {
-        told(saveSummaryIntoFolder(bench_->reportFolder(), summary));
+    if (!folder.isEmpty()) {
+        told(saveSummaryIntoFolder(folder, summary));
         if (done) {
             done();
         }
@@ -321,23 +330,31 @@ void PageFlow::watchClose(QWidget* window) {
 }
 
 bool PageFlow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close && bench_ != nullptr &&
-        !bench_->running() && !bench_->results().isEmpty()) {
-        if (summarySaving_) {
-            event->ignore();
-            return true;
-        }
-        // The summary first; the window closes once it is saved or the dialog answered.
-        event->ignore();
-        saveShiftSummary([this] {
-            endBench();
-            if (!window_.isNull()) {
-                window_->close();
-            }
-        });
+    if (watched != window_ || event->type() != QEvent::Close) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (summarySaving_) {
+        event->ignore();  // the summary's dialog is open; the window closes once it is answered
         return true;
     }
-    return QObject::eventFilter(watched, event);
+    if (bench_ == nullptr || bench_->running() || bench_->results().isEmpty()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const ShiftSummary summary = benchSummary(*bench_);
+    const QString folder = bench_->reportFolder();
+    endBench();
+    if (!folder.isEmpty()) {
+        saveSummary(summary, folder, {});
+        return QObject::eventFilter(watched, event);
+    }
+    // The summary's dialog first; the window closes once it is answered.
+    event->ignore();
+    saveSummary(summary, folder, [this] {
+        if (!window_.isNull()) {
+            window_->close();
+        }
+    });
+    return true;
 }
 
 void PageFlow::endBench() {

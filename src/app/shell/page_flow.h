@@ -49,14 +49,14 @@ class PageFlow : public QObject {
     // False (and nothing changes) while a board's turn runs.
     bool startBench(const ConfigProfile& profile, bool withName);
     [[nodiscard]] BenchMode* benchMode() const { return bench_; }
-    // Back to the tool's normal use ("Sair do modo bancada"); not while a board's turn runs.
-    // A session that configured boards ends with its shift summary saved first.
+    // Back to the tool's normal use ("Sair do modo bancada"), at once; not while a board's turn
+    // runs. A session that configured boards then has its shift summary saved.
     void leaveBench();
-    // Closing `window` in bench mode saves the shift summary first, as leaving bench mode does.
+    // Closing `window` in bench mode leaves it and saves the shift summary, as leaving does.
     void watchClose(QWidget* window);
     // "Resumo do turno…": the summary saved into the report folder when one was chosen, else
-    // where one save dialog says; then `done`, whatever came of it.
-    void saveShiftSummary(std::function<void()> done = {});
+    // where one save dialog says.
+    void saveShiftSummary();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +86,10 @@ class PageFlow : public QObject {
     void chooseReportFolder();
     // Leaves bench mode without a summary.
     void endBench();
+    // `summary` saved into `folder` (none: through the summary's save dialog), said in the band
+    // while bench mode is on and in the console; then `done`, whatever came of it.
+    void saveSummary(const ShiftSummary& summary, const QString& folder,
+                     std::function<void()> done);
 
     // Where bench mode is before its first board.
     enum class BenchStart { toAsk, asked, accepted };
