@@ -86,12 +86,13 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
-    // The report's PDF writer, loaded for report alone, needs a GUI application. It starts
-    // before the history opens and ends after the history's last pass: once an application has
-    // ended, the process's open Qt SQL connections answer "database not open", and the sender's
-    // pass and the count of waiting entries fail with them.
+    // The report's PDF writer, loaded for report and write --report-dir alone, needs a GUI
+    // application. It starts before the history opens and ends after the history's last pass: once
+    // an application has ended, the process's open Qt SQL connections answer "database not open",
+    // and the sender's pass and the count of waiting entries fail with them.
     ReportApplication report;
-    if (invocation.command == Command::report) {
+    if (invocation.command == Command::report ||
+        (invocation.command == Command::write && invocation.has(QStringLiteral("report-dir")))) {
         report = startReportApplication(environment.reportModule);
     }
     // Only the commands that write or show the history open it.
