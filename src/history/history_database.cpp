@@ -17,6 +17,7 @@
 #include "local_failure.h"
 #include "measurement_check_json.h"
 #include "private_files.h"
+#include "server_error_text.h"
 #include "server_socket.h"
 #include "server_tls_options.h"
 #include "stored_check.h"
@@ -704,7 +705,7 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
     db.setConnectOptions(options + boundedSessionOptions(statementTimeout_));
     if (!db.open()) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
-            .arg(shownLocation_, lastError());
+            .arg(shownLocation_, serverErrorText(lastError()));
     }
     return prepareSchema();
 }
