@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -191,6 +192,25 @@ TEST_F(BenchReportsTest, EachBoardsReportAndTheSummaryGoIntoTheFolder) {
     EXPECT_TRUE(rows.contains(QStringLiteral("Reprovadas,1")));
     EXPECT_TRUE(rows.contains(QStringLiteral("Perfil,bancada.json")));
     EXPECT_TRUE(rows.contains(QStringLiteral("SHA-256 do perfil,5ha256")));
+
+    // The summary's page, read back with poppler's pdftotext.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QDir(reports.path()).filePath(summaryPdf.first()),
+                     QStringLiteral("-")});
+    if (!pdftotext.waitForStarted() || !pdftotext.waitForFinished(30000)) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << "CI=true and no pdftotext (poppler-utils)";
+        }
+        GTEST_SKIP() << "no pdftotext (poppler-utils)";
+    }
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    for (const QByteArray& serial : serials) {
+        EXPECT_TRUE(text.contains(QString::fromLatin1(serial))) << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("3 placas · 2 aprovadas · 1 reprovada")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SHA-256 do perfil: 5ha256"))) << text.toStdString();
 }
 
 // A report whose name is taken is written beside it under "(2)"; the other file stays as it was.
