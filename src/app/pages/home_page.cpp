@@ -384,11 +384,8 @@ void HomePage::saveReport() {
                 [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
                     history::History* history = &self->services_->history->history();
                     const QString tool = QStringLiteral("qlx4200-toolkit");
-                    // A board that no longer answers: what the history alone says of it.
-                    report::BoardReport content =
-                        read.answered ? report::reportOfBoard(read, history, tool)
-                                      : report::reportFromHistory(deviceState().numeroSerialPLACA,
-                                                                  history, tool);
+                    report::BoardReport content = report::reportOfBoardNow(
+                        read, deviceState().numeroSerialPLACA, history, tool);
                     content.operatorName = self->services_->operatorName;
                     content.workOrder = self->services_->workOrder;
                     const std::optional<SaveFailure> failure =
