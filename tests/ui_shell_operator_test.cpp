@@ -364,6 +364,11 @@ TEST_F(OperatorShellTest, BenchModeAsksWhoAfterItsProfileQuestionAndEscLeavesIt)
         EXPECT_EQ(deviceState().offsetPLACA, 1.25);
         EXPECT_EQ(shown<HomePage>()->appBar()->shownOnDuty(),
                   QStringLiteral("Operador: Ana · OS 4711"));
+        // The shift's summary names them beside the board's turn.
+        const QList<BoardResult>& results = app->pageFlow().benchMode()->results();
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().operatorName, QStringLiteral("Ana"));
+        EXPECT_EQ(results.first().workOrder, QStringLiteral("4711"));
     }
 }
 
