@@ -407,7 +407,7 @@ TEST(HistoryServerTest, EachOpenFindsTheServersSchemaReadyOrMakesMigratesOrRefus
          "UPDATE history_schema_version SET version = 1",
          ""},
         {"a newer schema", "UPDATE history_schema_version SET version = 99",
-         "esquema 99, mais novo que o 4"},
+         "esquema 99, mais novo que o 5"},
         {"no schema version", "DELETE FROM history_schema_version",
          "a versão do esquema do histórico não pode ser lida"},
         {"another program's tables of the same names",

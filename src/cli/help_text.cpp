@@ -205,6 +205,7 @@ saída de erro diz que ela não está no histórico.
 const char* const kHistory =
     R"text(Uso: qlx4200-cli history [--checks] [--serial S] [--since AAAA-MM-DD] [--json | --csv]
                         [--history URL]
+       qlx4200-cli history --verify [--history URL]
 
 Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
 campo enviado: hora (UTC), número de série, estação, usuário, ferramenta e versão, campo, valor
@@ -237,6 +238,10 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
                       --checks, a lista das verificações como guardadas
   --csv               CSV (UTF-8), uma linha por campo; com --checks, por verificação
   --history URL       o servidor PostgreSQL compartilhado
+  --verify            confere a cadeia das entradas (gravações e verificações) de cada
+                      estação, no arquivo local e, com um servidor configurado, no servidor:
+                      uma linha por origem, "íntegro" ou a primeira entrada alterada, faltando,
+                      fora de ordem ou inserida; sai com 0 se íntegro, 3 se não
 )text";
 
 const char* const kReport =
