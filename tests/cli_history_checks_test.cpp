@@ -63,8 +63,7 @@ TEST(CliHistoryChecksTest, HistoryChecksListsEachCheckAsTextCsvAndJson) {
         kSuccess)
         << output.toStdString();
     const QString line = QStringLiteral(
-        "%1  %2  %3  %4  %5 pontos aprovados  referência CAL-0042  operador: ana  OS: não "
-        "informado");
+        "%1  %2  %3  %4  %5 pontos aprovados  referência CAL-0042  operador: ana  OS: OS-2026-17");
     EXPECT_EQ(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               QStringList({line.arg(personTime(asLeft.started), QStringLiteral("KV420012345678"),
                                     QStringLiteral("Como deixada"), QStringLiteral("Aprovada"),
@@ -94,7 +93,7 @@ TEST(CliHistoryChecksTest, HistoryChecksListsEachCheckAsTextCsvAndJson) {
     EXPECT_EQ(rows.at(2),
               QStringLiteral("2026-03-02T09:30:15Z,2026-03-02T09:31:50Z,KV420012345678,Como "
                              "encontrada,Reprovada,0,3,\"'=Calibrador, \"\"de processo\"\"\","
-                             "CAL-0042,ana,bancada-1,1.2.3,%1,não,,")
+                             "CAL-0042,ana,bancada-1,1.2.3,%1,não,OS-2026-17,bancada")
                   .arg(asFound.uuid));
     EXPECT_EQ(rows.at(3), QString());
 

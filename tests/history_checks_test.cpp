@@ -158,11 +158,10 @@ TEST_F(HistoryChecksTest, ACheckAndItsCorrectionAreReadBackAsTheyWereFiled) {
     EXPECT_EQ(QJsonDocument::fromJson(streamed).array(), entries);
     const QList<QByteArray> rows = historyCsv({*write}, CsvLineEnd::lf).split('\n');
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows.at(0).endsWith(
-        ",Placa simulada,UUID da verificação,Operador,Ordem de serviço,Motivo"))
+    EXPECT_TRUE(
+        rows.at(0).endsWith(",Placa simulada,UUID da verificação,Operador,Ordem de serviço,Motivo"))
         << rows.at(0).data();
-    EXPECT_TRUE(rows.at(1).endsWith(",não," + asFound.uuid.toUtf8() + ",,,"))
-        << rows.at(1).data();
+    EXPECT_TRUE(rows.at(1).endsWith(",não," + asFound.uuid.toUtf8() + ",,,")) << rows.at(1).data();
 }
 
 // A file of the schema before the checks opens, gains their table and keeps every write as it was;

@@ -416,12 +416,14 @@ TEST(EntryChainTest, AWritesContentKeepsItsVersionedForm) {
     EXPECT_EQ(content,
               "{\"asFound\":" + emptyConfiguration + ",\"asLeft\":" + emptyConfiguration +
                   ",\"board\":{\"firmwareVersion\":\"F\",\"hardwareVersion\":\"H\","
-                  "\"serialNumber\":\"S\"},\"checkUuid\":\"c\",\"contentVersion\":1,\"fields\":[{\"acknowledged\":true,"
+                  "\"serialNumber\":\"S\"},\"checkUuid\":\"c\",\"contentVersion\":1,\"fields\":[{"
+                  "\"acknowledged\":true,"
                   "\"before\":{\"shown\":\"1\",\"wire\":\"1\"},\"field\":\"updateRate\","
                   "\"notSent\":false,\"readBack\":null,\"sent\":{\"shown\":\"2\",\"wire\":\"2\"},"
                   "\"verified\":false}],\"kind\":\"write\",\"operator\":\"Ana\","
                   "\"profileName\":\"\","
-                  "\"profileSha256\":\"\",\"reason\":\"r\",\"station\":\"B1\",\"time\":\"2026-03-02T09:30:15.007Z\","
+                  "\"profileSha256\":\"\",\"reason\":\"r\",\"station\":\"B1\",\"time\":\"2026-03-"
+                  "02T09:30:15.007Z\","
                   "\"tool\":\"t\",\"toolVersion\":\"1\",\"user\":\"u\",\"uuid\":\"w\","
                   "\"workOrder\":\"OS-1\"}");
 }

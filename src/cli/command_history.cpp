@@ -66,7 +66,8 @@ int verifyHistory(const CommandRun& run) {
                               const std::optional<history::ChainVerdict>& verdict,
                               const QString& problem) {
         if (!verdict) {
-            run.terminal.problem(QStringLiteral("%1 não pôde ser conferido: %2").arg(source, problem));
+            run.terminal.problem(
+                QStringLiteral("%1 não pôde ser conferido: %2").arg(source, problem));
             exitCode = worstOf(exitCode, kLinkFailure);
             return;
         }

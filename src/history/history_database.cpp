@@ -4,13 +4,13 @@
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
-#include <QHash>
 #include <algorithm>
 #include <numeric>
 
@@ -190,8 +190,7 @@ QStringList chainColumnStatements() {
                                   QStringLiteral("reason")}) {
         statements << text.arg(kWritesTable, column);
     }
-    for (const QString& column :
-         {QStringLiteral("operator_name"), QStringLiteral("work_order")}) {
+    for (const QString& column : {QStringLiteral("operator_name"), QStringLiteral("work_order")}) {
         statements << text.arg(kChecksTable, column);
     }
     for (const QString& table : {kWritesTable, kChecksTable}) {
@@ -610,6 +609,32 @@ QVariantList checkValues(const StoredCheck& stored) {
     set(CheckColumn::previousHash, text(stored.chain.previousHash));
     set(CheckColumn::entryHash, text(stored.chain.hash));
     return row;
+}
+
+// The columns a check's row copies from its JSON, and the JSON's keys they come from.
+constexpr std::array<std::pair<CheckColumn, const char*>, 8> kCopiedCheckColumns{{
+    {CheckColumn::serialNumber, "serialNumber"},
+    {CheckColumn::stage, "stage"},
+    {CheckColumn::verdict, "verdict"},
+    {CheckColumn::station, "station"},
+    {CheckColumn::osUser, "user"},
+    {CheckColumn::toolVersion, "toolVersion"},
+    {CheckColumn::operatorName, "operator"},
+    {CheckColumn::workOrder, "workOrder"},
+}};
+
+// A check's content in its station's chain: its JSON, and beside it ("copiedColumns") the
+// columns copied from it, so a copy changed apart from the JSON (what a query of the table
+// shows) changes the content as a changed JSON does. `copied` holds the columns' texts in
+// kCopiedCheckColumns' order.
+QByteArray checkEntryContent(const QString& json, const QStringList& copied) {
+    QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    QJsonObject columns;
+    for (qsizetype i = 0; i < qsizetype(kCopiedCheckColumns.size()); ++i) {
+        columns.insert(QLatin1String(kCopiedCheckColumns.at(i).second), copied.value(i));
+    }
+    object.insert(QStringLiteral("copiedColumns"), columns);
+    return canonicalCheckContent(object);
 }
 
 // The write's entry at `position`, in kEntryColumns' order.
@@ -1221,9 +1246,8 @@ QString HistoryDatabase::storeLocally(const QList<StoredWrite>& writes,
             continue;  // kept before, its place in the chain with it
         }
         StoredWrite chained = write;
-        problem =
-            linkToChain(db, write.record.station, write.uuid, QLatin1String(kWriteEntryKind),
-                        canonicalWriteContent(write.uuid, write.record), chained.chain);
+        problem = linkToChain(db, write.record.station, write.uuid, QLatin1String(kWriteEntryKind),
+                              canonicalWriteContent(write.uuid, write.record), chained.chain);
         QList<QVariantList> entryRows;
         for (qsizetype i = 0; i < write.record.fields.size(); ++i) {
             entryRows << entryValues(write, i);
@@ -1249,12 +1273,17 @@ QString HistoryDatabase::storeLocally(const QList<StoredWrite>& writes,
             continue;
         }
         StoredCheck chained = check;
-        problem = linkToChain(
-            db, check.check.station, check.check.uuid, QLatin1String(kCheckEntryKind),
-            canonicalCheckContent(QJsonDocument::fromJson(check.json.toUtf8()).object()),
-            chained.chain);
+        QVariantList row = checkValues(chained);
+        QStringList copied;
+        for (const auto& [column, key] : kCopiedCheckColumns) {
+            copied << row.at(columnIndex(column)).toString();
+        }
+        problem =
+            linkToChain(db, check.check.station, check.check.uuid, QLatin1String(kCheckEntryKind),
+                        checkEntryContent(check.json, copied), chained.chain);
         if (problem.isEmpty()) {
-            problem = insertRows(db, checksHead, kCheckColumns.size(), {checkValues(chained)});
+            row = checkValues(chained);
+            problem = insertRows(db, checksHead, kCheckColumns.size(), {row});
         }
         if (!problem.isEmpty()) {
             return fail(problem);
@@ -1275,28 +1304,34 @@ QString HistoryDatabase::chainEntries(QList<ChainEntry>& entries, QStringList* t
         return problem;
     }
     for (auto write = writes.crbegin(); write != writes.crend(); ++write) {
-        entries << ChainEntry{write->record.station,
-                              write->uuid,
-                              QLatin1String(kWriteEntryKind),
-                              canonicalWriteContent(write->uuid, write->record),
-                              write->chain.previousHash,
-                              write->chain.hash,
-                              write->chain.sequence};
+        entries << ChainEntry{
+            write->record.station,          write->uuid,
+            QLatin1String(kWriteEntryKind), canonicalWriteContent(write->uuid, write->record),
+            write->chain.previousHash,      write->chain.hash,
+            write->chain.sequence};
         if (times != nullptr) {
             *times << timeText(write->record.time);
         }
     }
+    QStringList copiedNames;
+    for (const auto& [column, key] : kCopiedCheckColumns) {
+        copiedNames << QLatin1String(kCheckColumns.at(columnIndex(column)).name);
+    }
     QtRows checks(QSqlDatabase::database(connectionName_, false),
                   QStringLiteral("SELECT uuid, station, check_json, chain_sequence, previous_hash, "
-                                 "entry_hash, started_at FROM %1 ORDER BY started_at, id")
-                      .arg(kChecksTable),
+                                 "entry_hash, started_at, %1 FROM %2 ORDER BY started_at, id")
+                      .arg(copiedNames.join(QStringLiteral(", ")), kChecksTable),
                   {});
+    constexpr int kFirstCopied = 7;
     while (checks.next()) {
+        QStringList copied;
+        for (int i = 0; i < copiedNames.size(); ++i) {
+            copied << checks.text(kFirstCopied + i);
+        }
         entries << ChainEntry{checks.text(1),
                               checks.text(0),
                               QLatin1String(kCheckEntryKind),
-                              canonicalCheckContent(
-                                  QJsonDocument::fromJson(checks.text(2).toUtf8()).object()),
+                              checkEntryContent(checks.text(2), copied),
                               checks.text(4),
                               checks.text(5),
                               checks.number(3)};
@@ -1328,10 +1363,10 @@ QString HistoryDatabase::chainUnchainedEntries() {
             nextEntry(previous != latest.cend() ? &*previous : nullptr, entry.station, entry.uuid,
                       entry.kind, entry.canonicalContent);
         QSqlQuery update(db);
-        update.prepare(QStringLiteral("UPDATE %1 SET chain_sequence = ?, previous_hash = ?, "
-                                      "entry_hash = ? WHERE uuid = ?")
-                           .arg(entry.kind == QLatin1String(kWriteEntryKind) ? kWritesTable
-                                                                             : kChecksTable));
+        update.prepare(
+            QStringLiteral("UPDATE %1 SET chain_sequence = ?, previous_hash = ?, "
+                           "entry_hash = ? WHERE uuid = ?")
+                .arg(entry.kind == QLatin1String(kWriteEntryKind) ? kWritesTable : kChecksTable));
         update.addBindValue(linked.sequence);
         update.addBindValue(linked.previousHash);
         update.addBindValue(linked.hash);
@@ -1344,9 +1379,9 @@ QString HistoryDatabase::chainUnchainedEntries() {
     return {};
 }
 
-QString HistoryDatabase::linkToChain(QSqlDatabase& db, const QString& station,
-                                     const QString& uuid, const QString& kind,
-                                     const QByteArray& content, ChainLink& link) {
+QString HistoryDatabase::linkToChain(QSqlDatabase& db, const QString& station, const QString& uuid,
+                                     const QString& kind, const QByteArray& content,
+                                     ChainLink& link) {
     QtRows latest(db,
                   QStringLiteral("SELECT chain_sequence, entry_hash FROM %1 WHERE station = ? "
                                  "AND chain_sequence > 0 UNION ALL SELECT chain_sequence, "
