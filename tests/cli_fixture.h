@@ -25,7 +25,8 @@ class CliTest : public ::testing::Test {
         Environment environment;
         environment.linkFor = [this](bool sim) {
             simAsked = sim;
-            return LinkSetup{backend, [this] {
+            return LinkSetup{backend,
+                             [this] {
                                  ++ticks;
                                  board->advanceSeconds(1.0);
                                  if (ticks == interruptAtTick) {
@@ -34,7 +35,8 @@ class CliTest : public ::testing::Test {
                                  if (onTick) {
                                      onTick(ticks);
                                  }
-                             }};
+                             },
+                             {}};
         };
         environment.replyTimeoutMs = kTestReplyTimeoutMs;
         environment.history = history;
@@ -52,6 +54,12 @@ class CliTest : public ::testing::Test {
         };
         environment.stopRequested = [this] { return interrupted; };
         environment.reportModule = reportModule;
+        environment.readLine = [this]() -> std::optional<QString> {
+            if (input.isEmpty()) {
+                return std::nullopt;
+            }
+            return input.takeFirst();
+        };
         int code = -1;
         console = consoleLinesOf([&] { code = runCli(arguments, environment, terminal); });
         return code;
@@ -105,6 +113,7 @@ class CliTest : public ::testing::Test {
     int waits = 0;
     std::chrono::steady_clock::duration waited{};
     HistorySetup history;  // no history unless a test sets its file
+    QStringList input;     // standard input's lines, taken one by one
     QString reportModule = QStringLiteral(QLX_REPORT_MODULE);  // report's drawing, as built
 };
 

@@ -954,7 +954,7 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
         << err.toStdString();
     const BoardConfig left = board->config();
     BoardConfig changed = left;
-    changed.offset = 7.0F;
+    changed.offset = -0.8F;  // no single holds it exactly: shown rounded, as the page does
     changed.rangeMaximum = 400.0F;
     board->setConfig(changed);
     const QString pdf = benchA.filePath(QStringLiteral("placa.pdf"));
@@ -970,7 +970,7 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
                         .match(text)
                         .hasMatch())
             << text.toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s+7.0"),
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Offset\\s+0.0\\s+5.0\\s+-0.8\\s*$"),
                                        QRegularExpression::MultilineOption)
                         .match(text)
                         .hasMatch())
@@ -981,7 +981,7 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
                         .hasMatch())
             << text.toStdString();
         for (const char* named :
-             {"Offset: alterado desde a última gravação registrada (deixado 5.0, lido agora 7.0)",
+             {"Offset: alterado desde a última gravação registrada (deixado 5.0, lido agora -0.8)",
               "Faixa máxima: alterado desde a última gravação registrada (deixado 100.0, lido "
               "agora 400.0)"}) {
             EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(named))) << named;
@@ -1002,8 +1002,8 @@ TEST_F(CliHistoryTest, TheReportComparesTheBoardReadNowWithWhatTheLastWriteLeft)
         EXPECT_FALSE(text.contains(QStringLiteral("alterado desde"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(
             "A placa tem agora a configuração deixada pela última gravação registrada.")));
-        EXPECT_TRUE(text.contains(
-            QStringLiteral("Aprovada: os 1 campos enviados foram conferidos lendo a placa")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Aprovada: o campo enviado foi conferido lendo a placa")))
             << text.toStdString();
     }
 

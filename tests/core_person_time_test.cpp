@@ -49,6 +49,11 @@ TEST(ProposedFileNameTest, NamesCarryTheSerialAndTheLocalDate) {
               QStringLiteral("Historico_KV420012345678_20260302.csv"));
     EXPECT_EQ(reportFileName(QStringLiteral("KV420012345678"), kLateUtc, saoPaulo),
               QStringLiteral("Relatorio_KV420012345678_20260302-234805.pdf"));
+    EXPECT_EQ(certificateFileName(QStringLiteral("KV420012345678"), kLateUtc, saoPaulo),
+              QStringLiteral("Certificado_KV420012345678_20260302-234805.pdf"));
+    EXPECT_EQ(certificateFileName(QStringLiteral("KV42/00"), kLateUtc),
+              QStringLiteral("Certificado_KV42_00_%1.pdf")
+                  .arg(kLateUtc.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
 
 // A serial number read from a board is outside text: it never leaves the folder or hides a part.

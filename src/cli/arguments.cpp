@@ -32,6 +32,23 @@ const QList<CommandOption>& optionsOf(Command command) {
         {"checks", false}, {"history", true}, {"verify", false}};
     static const QList<CommandOption> report{
         {"pdf", true}, {"port", true}, {"serial", true}, {"history", true}};
+    static const QList<CommandOption> check{{"port", true},
+                                            {"points", true},
+                                            {"tolerance", true},
+                                            {"samples", true},
+                                            {"stability-limit", true},
+                                            {"reference", true},
+                                            {"reference-id", true},
+                                            {"reference-due", true},
+                                            {"reference-uncertainty", true},
+                                            {"reference-expired-ok", false},
+                                            {"as-left", false},
+                                            {"correct", false},
+                                            {"json", false},
+                                            {"certificate", true},
+                                            {"apply-command", true},
+                                            {"applied-from", true},
+                                            {"history", true}};
     static const QList<CommandOption> none;
     switch (command) {
         case Command::list:
@@ -48,6 +65,8 @@ const QList<CommandOption>& optionsOf(Command command) {
             return history;
         case Command::report:
             return report;
+        case Command::check:
+            return check;
         case Command::none:
             break;
     }
@@ -55,8 +74,9 @@ const QList<CommandOption>& optionsOf(Command command) {
 }
 
 std::optional<Command> commandNamed(const QString& word) {
-    for (const Command command : {Command::list, Command::read, Command::write, Command::watch,
-                                  Command::wait, Command::history, Command::report}) {
+    for (const Command command :
+         {Command::list, Command::read, Command::write, Command::watch, Command::wait,
+          Command::history, Command::report, Command::check}) {
         if (word == commandName(command)) {
             return command;
         }
@@ -102,8 +122,8 @@ bool isDayText(const QString& text) {
 QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::none) {
         return QStringLiteral(
-            "nenhum comando dado; os comandos são list, read, write, watch, wait, history e "
-            "report");
+            "nenhum comando dado; os comandos são list, read, write, watch, wait, history, "
+            "report e check");
     }
     if (invocation.has(QStringLiteral("port")) && invocation.has(QStringLiteral("all"))) {
         return QStringLiteral("--port e --all não podem ser usados juntos");
@@ -171,6 +191,8 @@ QString commandName(Command command) {
             return QStringLiteral("history");
         case Command::report:
             return QStringLiteral("report");
+        case Command::check:
+            return QStringLiteral("check");
         case Command::none:
             break;
     }
@@ -239,7 +261,7 @@ ParsedArguments parseArguments(const QStringList& arguments) {
                     invocation.command = *command;
                 } else {
                     fail(QStringLiteral("comando desconhecido \"%1\"; os comandos são list, read, "
-                                        "write, watch, wait, history e report")
+                                        "write, watch, wait, history, report e check")
                              .arg(argument));
                 }
             } else {

@@ -8,7 +8,7 @@
 
 namespace qlx::cli {
 
-enum class Command { none, list, read, write, watch, wait, history, report };
+enum class Command { none, list, read, write, watch, wait, history, report, check };
 
 QString commandName(Command command);
 

@@ -46,4 +46,7 @@ int forEachBoard(SerialManagement& link, Terminal& terminal, const QStringList& 
                  bool keepImplausible, const ConnectedBoard& each,
                  const UnconnectedBoard& unconnected = {});
 
+// What the link says about a live-value request that failed, in words for the user.
+QString liveValueFailureText(CommandFailure failure);
+
 }  // namespace qlx::cli

@@ -57,6 +57,8 @@ int reportBoard(const CommandRun& run) {
     }
     run.terminal.line(QStringLiteral("%1: relatório da placa %2 gravado em %3")
                           .arg(source, content->board.serialNumber, path));
+    run.terminal.line(QStringLiteral("%1: última verificação: %2")
+                          .arg(source, report::latestCheckText(*content)));
     const QList<BoardField> changed = report::changedSinceLastWrite(*content);
     if (!changed.isEmpty()) {
         QStringList labels;

@@ -36,35 +36,6 @@ CsvTable takeNewRows() {
     return rows;
 }
 
-// What the link says about a live-value request that failed, in words for the user.
-QString commandFailureText(CommandFailure failure) {
-    switch (failure) {
-        case CommandFailure::noAnswer:
-            return QStringLiteral("a placa parou de responder");
-        case CommandFailure::shortReply:
-            return QStringLiteral(
-                "a placa enviou uma resposta incompleta ao pedido do valor atual");
-        case CommandFailure::unframed:
-            return QStringLiteral(
-                "a placa enviou uma resposta fora do formato ao pedido do valor "
-                "atual");
-        case CommandFailure::wrongEcho:
-            return QStringLiteral(
-                "a placa respondeu a outro comando em vez do pedido do valor "
-                "atual");
-        case CommandFailure::refused:
-            return QStringLiteral("a placa recusou o pedido do valor atual");
-        case CommandFailure::portError:
-            return QStringLiteral("a porta serial falhou ao ler a resposta da placa");
-        case CommandFailure::portGone:
-            return QStringLiteral("a placa foi desconectada");
-        case CommandFailure::notSent:
-        case CommandFailure::none:
-            break;
-    }
-    return QStringLiteral("o pedido do valor atual não pôde ser enviado");
-}
-
 // Where the rows go: the terminal (one line per sample, or the CSV text itself for "-") or a
 // file saved whole when the run ends.
 class SampleSink {
@@ -264,7 +235,7 @@ int watchBoard(const CommandRun& run) {
                     due = run.deadline.now();
                     continue;
                 }
-                run.terminal.problem(port + QStringLiteral(": ") + commandFailureText(failure));
+                run.terminal.problem(port + QStringLiteral(": ") + liveValueFailureText(failure));
                 code = kLinkFailure;
                 break;
             }

@@ -61,7 +61,7 @@ int writeBoard(const CommandRun& run, const QString& port, const WriteRequest& r
 
 int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                    const ConfigSendPlan& plan, const ProfileOrigin& profile,
-                   bool& catchingInterrupts) {
+                   bool& catchingInterrupts, const WriteFromCheck& fromCheck) {
     // From the first field on, Ctrl+C stops between fields, so what was done can be told;
     // before that it ends the program at once, with nothing sent.
     if (!catchingInterrupts && run.environment.catchInterrupts) {
@@ -79,9 +79,12 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
                                        [&] { return interrupted() || run.deadline.passed(); });
     }
     // In the history before the outcome is told; the write itself never waits for it.
-    const history::RecordResult recorded =
-        history::recordWrite(run.history, {QStringLiteral("qlx4200-cli"), profile}, outcome,
-                             state::boardIdentity(deviceState()));
+    const history::RecordResult recorded = history::recordWrite(
+        run.history, {QStringLiteral("qlx4200-cli"), profile, fromCheck.checkUuid}, outcome,
+        state::boardIdentity(deviceState()));
+    if (fromCheck.recorded != nullptr) {
+        *fromCheck.recorded = recorded;
+    }
     if (!recorded.kept && !recorded.problem.isEmpty()) {
         run.terminal.problem(port + QStringLiteral(": ") + history::notKeptWarning(recorded));
     }

@@ -21,7 +21,7 @@ struct CommandRun {
     Terminal& terminal;
     const Deadline& deadline;                   // --timeout; its ports and waits stop there
     history::History* history = nullptr;        // for the commands that write or show it
-    const ReportApplication* report = nullptr;  // report's drawing
+    const ReportApplication* report = nullptr;  // the drawing of report and check's certificate
 };
 
 // Each returns the exit code.
@@ -32,5 +32,6 @@ int watchBoard(const CommandRun& run);
 int waitForBoard(const CommandRun& run);
 int showHistory(const CommandRun& run);
 int reportBoard(const CommandRun& run);
+int checkBoard(const CommandRun& run);
 
 }  // namespace qlx::cli

@@ -8,11 +8,15 @@ namespace qlx::cli {
 
 LinkSetup simulatedLink() {
     auto board = std::make_shared<SimulatedBoard>();
-    return {makeSimulatedPortBackend(board), [board] { board->advanceSeconds(1.0); }};
+    // The desktop tool's --demo board's measuring error: enough for an as-found check to fail
+    // the default tolerance and for the offset correction to pass it as left.
+    board->setMeasurementErrors({.gain = 0.0, .offset = 0.6, .noise = 0.02, .settleSamples = 3});
+    return {makeSimulatedPortBackend(board), [board] { board->advanceSeconds(1.0); },
+            [board](double input) { board->setAppliedInput(input); }};
 }
 
 LinkSetup serialPortLink() {
-    return {makeLibserialportBackend(), [] {}};
+    return {makeLibserialportBackend(), [] {}, {}};
 }
 
 }  // namespace qlx::cli

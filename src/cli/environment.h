@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -20,6 +21,9 @@ namespace qlx::cli {
 struct LinkSetup {
     std::shared_ptr<SerialPortBackend> backend;
     std::function<void()> beforeTick;  // moves a simulated board's clock on by one second
+    // A simulated board's calibrator: check applies each point's value with it. Empty for real
+    // ports, where the technician or --apply-command applies it.
+    std::function<void(double)> applyCheckInput;
 };
 
 // Where the history of writes is kept.
@@ -53,6 +57,9 @@ struct Environment {
     std::function<bool()> stopRequested;
     // The clock of waitUntil and --timeout; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> now;
+    // One line typed on standard input, without its line end; nullopt at its end (check reads
+    // the values applied and its question there). Empty: standard input is at its end.
+    std::function<std::optional<QString>()> readLine;
     // The report's drawing module (report_drawing.h), which report alone loads; empty: report
     // cannot write its PDF.
     QString reportModule;

@@ -51,6 +51,8 @@ QList<int> exitCodesOf(Command command) {
         case Command::history:
         case Command::report:
             return {0, 1, 2};
+        case Command::check:
+            return {0, 1, 2, 3, 130};
         case Command::none:
             break;
     }
@@ -66,6 +68,19 @@ QString ownExitCodesText(Command command) {
             "     respondeu, outra placa foi conectada no lugar dela, o CSV não pôde ser gravado,\n"
             "     ou o tempo de --timeout se esgotou\n"
             "  2  argumentos inválidos, ou ARQUIVO de --csv recusado; nada foi enviado à placa\n");
+    }
+    if (command == Command::check) {
+        return QStringLiteral(
+            "  0  aprovada: todos os pontos da última verificação (como deixada, depois de uma\n"
+            "     correção) dentro da tolerância\n"
+            "  1  nenhuma placa QLX-4200 encontrada, a conexão falhou, --apply-command falhou, o\n"
+            "     certificado não foi gravado, ou o tempo de --timeout se esgotou\n"
+            "  2  argumentos ou plano inválidos, referência vencida sem --reference-expired-ok, "
+            "ou\n"
+            "     valores aplicados que faltam ou não são números; nada foi registrado\n"
+            "  3  reprovada: algum ponto fora da tolerância, instável, \"Fora da faixa\" ou\n"
+            "     \"Erro Sensor\"\n"
+            "  130  interrompida por Ctrl+C; nada foi registrado\n");
     }
     if (command == Command::wait) {
         return QStringLiteral(
@@ -110,6 +125,8 @@ Comandos:
   wait    espera até que uma placa esteja conectada e responda
   history o histórico das gravações feitas neste computador
   report  o relatório de uma página (PDF) de uma placa
+  check   verifica a medição da placa contra uma referência, corrige o offset e emite o
+          certificado
 
 Opções gerais:
   --sim        uma placa simulada numa porta interna, chamada "simulada", em vez das portas seriais
@@ -260,6 +277,49 @@ campos alterados.
   --history URL   o servidor PostgreSQL compartilhado
 )text";
 
+const char* const kCheck =
+    R"text(Uso: qlx4200-cli check [--port P] [--points LISTA] [--tolerance T] [--samples N]
+                         [--stability-limit S] [--reference TEXTO] [--reference-id ID]
+                         [--reference-due AAAA-MM-DD] [--reference-uncertainty TEXTO]
+                         [--reference-expired-ok] [--as-left] [--correct] [--json]
+                         [--certificate ARQUIVO.pdf] [--apply-command 'CMD {valor} {unidade}']
+                         [--applied-from ARQUIVO|-] [--history URL]
+
+Verifica a medição da placa: em cada ponto mostra o valor a aplicar, lê o valor aplicado (Enter:
+o valor pedido), toma as amostras do valor atual como watch até que as últimas N fiquem dentro
+da faixa de estabilidade (um quarto da tolerância) e julga o erro (indicação - referência)
+contra a tolerância. Quando a verificação como encontrada reprova com erros de um só lado,
+propõe a correção do offset; aceita (ou com --correct), grava o offset como write --offset,
+confere lendo de volta e verifica de novo, como deixada, com o mesmo plano. Cada verificação vai
+para o histórico.
+
+  --points LISTA     pontos em % da faixa configurada (0,25,50,75,100%, o padrão) ou na
+                     unidade da indicação (0,250,500)
+  --tolerance T      ± na unidade da indicação (0.5, o padrão), ± em % da faixa (0.25%) ou
+                     dos dois lados (-0.2,+0.5)
+  --samples N        amostras usadas por ponto (padrão 5)
+  --stability-limit S  segundos até um ponto que não estabiliza ser registrado como "Instável"
+                     (padrão 60)
+  --reference TEXTO, --reference-id ID, --reference-due AAAA-MM-DD,
+  --reference-uncertainty TEXTO
+                     o instrumento de referência: descrição, identificação, vencimento da
+                     calibração e incerteza declarada; uma referência vencida é recusada
+  --reference-expired-ok  usa a referência vencida assim mesmo; o certificado diz que estava
+                     vencida
+  --as-left          uma verificação como deixada (depois de um reparo), sem correção
+  --correct          corrige o offset sem perguntar quando a verificação reprova
+  --json             as verificações feitas, como ficam no histórico, num array JSON na saída
+                     padrão; os pontos e as perguntas vão para a saída de erro
+  --certificate ARQUIVO.pdf  grava o certificado de verificação (uma página A4)
+  --apply-command 'CMD {valor} {unidade}'
+                     roda CMD antes de cada ponto (um calibrador programável); o modelo é
+                     dividido em palavras antes de {valor} e {unidade} entrarem, sem shell
+  --applied-from ARQUIVO|-  os valores aplicados, um por linha (vazia: o valor pedido)
+  --history URL      o servidor PostgreSQL compartilhado
+
+Sem --apply-command nem --applied-from a verificação é interativa.
+)text";
+
 const char* const kWatch = R"text(Uso: qlx4200-cli watch [--port P] [--count N] [--csv ARQUIVO]
 
 Pede à placa seu valor atual uma vez por segundo e processa cada resposta que a taxa de
@@ -316,6 +376,9 @@ QString helpText(Command command) {
             break;
         case Command::report:
             body = kReport;
+            break;
+        case Command::check:
+            body = kCheck;
             break;
         case Command::none:
             break;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "checked_save.h"
@@ -115,6 +117,13 @@ int main(int argc, char** argv) {
     environment.history.environmentUrl =
         qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable);
     environment.history.settingsPath = qlx::history::defaultSettingsPath();
+    environment.readLine = []() -> std::optional<QString> {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            return std::nullopt;
+        }
+        return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    };
     environment.reportModule = qlx::cli::reportModuleOf(programPath(argc > 0 ? argv[0] : ""));
     return qlx::cli::runCli(argumentList(argc, argv), environment, terminal);
 }

@@ -34,6 +34,8 @@ int runCommand(const CommandRun& run) {
             return showHistory(run);
         case Command::report:
             return reportBoard(run);
+        case Command::check:
+            return checkBoard(run);
         case Command::none:
             break;
     }
@@ -91,13 +93,14 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     // ended, the process's open Qt SQL connections answer "database not open", and the sender's
     // pass and the count of waiting entries fail with them.
     ReportApplication report;
-    if (invocation.command == Command::report) {
+    if (invocation.command == Command::report ||
+        (invocation.command == Command::check && invocation.has(QStringLiteral("certificate")))) {
         report = startReportApplication(environment.reportModule);
     }
     // Only the commands that write or show the history open it.
     std::unique_ptr<history::History> history;
     if (invocation.command == Command::write || invocation.command == Command::history ||
-        invocation.command == Command::report) {
+        invocation.command == Command::report || invocation.command == Command::check) {
         history = openHistory(invocation, environment, terminal);
     }
     // With a server, Ctrl+C is caught from the start, so the one that comes while the history's

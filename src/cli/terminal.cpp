@@ -84,6 +84,12 @@ void Terminal::data(const QByteArray& bytes) {
     out_.flush();
 }
 
+Terminal Terminal::resultsOnStandardError() const {
+    Terminal twin(err_, err_);
+    twin.longArguments_ = longArguments_;
+    return twin;
+}
+
 void Terminal::problem(const QString& text) {
     err_ << "qlx4200-cli: " << shownLine(text) << '\n';
     err_.flush();

@@ -34,6 +34,10 @@ class Terminal {
     // A one-line message on standard error, after the program's name.
     void problem(const QString& text);
 
+    // The same terminal with its results on standard error: a command's progress beside a
+    // result that must be alone on standard output (check --json).
+    [[nodiscard]] Terminal resultsOnStandardError() const;
+
   private:
     [[nodiscard]] QString shownLine(const QString& text) const;
 

@@ -38,12 +38,19 @@ enum class WriteStop {
 int reportWrite(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                 const ConfigWriteOutcome& outcome, WriteStop stop);
 
+// Where a write comes from beyond the command line: the measurement check whose offset
+// correction it is (empty for any other write), and where its history entry is told.
+struct WriteFromCheck {
+    QString checkUuid;
+    history::RecordResult* recorded = nullptr;
+};
+
 // Writes `plan` to the connected board, reads every field back, records the write in the
 // history (with `profile`, the file applied, if any) and tells each of `changes`; returns the
 // board's exit code. Ctrl+C stops between fields from here on.
 int writeAndReport(const CommandRun& run, const QString& port, const QList<ShownChange>& changes,
                    const ConfigSendPlan& plan, const ProfileOrigin& profile,
-                   bool& catchingInterrupts);
+                   bool& catchingInterrupts, const WriteFromCheck& fromCheck = {});
 
 // What a write does to one connected board, given its connection's read; returns the board's
 // exit code. `catchingInterrupts` is shared by the boards of one command.

@@ -43,4 +43,17 @@ QString reportFileName(const QString& serial, const QDateTime& now, const QTimeZ
              now.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
+QString certificateFileName(const QString& serialNumber, const QDateTime& at,
+                            const QTimeZone& zone) {
+    return QStringLiteral("Certificado_%1_%2.pdf")
+        .arg(fileNamePart(serialNumber),
+             at.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString certificateFileName(const QString& serialNumber, const QDateTime& at) {
+    return QStringLiteral("Certificado_%1_%2.pdf")
+        .arg(fileNamePart(serialNumber),
+             at.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
 }  // namespace qlx

@@ -21,4 +21,10 @@ namespace qlx {
 [[nodiscard]] QString reportFileName(const QString& serial, const QDateTime& now,
                                      const QTimeZone& zone);
 
+// "Certificado_<serial>_<yyyyMMdd-HHmmss>.pdf", the time `at` in `zone`.
+[[nodiscard]] QString certificateFileName(const QString& serialNumber, const QDateTime& at,
+                                          const QTimeZone& zone);
+// The same in this computer's time zone.
+[[nodiscard]] QString certificateFileName(const QString& serialNumber, const QDateTime& at);
+
 }  // namespace qlx

@@ -19,6 +19,7 @@
 #include "local_failure.h"
 #include "measurement_check_json.h"
 #include "private_files.h"
+#include "server_error_text.h"
 #include "server_socket.h"
 #include "server_tls_options.h"
 #include "stored_check.h"
@@ -774,7 +775,7 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
     db.setConnectOptions(options + boundedSessionOptions(statementTimeout_));
     if (!db.open()) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
-            .arg(shownLocation_, lastError());
+            .arg(shownLocation_, serverErrorText(lastError()));
     }
     open_ = true;  // for the readers a migration uses; a failure closes it again
     return prepareSchema();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "server_error_text.h"
 #include "server_socket.h"
 #include "stored_check.h"
 
@@ -148,7 +149,7 @@ void pass(HistorySender::Shared& shared, HistoryDatabase& local, HistoryDatabase
             closeServer(shared, server);
             status.reachable = false;
             status.problem = QStringLiteral("o servidor do histórico %1 não recebeu a gravação: %2")
-                                 .arg(shared.server.shown(), problem);
+                                 .arg(shared.server.shown(), serverErrorText(problem));
             break;
         }
         problem = local.markSent(uuids);

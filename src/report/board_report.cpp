@@ -30,6 +30,8 @@ BoardReport reportOfSerialNumber(const QString& serialNumber, history::History* 
     filter.serialNumber = serialNumber;
     filter.limit = kRecentWrites;
     report.recentWrites = history->writes(filter, &report.historyProblem);
+    QString checkProblem;  // a history that cannot be read says so once, by its writes
+    report.latestCheck = history->latestCheck(serialNumber, &checkProblem);
     if (!report.recentWrites.isEmpty()) {
         report.lastWrite = report.recentWrites.first();
     }
@@ -68,8 +70,11 @@ WriteVerification verificationOf(const history::StoredWrite& write) {
                     .arg(QString::number(unreadAcknowledged), QString::number(total),
                          QString::number(verified))};
     }
-    return {QStringLiteral("Aprovada"),
-            QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
+    return {
+        QStringLiteral("Aprovada"),
+        total == 1
+            ? QStringLiteral("o campo enviado foi conferido lendo a placa")
+            : QStringLiteral("os %1 campos enviados foram conferidos lendo a placa").arg(total)};
 }
 
 // Whether two wire texts of `field` carry the same value: a real's 8 hexadecimal digits in either
@@ -92,7 +97,7 @@ BoardReport reportOfBoard(const ConfigRead& read, history::History* history, con
     report.board = {serialNumber, read.identity.at(fieldIndex(IdentityField::hardwareVersion)),
                     read.identity.at(fieldIndex(IdentityField::firmwareVersion))};
     // As the board holds them: a real by the single its 8 digits carry, not rounded.
-    report.current = history::configurationTexts(read.held);
+    report.current = history::heldConfigurationTexts(read.held, read.values);
     report.boardName = report.current->at(fieldIndex(BoardField::name)).shown;
     return report;
 }
@@ -147,6 +152,16 @@ QString boardVerificationText(const BoardReport& report) {
                recorded;
     }
     return verificationText(last);
+}
+
+QString latestCheckText(const BoardReport& report) {
+    if (!report.latestCheck) {
+        return QStringLiteral("nenhuma verificação no histórico");
+    }
+    const MeasurementCheck& check = *report.latestCheck;
+    return QStringLiteral("%1, %2, %3, verificação %4")
+        .arg(history::shownTime(check.ended.isValid() ? check.ended : check.started),
+             checkStageText(check.stage), checkVerdictText(check), check.uuid);
 }
 
 QString pdfPathFor(const QString& chosenPath) {

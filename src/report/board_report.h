@@ -8,6 +8,7 @@
 
 #include "config_read.h"
 #include "history.h"
+#include "measurement_check.h"
 #include "write_record.h"
 
 namespace qlx::report {
@@ -29,6 +30,8 @@ struct BoardReport {
     std::optional<history::StoredWrite> lastWrite;
     QList<history::StoredWrite> recentWrites;  // newest first
     QString historyProblem;                    // why the history could not be read
+    // The board's latest measurement check in the history; nothing when it has none.
+    std::optional<MeasurementCheck> latestCheck;
     // A simulated board's, with its writes from the demonstration history: says "simulada".
     bool simulated = false;
 };
@@ -55,6 +58,10 @@ QString verificationText(const history::StoredWrite& write);
 // What the report says of the board's verification: the latest write's own only when the board
 // read now holds what that write left.
 QString boardVerificationText(const BoardReport& report);
+
+// The latest check in one line: "2026-03-02 09:05:00 UTC-03:00, Como deixada, Aprovada,
+// verificação <uuid>"; "nenhuma verificação no histórico" without one.
+QString latestCheckText(const BoardReport& report);
 
 // Appends ".pdf" unless the path ends with it.
 QString pdfPathFor(const QString& chosenPath);

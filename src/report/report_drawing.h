@@ -1,10 +1,11 @@
 // Declares the report's drawing as a module loaded at run time: qlx4200-cli loads it for report
-// alone, so its other commands start without Qt Gui.
+// and a check's certificate alone, so its other commands start without Qt Gui.
 #pragma once
 
 #include <QByteArray>
 
 #include "board_report.h"
+#include "check_certificate.h"
 
 class QCoreApplication;
 
@@ -19,6 +20,8 @@ struct ReportDrawing {
     // display; nothing when an application already runs.
     QCoreApplication* (*startOffscreenApplication)();
     QByteArray (*pdf)(const BoardReport& report);
+    // writeCheckCertificate: the certificate drawn and saved whole at the path.
+    QString (*writeCertificate)(const CheckCertificate& certificate, const QString& path);
 };
 
 // The name of the exported C function, a `ReportDrawingEntry`.

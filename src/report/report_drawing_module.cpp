@@ -1,7 +1,9 @@
-// The drawing module's entry point: the PDF writer and the offscreen application it needs.
+// The drawing module's entry point: the report's and the certificate's PDF writer and the
+// offscreen application they need.
 #include <QGuiApplication>
 #include <array>
 
+#include "check_certificate.h"
 #include "qlx_version.h"
 #include "report_drawing.h"
 #include "report_pdf.h"
@@ -25,7 +27,8 @@ QCoreApplication* startOffscreenApplication() {
 }
 
 constexpr qlx::report::ReportDrawing kDrawing{QLX_VERSION, startOffscreenApplication,
-                                              qlx::report::reportPdf};
+                                              qlx::report::reportPdf,
+                                              qlx::report::writeCheckCertificate};
 
 }  // namespace
 

@@ -1,118 +1,15 @@
 // Draws a board's report on one A4 page with Qt's PDF writer.
 #include <QBuffer>
-#include <QFont>
-#include <QFontMetrics>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <algorithm>
 
-#include "display_text.h"
 #include "history_rows.h"
+#include "page_writer.h"
 #include "report_pdf.h"
 
 namespace qlx::report {
 
 namespace {
-
-constexpr int kResolution = 300;  // dots per inch
-constexpr double kMarginMm = 15.0;
-
-// Writes lines and tables down the page, one below the other. Every text goes through
-// displayText first, so a line or a cell stays on its one line and in its order whatever a
-// board's name holds.
-class PageWriter {
-  public:
-    PageWriter(QPainter& painter, QRect area) : painter_(painter), area_(area), y_(area.top()) {}
-
-    void setFont(double points, bool bold) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(points);
-        font.setBold(bold);
-        // No ligatures, so the text read back from the PDF is the text written ("Offset").
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        painter_.setFont(font);
-    }
-
-    // A line; one longer than the width (a SHA-256, a long name) goes on over the next lines,
-    // whole, rather than ending in "…".
-    void line(const QString& text, double points = 9.5, bool bold = false) {
-        setFont(points, bold);
-        const QString shown = displayText(text);
-        const QRect box = painter_.boundingRect(
-            QRect(area_.left(), y_, area_.width(), area_.height()), kWrapped, shown);
-        painter_.drawText(box, kWrapped, shown);
-        y_ += box.height();
-    }
-
-    // Text wrapped over as many lines as it needs.
-    void paragraph(const QString& text, double points = 9.5) {
-        setFont(points, false);
-        const QString shown = displayText(text, LineBreaks::kept);
-        const QRect box =
-            painter_.boundingRect(QRect(area_.left(), y_, area_.width(), area_.height()),
-                                  Qt::AlignLeft | Qt::TextWordWrap, shown);
-        painter_.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, shown);
-        y_ += box.height();
-    }
-
-    // A row of cells over the columns (fractions of the width); a cell wider than its column
-    // goes on over the next lines, and the row is as tall as its tallest cell.
-    void row(const QStringList& cells, const QList<double>& columns, bool bold = false,
-             double points = 9.0) {
-        const int height = rowHeight(cells, columns, bold, points);
-        int x = area_.left();
-        for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
-            const QRect box = cellBox(x, columns.at(i), height);
-            painter_.drawText(box, kWrapped, displayText(cells.at(i)));
-            x += columnWidth(columns.at(i));
-        }
-        y_ += height;
-    }
-
-    [[nodiscard]] int rowHeight(const QStringList& cells, const QList<double>& columns,
-                                bool bold = false, double points = 9.0) {
-        setFont(points, bold);
-        const QFontMetrics metrics(painter_.font(), painter_.device());
-        int height = metrics.height();
-        int x = area_.left();
-        for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
-            const QRect bounds = painter_.boundingRect(cellBox(x, columns.at(i), area_.height()),
-                                                       kWrapped, displayText(cells.at(i)));
-            height = std::max(height, bounds.height());
-            x += columnWidth(columns.at(i));
-        }
-        return height;
-    }
-
-    void rule() {
-        y_ += gap() / 2;
-        painter_.drawLine(area_.left(), y_, area_.right(), y_);
-        y_ += gap() / 2;
-    }
-    void space() { y_ += gap(); }
-    [[nodiscard]] int remaining() const { return area_.bottom() - y_; }
-
-  private:
-    static constexpr int kWrapped = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
-
-    [[nodiscard]] int columnWidth(double fraction) const {
-        return static_cast<int>(area_.width() * fraction);
-    }
-    [[nodiscard]] QRect cellBox(int x, double fraction, int height) const {
-        const QFontMetrics metrics(painter_.font(), painter_.device());
-        return {x, y_, columnWidth(fraction) - metrics.averageCharWidth(), height};
-    }
-
-    [[nodiscard]] int gap() const { return painter_.device()->logicalDpiY() / 8; }
-
-    QPainter& painter_;
-    QRect area_;
-    int y_;
-};
-
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 // A value that changed, as shown, and by its wire text too where the shown texts are alike.
 QString changeText(const history::ValueTexts& left, const history::ValueTexts& now) {
@@ -177,13 +74,8 @@ QByteArray reportPdf(const BoardReport& report) {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(kResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                         QPageLayout::Millimeter));
-        writer.setTitle(
-            displayText(QStringLiteral("Relatório da placa %1").arg(report.board.serialNumber)));
-        writer.setCreator(report.tool + QLatin1Char(' ') + report.toolVersion);
+        setUpA4Page(writer, QStringLiteral("Relatório da placa %1").arg(report.board.serialNumber),
+                    report.tool + QLatin1Char(' ') + report.toolVersion);
         QPainter painter(&writer);
         PageWriter page(painter, painter.viewport());
 
@@ -236,11 +128,16 @@ QByteArray reportPdf(const BoardReport& report) {
         }
         page.rule();
 
+        page.line(QStringLiteral("Última verificação de medição: ") + latestCheckText(report), 9.5,
+                  true);
+        page.rule();
+
         page.line(QStringLiteral("Últimas gravações no histórico"), 11, true);
         if (!report.historyProblem.isEmpty()) {
             page.line(QStringLiteral("O histórico não pôde ser lido: ") + report.historyProblem);
         }
-        const QList<double> entryColumns{0.22, 0.16, 0.14, 0.14, 0.34};
+        // The time takes its whole width: a date, a time and the offset from UTC on one line.
+        const QList<double> entryColumns{0.30, 0.15, 0.13, 0.13, 0.29};
         page.row({QStringLiteral("Hora"), QStringLiteral("Campo"), QStringLiteral("Antes"),
                   QStringLiteral("Enviado"), QStringLiteral("Resultado")},
                  entryColumns, true, 8.0);

@@ -165,3 +165,47 @@ TEST_F(ProfileEndToEndTest, AppliedToAnother) {
 }
 
 }  // namespace
+
+// A board with an offset error on the simulated calibrator run_e2e.sh starts, whose input is
+// the file QLX_E2E_CALIBRATOR names: the check's own --apply-command moves it.
+class CheckEndToEndTest : public CliEndToEndTest {
+  protected:
+    void SetUp() override {
+        CliEndToEndTest::SetUp();
+        if (!IsSkipped() && !qEnvironmentVariableIsSet("QLX_E2E_CALIBRATOR")) {
+            GTEST_SKIP() << "run_e2e.sh runs it against the board with a calibrator";
+        }
+    }
+};
+
+// Through the real libserialport: as found fails by the board's 0.8 offset error, the offset
+// correction is written and verified, and as left passes; the applied values come from the
+// command and from a file, never from a terminal.
+TEST_F(CheckEndToEndTest, AnOffsetErrorIsFoundCorrectedAndLeftPassing) {
+    const QString calibrator = qEnvironmentVariable("QLX_E2E_CALIBRATOR");
+    QTemporaryDir folder;
+    const QString applied = folder.filePath(QStringLiteral("aplicados.txt"));
+    QFile values(applied);
+    ASSERT_TRUE(values.open(QIODevice::WriteOnly));
+    values.write("\n\n\n\n\n\n");
+    values.close();
+    const QString pdf = folder.filePath(QStringLiteral("certificado.pdf"));
+    const Result check =
+        runCli({"check", "--points", "0,50,100%", "--samples", "2", "--reference", "Calibrador E2E",
+                "--correct", "--certificate", pdf, "--applied-from", applied, "--apply-command",
+                QStringLiteral("sh -c \"echo {valor} > %1\"").arg(calibrator)});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString() << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral(
+        "Ponto 2 de 3: referência 50 °C, indicação 50.8 °C, erro +0.8, tolerância ±0.5 °C: "
+        "Reprovado")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("/dev/ttyACM0: Como encontrada: Reprovada")));
+    EXPECT_TRUE(
+        check.out.contains(QStringLiteral("/dev/ttyACM0: Offset: 0.0 -> -0.8: confirmado")));
+    EXPECT_TRUE(check.out.contains(QStringLiteral("/dev/ttyACM0: Como deixada: Aprovada")));
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    const Result read = runCli({"read", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(read.out.toUtf8()).object().value(QStringLiteral("offset")),
+              -0.8);
+}

@@ -51,6 +51,10 @@ start_board late --live-counter --fault i:late:2:450
 start_board stray --live-counter --fault i:stray:3
 start_board other --input D --output A --offset -3 --range-min 0 --range-max 100 --name "E2E Outra"
 start_board unplugged
+# A board whose calibrator's input is a file (the check's --apply-command writes it), with an
+# offset error of its own.
+start_board calibrated --input D --output A --range-min 0 --range-max 100 --sampling-time 1 \
+    --error-offset 0.8 --applied-file "$work/calibrador"
 unplugged_pid=${sim_pids[-1]}
 present_as_usb_port "$(head -n 1 "$work/config.pty")" "$work"
 
@@ -68,7 +72,7 @@ if ((${#arguments[@]} > 0)); then
     "$test_binary" "${arguments[@]}"
     exit
 fi
-run_against config '-EndToEndRecoveryTest.*:EndToEndUnplugTest.*:ProfileEndToEndTest.*'
+run_against config '-EndToEndRecoveryTest.*:EndToEndUnplugTest.*:ProfileEndToEndTest.*:CheckEndToEndTest.*'
 # A profile read from one board (into the shared folder) and applied to another.
 export QLX_E2E_SHARED=$work
 run_against config 'ProfileEndToEndTest.ReadFromOneBoard'
@@ -76,4 +80,5 @@ run_against other 'ProfileEndToEndTest.AppliedToAnother'
 run_against late 'EndToEndRecoveryTest.AfterLateReplies*'
 run_against stray 'EndToEndRecoveryTest.AfterStrayBytes*'
 QLX_E2E_SIM_PID=$unplugged_pid run_against unplugged 'EndToEndUnplugTest.*'
+QLX_E2E_CALIBRATOR=$work/calibrador run_against calibrated 'CheckEndToEndTest.*'
 exit "$failed"

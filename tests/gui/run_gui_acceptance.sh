@@ -32,6 +32,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/bench_scenarios.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cancel_scenarios.sh"
 # shellcheck source=chart_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/chart_scenarios.sh"
+# shellcheck source=check_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import compare convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -800,6 +802,7 @@ run_scenario chart_readout_at_an_out_of_range_sample
 run_scenario keyboard_reaches_and_changes_every_control
 # Last: it ends the program.
 run_scenario closing_question_saves_through_the_dialog
+run_scenario check_on_the_demo_board_by_keyboard
 
 if ((${#failed[@]} > 0)); then
     echo "FAILED: ${failed[*]}"

@@ -525,15 +525,19 @@ void MenuParteIndicacao::startSend() {
     // there, and what the board holds is taken over here.
     const ConfigSendPlan plan =
         profilePlan_ ? *std::exchange(profilePlan_, std::nullopt) : state::planConfigSave();
-    // The profile the edits came from names this save in the history, and no later one.
+    // The profile the edits came from names this save in the history, and no later one; an
+    // offset correction is named by its check instead, and leaves the profile to the next save.
+    const QString checkUuid = std::exchange(correctionCheckUuid_, {});
+    const ProfileOrigin profile =
+        checkUuid.isEmpty() ? std::exchange(savedProfile_, {}) : ProfileOrigin{};
     link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
-        [this, plan, profile = std::exchange(savedProfile_, {})](const ConfigSaveReplies& replies) {
+        [this, plan, profile, checkUuid](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
             showWriteOutcome(outcome);
-            const history::RecordResult recorded =
-                history::recordWrite(history_, {QStringLiteral("qlx4200-toolkit"), profile},
-                                     outcome, state::boardIdentity(deviceState()));
+            const history::RecordResult recorded = history::recordWrite(
+                history_, {QStringLiteral("qlx4200-toolkit"), profile, checkUuid}, outcome,
+                state::boardIdentity(deviceState()));
             if (!recorded.kept && !recorded.problem.isEmpty()) {
                 showNotice(history::notKeptWarning(recorded));
             }
@@ -541,6 +545,10 @@ void MenuParteIndicacao::startSend() {
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
+            if (!checkUuid.isEmpty()) {
+                emit offsetCorrectionSettled(outcome.verified(),
+                                             recorded.kept ? recorded.writeUuid : QString());
+            }
             emit saveSettled();
         });
 }
@@ -619,6 +627,33 @@ void MenuParteIndicacao::showBoardRead(const ConfigRead& read) {
 
 bool MenuParteIndicacao::saveEdits() {
     onSavePressed();
+    return envioEmAndamento_;
+}
+
+bool MenuParteIndicacao::saveOffsetCorrection(double offset, const QString& checkUuid) {
+    DeviceState& state = deviceState();
+    if (state.registroEmAndamento.value() || envioEmAndamento_ || readingBoard_) {
+        return false;
+    }
+    const FieldValues held = state::heldBoardConfiguration(state);
+    if (!valuesDiffer(FieldValue{offset}, held[BoardField::offset])) {
+        return false;  // nothing to write
+    }
+    state.offsetEditado = offset;
+    state.offsetValido = validateFloat(shortestRealText(offset), TextFieldOptions::offset);
+    if (!state.offsetValido) {
+        return false;
+    }
+    offsetField_->setText(shortestRealText(offset));
+    clearSaveTrouble(BoardField::offset);
+    ConfigSendPlan plan;
+    plan.of(BoardField::offset) = FieldValue{offset};
+    profilePlan_ = plan;
+    correctionCheckUuid_ = checkUuid;
+    onSavePressed();
+    if (!envioEmAndamento_) {
+        correctionCheckUuid_.clear();
+    }
     return envioEmAndamento_;
 }
 

@@ -82,10 +82,18 @@ class MenuParteIndicacao : public QWidget {
     void readBoardAgain();
     // Saves the edits as the save button does; false when no send was started.
     bool saveEdits();
+    // Writes `offset` alone, verified by reading back as every save is, and records the write
+    // as the correction the measurement check `checkUuid` asked for; the other edits stay
+    // unsent. False when no send was started (one under way, a recording, or the board holds
+    // that offset already); otherwise offsetCorrectionSettled follows.
+    bool saveOffsetCorrection(double offset, const QString& checkUuid);
 
   signals:
     // A save is over, its verification shown.
     void saveSettled();
+    // The save saveOffsetCorrection started is over: whether the board holds the offset sent
+    // (read back), and the write's uuid in the history (empty when it was not kept).
+    void offsetCorrectionSettled(bool verified, const QString& writeUuid);
     // "Modo bancada" was chosen with the opened profile.
     void benchModeRequested(const qlx::ConfigProfile& profile, bool withName);
 
@@ -169,6 +177,8 @@ class MenuParteIndicacao : public QWidget {
     ProfileOrigin savedProfile_;
     // What applyAndSave plans in place of the edits' own plan, for the save it starts.
     std::optional<ConfigSendPlan> profilePlan_;
+    // The measurement check whose offset correction the next save writes; empty for others.
+    QString correctionCheckUuid_;
 };
 
 }  // namespace qlx::ui

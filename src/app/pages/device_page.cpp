@@ -108,7 +108,7 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     updateRate_ =
         addLine(third, QStringLiteral("Taxa de atualização: "), QStringLiteral("updateRate"));
 
-    // This board's history and its one-page report.
+    // This board's history, its one-page report and its measurement check.
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, kNamePortGap, 0);
     actions->addStretch(1);
@@ -116,10 +116,15 @@ MenuParteDispositivo::MenuParteDispositivo(const QString& nomeDaPorta, QWidget* 
     historyButton->setObjectName(QStringLiteral("historyButton"));
     auto* reportButton = new QPushButton(QStringLiteral("Relatório…"), this);
     reportButton->setObjectName(QStringLiteral("reportButton"));
+    // The measurement check against a reference; Alt+V reaches it from anywhere in the window.
+    auto* checkButton = new QPushButton(QStringLiteral("&Verificar medição…"), this);
+    checkButton->setObjectName(QStringLiteral("checkButton"));
+    actions->addWidget(checkButton);
     actions->addWidget(historyButton);
     actions->addWidget(reportButton);
     connect(historyButton, &QPushButton::clicked, this, &MenuParteDispositivo::historyRequested);
     connect(reportButton, &QPushButton::clicked, this, &MenuParteDispositivo::reportRequested);
+    connect(checkButton, &QPushButton::clicked, this, &MenuParteDispositivo::checkRequested);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("deviceNotice"));
     notice_->setTextFormat(Qt::PlainText);

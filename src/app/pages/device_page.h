@@ -25,9 +25,10 @@ class MenuParteDispositivo : public QWidget {
     void showNotice(const QString& text);
 
   signals:
-    // "Histórico" and "Relatório…" were pressed.
+    // "Histórico", "Relatório…" and "Verificar medição…" were pressed.
     void historyRequested();
     void reportRequested();
+    void checkRequested();
 
   private:
     ElidedLabel* addLine(QVBoxLayout* column, const QString& label, const QString& objectName);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "as_found_profile.h"
+#include "counted_text.h"
 #include "csv_export.h"
 #include "display_text.h"
 #include "history_export.h"
@@ -268,7 +269,9 @@ void HistoryDialog::updateStatus() {
     }
     if (history_.sendsToServer()) {
         if (waiting_ > 0) {
-            status += QStringLiteral(" %1 entradas aguardam o servidor.").arg(waiting_);
+            status += QStringLiteral(" %1 o servidor.")
+                          .arg(counted(waiting_, QStringLiteral("entrada aguarda"),
+                                       QStringLiteral("entradas aguardam")));
         }
         if (!history_.unverifiedNotice().isEmpty()) {
             status += QStringLiteral(" O envio ao servidor é sem criptografia verificada.");

@@ -14,6 +14,7 @@
 #include "board_config_page.h"
 #include "chart.h"
 #include "chart_exports.h"
+#include "check_dialog.h"
 #include "checked_save.h"
 #include "config_transfer.h"
 #include "default_app_bar.h"
@@ -22,6 +23,7 @@
 #include "fitted_widgets.h"
 #include "global_variables.h"
 #include "history_dialog.h"
+#include "history_location.h"
 #include "history_service.h"
 #include "info_and_warranty_page.h"
 #include "live_value_panel.h"
@@ -259,6 +261,7 @@ void HomePage::watchHistory() {
     configPage_->setHistory(&history);
     connect(devicePage_, &MenuParteDispositivo::historyRequested, this, &HomePage::showHistory);
     connect(devicePage_, &MenuParteDispositivo::reportRequested, this, &HomePage::saveReport);
+    connect(devicePage_, &MenuParteDispositivo::checkRequested, this, &HomePage::showCheck);
     connect(service, &HistoryService::senderPassed, this,
             [this, service](const history::SenderStatus& status) {
                 // The notice goes once its cause has: the sender delivered what waited.
@@ -360,6 +363,41 @@ void HomePage::saveReport() {
                             : QStringLiteral("Relatório gravado em ") + path);
                 });
         });
+}
+
+CheckDialog* HomePage::showCheck() {
+    CheckDialogSetup setup;
+    setup.history = services_->history.get();
+    setup.settingsPath = history::defaultSettingsPath();
+    setup.applyInput = services_->applyCheckInput;
+    setup.chooseCertificatePath = services_->chooseReportPath;
+    setup.writeOffset = [page = QPointer<MenuParteIndicacao>(configPage_)](
+                            double offset, const QString& checkUuid, OffsetWritten written) {
+        if (page == nullptr) {
+            return false;
+        }
+        auto settled = std::make_shared<QMetaObject::Connection>();
+        *settled = QObject::connect(page, &MenuParteIndicacao::offsetCorrectionSettled, page,
+                                    [settled, written](bool verified, const QString& writeUuid) {
+                                        QObject::disconnect(*settled);
+                                        written(verified, writeUuid);
+                                    });
+        if (!page->saveOffsetCorrection(offset, checkUuid)) {
+            QObject::disconnect(*settled);
+            return false;
+        }
+        return true;
+    };
+    auto* dialog = new CheckDialog(std::move(setup), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Each processed poll is one sample: the check reads what the poll decoded, nothing more.
+    connect(timer_, &TimerFunction::tickFinished, dialog, [dialog](TickOutcome outcome) {
+        if (outcome == TickOutcome::processed) {
+            dialog->takeLiveValues();
+        }
+    });
+    dialog->show();
+    return dialog;
 }
 
 }  // namespace qlx::ui

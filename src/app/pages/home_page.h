@@ -18,6 +18,7 @@ class TopMenu;
 class MenuParteDispositivo;
 class MenuParteIndicacao;
 class HistoryDialog;
+class CheckDialog;
 
 // The bottom navigation: three items with icon and label; the selected one is highlighted.
 class BottomNavigation : public QWidget {
@@ -61,6 +62,9 @@ class HomePage : public QWidget {
     HistoryDialog* showHistory();
     // Asks where, then writes the connected board's one-page report there.
     void saveReport();
+    // The measurement check of the connected board, fed by the polling timer's samples; its
+    // offset correction goes through the configuration page's save.
+    CheckDialog* showCheck();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,8 @@
 // Keeps the desktop tool's history and brings its sender's news to the window.
 #include "history_service.h"
 
+#include "counted_text.h"
+
 namespace qlx::ui {
 
 HistoryService::HistoryService(history::HistoryOptions options, QObject* parent) : QObject(parent) {
@@ -92,9 +94,13 @@ QString HistoryService::waitingNoticeOnce(const history::SenderStatus& status) {
         return {};
     }
     return QStringLiteral(
-               "O histórico está esperando o servidor: %1 entradas aguardam neste "
-               "computador e serão enviadas quando ele responder (%2)")
-        .arg(QString::number(status.waiting), status.problem);
+               "O histórico está esperando o servidor: %1 neste computador %2 "
+               "quando ele responder (%3)")
+        .arg(counted(status.waiting, QStringLiteral("entrada aguarda"),
+                     QStringLiteral("entradas aguardam")),
+             countedWord(status.waiting, QStringLiteral("e será enviada"),
+                         QStringLiteral("e serão enviadas")),
+             status.problem);
 }
 
 }  // namespace qlx::ui
