@@ -82,6 +82,14 @@ QString ownExitCodesText(Command command) {
             "     \"Erro Sensor\"\n"
             "  130  interrompida por Ctrl+C; nada foi registrado\n");
     }
+    if (command == Command::history) {
+        return QStringLiteral(
+            "  0  sucesso; com --verify, cada cadeia do histórico está íntegra\n"
+            "  1  o histórico (local ou do servidor) não pôde ser lido; a mensagem diz por quê\n"
+            "  2  argumentos ou valores inválidos\n"
+            "  3  --verify: uma cadeia do histórico está quebrada; a linha diz a primeira entrada\n"
+            "     alterada, faltando, fora de ordem ou inserida\n");
+    }
     if (command == Command::wait) {
         return QStringLiteral(
             "  0  uma placa conectada respondeu\n"
