@@ -717,5 +717,40 @@ TEST(HistoryServerTest, TamperingOnTheServerIsNamedAndWhoAndWhyArriveThere) {
     }
 }
 
+// A server of schema 4 keeps its entries through the owner's next connection, which chains
+// them station by station, so it verifies whole.
+TEST(HistoryServerTest, AServerOfSchema4KeepsItsEntriesAndVerifiesWhole) {
+    QLX_START_POSTGRES(server);
+    const QString bench = QLatin1String(ThrowawayPostgres::kUser);
+    const ServerAddress address = *parseServerUrl(server->url()).address;
+    {
+        HistoryDatabase first;
+        ASSERT_EQ(first.openServer(address), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-a"), 1)), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-b"), 2)), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-a"), 3)), QString());
+    }
+    QString output;
+    ASSERT_TRUE(server->sqlAs(
+        bench, QLatin1String(ThrowawayPostgres::kDatabase),
+        QStringLiteral("ALTER TABLE history_writes DROP COLUMN operator_name, DROP COLUMN "
+                       "work_order, DROP COLUMN reason, DROP COLUMN chain_sequence, DROP COLUMN "
+                       "previous_hash, DROP COLUMN entry_hash; ALTER TABLE history_checks DROP "
+                       "COLUMN operator_name, DROP COLUMN work_order, DROP COLUMN chain_sequence, "
+                       "DROP COLUMN previous_hash, DROP COLUMN entry_hash; UPDATE "
+                       "history_schema_version SET version = 4"),
+        &output))
+        << output.toStdString();
+    HistoryDatabase migrated;
+    ASSERT_EQ(migrated.openServer(address), QString());
+    QList<ChainEntry> entries;
+    ASSERT_EQ(migrated.chainEntries(entries), QString());
+    const ChainVerdict verdict = verifyChain(entries);
+    EXPECT_EQ(verdict.text, QStringLiteral("Histórico íntegro: 3 entradas de 2 estações"));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT string_agg(station || ' ' || chain_sequence, "
+                                           "',' ORDER BY id) FROM history_writes")),
+              QStringLiteral("bancada-a 1,bancada-b 1,bancada-a 2"));
+}
+
 }  // namespace
 }  // namespace qlx::history
