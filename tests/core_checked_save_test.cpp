@@ -194,5 +194,45 @@ TEST(CheckedSave, EndingAtOnceKeepsTheWholePiecesOrLeavesNothingNew) {
     EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("dados.csv")});
 }
 
+// A file that must be new is never put over another: a taken name is refused, or numbered.
+TEST(CheckedSave, ANewFileNeverReplacesAnother) {
+    QTemporaryDir folder;
+    const QString taken = folder.filePath(QStringLiteral("Relatorio_A.pdf"));
+    writeFile(taken, kOldContent);
+    const std::optional<SaveFailure> refused = saveNewFile(taken, "novo");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason(),
+              QStringLiteral("erro de gravação: já existe um arquivo com esse nome (%1)")
+                  .arg(refused->systemError));
+    EXPECT_EQ(fileBytes(taken), kOldContent);
+    // A symbolic link is a taken name too, whatever it points at.
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nenhum")),
+                            folder.filePath(QStringLiteral("link.pdf"))));
+    EXPECT_TRUE(saveNewFile(folder.filePath(QStringLiteral("link.pdf")), "novo").has_value());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("nenhum"))));
+
+    const FreeNameSave second =
+        saveUnderFreeName(folder.path(), QStringLiteral("Relatorio_A.pdf"), "segundo");
+    EXPECT_EQ(second.path, folder.filePath(QStringLiteral("Relatorio_A (2).pdf")));
+    const FreeNameSave third =
+        saveUnderFreeName(folder.path(), QStringLiteral("Relatorio_A.pdf"), "terceiro");
+    EXPECT_EQ(third.path, folder.filePath(QStringLiteral("Relatorio_A (3).pdf")));
+    EXPECT_EQ(fileBytes(taken), kOldContent);
+    EXPECT_EQ(fileBytes(second.path), QByteArray("segundo"));
+    EXPECT_EQ(fileBytes(third.path), QByteArray("terceiro"));
+    QStringList files = filesIn(folder.path());
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Relatorio_A (2).pdf"),
+                                  QStringLiteral("Relatorio_A (3).pdf"),
+                                  QStringLiteral("Relatorio_A.pdf"), QStringLiteral("link.pdf")}));
+
+    // Any other failure ends the numbering with its reason.
+    const FreeNameSave gone =
+        saveUnderFreeName(folder.filePath(QStringLiteral("nao-ha")), QStringLiteral("R.pdf"), "x");
+    EXPECT_TRUE(gone.path.isEmpty());
+    ASSERT_TRUE(gone.failure.has_value());
+    EXPECT_EQ(gone.failure->reason(), QStringLiteral("a pasta não existe"));
+}
+
 }  // namespace
 }  // namespace qlx

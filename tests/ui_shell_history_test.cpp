@@ -445,7 +445,8 @@ TEST_F(ShellTest, TheWindowSaysOnceThatTheHistoryWaitsForTheServer) {
         return notice->isVisibleTo(notice->window()) &&
                notice->text().contains(QStringLiteral("esperando o servidor"));
     })) << notice->text().toStdString();
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("1 entrada aguarda neste computador e será enviada")));
+    EXPECT_TRUE(notice->text().contains(
+        QStringLiteral("1 entrada aguarda neste computador e será enviada")));
 }
 
 // The configuration page names a mistyped URL without its password, and says once that the

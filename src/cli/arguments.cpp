@@ -21,15 +21,16 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> list{{"json", false}};
     static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
     static const QList<CommandOption> write{
-        {"port", true},       {"all", false},   {"input", true},    {"output", true},
-        {"offset", true},     {"min", true},    {"max", true},      {"error", true},
-        {"name", true},       {"rate", true},   {"dry-run", false}, {"profile", true},
-        {"with-name", false}, {"history", true}};
+        {"port", true},       {"all", false},    {"input", true},     {"output", true},
+        {"offset", true},     {"min", true},     {"max", true},       {"error", true},
+        {"name", true},       {"rate", true},    {"dry-run", false},  {"profile", true},
+        {"with-name", false}, {"history", true}, {"report-dir", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
-        {"serial", true},  {"since", true},   {"json", false},  {"csv", false},
-        {"checks", false}, {"history", true}, {"verify", false}};
+        {"serial", true},   {"since", true},      {"json", false},
+        {"csv", false},     {"checks", false},    {"history", true},
+        {"summary", false}, {"work-order", true}, {"verify", false}};
     static const QList<CommandOption> report{
         {"pdf", true}, {"port", true}, {"serial", true}, {"history", true}};
     static const QList<CommandOption> check{{"port", true},
@@ -139,6 +140,14 @@ QString wholeLineError(const Invocation& invocation) {
         !isDayText(invocation.value(QStringLiteral("since")))) {
         return QStringLiteral("--since precisa de uma data no formato AAAA-MM-DD, não \"%1\"")
             .arg(invocation.value(QStringLiteral("since")));
+    }
+    if (invocation.command == Command::history && invocation.has(QStringLiteral("summary")) &&
+        invocation.has(QStringLiteral("checks"))) {
+        return QStringLiteral("--summary e --checks não podem ser usados juntos");
+    }
+    if (invocation.command == Command::history && invocation.has(QStringLiteral("work-order")) &&
+        !invocation.has(QStringLiteral("summary"))) {
+        return QStringLiteral("--work-order só vale com --summary");
     }
     if (invocation.command == Command::report && !invocation.has(QStringLiteral("pdf"))) {
         return QStringLiteral("report precisa de --pdf ARQUIVO");

@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "history_check_rows.h"
 #include "history_rows.h"
+#include "history_summary.h"
 #include "output_format.h"
 
 namespace qlx::cli {
@@ -105,6 +106,9 @@ int showHistory(const CommandRun& run) {
     }
     if (run.invocation.has(QStringLiteral("checks"))) {
         return showChecks(run, filter);
+    }
+    if (run.invocation.has(QStringLiteral("summary"))) {
+        return showHistorySummary(run, filter);
     }
     const HistoryForm form = formOf(run.invocation);
     QByteArray piece;

@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "field_validation.h"
 #include "profile_write.h"
+#include "report_into_folder.h"
 #include "write_capture.h"
 #include "write_report.h"
 #include "write_request.h"
@@ -95,8 +96,14 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
         reportWrite(run, port, changes, outcome, WriteStop::timeLimit);
         throw TimeLimitReached{};  // the run ends here, as at any other point of the limit
     }
-    return reportWrite(run, port, changes, outcome,
-                       outcome.acks.portGone ? WriteStop::portGone : WriteStop::none);
+    const int code = reportWrite(run, port, changes, outcome,
+                                 outcome.acks.portGone ? WriteStop::portGone : WriteStop::none);
+    // The board read back gets its report, which says whether it verified.
+    if (run.invocation.has(QStringLiteral("report-dir")) && outcome.readBack &&
+        !outcome.acks.portGone) {
+        return worstOf(code, saveReportIntoFolder(run, port));
+    }
+    return code;
 }
 
 int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite& writeOne) {
@@ -112,6 +119,10 @@ int writeEachBoard(const CommandRun& run, bool freshBoardsToo, const BoardWrite&
 }
 
 int writeBoards(const CommandRun& run) {
+    if (const std::optional<QString> problem = reportFolderProblem(run)) {
+        run.terminal.problem(*problem + QStringLiteral("; nada foi enviado"));
+        return kInvalidArguments;
+    }
     if (run.invocation.has(QStringLiteral("profile"))) {
         return writeProfile(run);
     }

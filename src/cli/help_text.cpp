@@ -177,6 +177,7 @@ número de série, versões de hardware e de firmware, como a ferramenta gráfic
 const char* const kWrite =
     R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
        qlx4200-cli write [--port P | --all] --profile ARQUIVO [--with-name] [--dry-run]
+                         [--report-dir PASTA]
 
 Verifica cada valor com as regras da página de configuração e depois envia os campos que
 diferem da placa, um comando cada, na ordem da ferramenta gráfica. Depois de cada gravação a
@@ -194,6 +195,10 @@ sabe. Se algum valor for inválido, diz por quê e não envia nada.
                   com outras versões de hardware ou firmware é aplicado com um aviso
   --with-name     com --profile, grava também o nome do perfil (sem ela cada placa mantém o
                   seu nome)
+  --report-dir PASTA  depois da gravação lida de volta, grava o relatório de cada placa (o de
+                  report) em PASTA como Relatorio_<série>_<AAAAMMDD-HHMMSS>.pdf, sem substituir
+                  arquivo algum (um nome já usado ganha " (2)", " (3)"…); um relatório que não
+                  pôde ser gravado é dito na saída de erro e sai com o código 1
   --input NOME    tipo de entrada: nome exibido (maiúsculas ou minúsculas, acentos opcionais),
                   nome do valor ou letra da placa, p. ex. "Termopar tipo K", "termorresistencia
                   pt-100", tipoK, pt100, letra:D. As letras da placa não são as dos termopares
@@ -231,6 +236,7 @@ const char* const kHistory =
     R"text(Uso: qlx4200-cli history [--checks] [--serial S] [--since AAAA-MM-DD] [--json | --csv]
                         [--history URL]
        qlx4200-cli history --verify [--history URL]
+       qlx4200-cli history --summary [--since AAAA-MM-DD] [--work-order OS] [--json | --csv]
 
 Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
 campo enviado: hora (UTC), número de série, estação, usuário, ferramenta e versão, campo, valor
@@ -257,6 +263,12 @@ historico-demonstracao.sqlite ao lado de historico.sqlite, e nunca vão para o s
 configurado; --sim history e --sim report leem esse histórico, e cada linha diz "(simulada)".
 
   --checks            as verificações de medição em vez das gravações
+  --summary           o resumo do turno: cada placa (número de série) das gravações e
+                      verificações, com o resultado da última gravação (verificada ou não; de
+                      uma placa só verificada, o da verificação), operador e ordem de serviço,
+                      as contagens de aprovadas e reprovadas, o perfil com seu SHA-256, a
+                      estação e a ferramenta; --csv o mesmo CSV da bancada, --json um objeto
+  --work-order OS     com --summary, só as gravações e verificações da ordem de serviço OS
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
   --json              um objeto JSON: entries (uma por campo) e waitingForServer; com

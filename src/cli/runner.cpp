@@ -88,12 +88,13 @@ int runCli(const QStringList& arguments, const Environment& environment, Termina
     SerialManagement link(
         invocation.timeoutSeconds ? boundedBy(setup.backend, deadline) : setup.backend,
         environment.replyTimeoutMs);
-    // The report's PDF writer, loaded for report alone, needs a GUI application. It starts
-    // before the history opens and ends after the history's last pass: once an application has
-    // ended, the process's open Qt SQL connections answer "database not open", and the sender's
-    // pass and the count of waiting entries fail with them.
+    // The PDF writer, loaded for report, check --certificate and write --report-dir, needs a GUI
+    // application. It starts before the history opens and ends after the history's last pass: once
+    // an application has ended, the process's open Qt SQL connections answer "database not open",
+    // and the sender's pass and the count of waiting entries fail with them.
     ReportApplication report;
     if (invocation.command == Command::report ||
+        (invocation.command == Command::write && invocation.has(QStringLiteral("report-dir"))) ||
         (invocation.command == Command::check && invocation.has(QStringLiteral("certificate")))) {
         report = startReportApplication(environment.reportModule);
     }

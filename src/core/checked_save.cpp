@@ -10,10 +10,13 @@
 #include <initializer_list>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <filesystem>
 #include <system_error>
 #else
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #endif
 
@@ -46,6 +49,7 @@ QString systemErrorWords(const QString& systemError) {
         {ENFILE, "arquivos abertos em excesso no sistema"},
         {EFBIG, "arquivo grande demais"},
         {EINVAL, "operação não aceita nesse local"},
+        {EEXIST, "já existe um arquivo com esse nome"},
         {EXDEV, "o arquivo temporário e o destino estão em discos diferentes"},
     };
     for (const auto& error : known) {
@@ -153,6 +157,42 @@ std::optional<SaveFailure> saveWholeFile(const QString& path, const QByteArray& 
     return save.failure();
 }
 
+std::optional<SaveFailure> saveNewFile(const QString& path, const QByteArray& bytes) {
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        return SaveFailure{path, qt_error_string(EEXIST)};
+    }
+    StreamingSave save(path);
+    if (save.open() && save.append(bytes) && save.commit(false)) {
+        return std::nullopt;
+    }
+    return save.failure();
+}
+
+FreeNameSave saveUnderFreeName(const QString& folder, const QString& fileName,
+                               const QByteArray& bytes) {
+    // Enough for a bench's reports of one board within one second, and then some.
+    constexpr int kNumbers = 99;
+    const QFileInfo name(fileName);
+    const QString base = name.completeBaseName();
+    const QString extension =
+        name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    const QDir dir(folder);
+    std::optional<SaveFailure> failure;
+    for (int number = 1; number <= kNumbers; ++number) {
+        const QString path = dir.filePath(
+            number == 1 ? fileName
+                        : QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(extension));
+        failure = saveNewFile(path, bytes);
+        if (!failure) {
+            return {path, std::nullopt};
+        }
+        if (failure->systemError != qt_error_string(EEXIST)) {
+            break;
+        }
+    }
+    return {QString(), failure};
+}
+
 StreamingSave::~StreamingSave() { discard(); }
 
 bool StreamingSave::open() {
@@ -200,7 +240,31 @@ bool StreamingSave::append(const QByteArray& bytes) {
     return true;
 }
 
-bool StreamingSave::commit() {
+// Renames `from` to `to` unless `to` exists; the system's error, or empty when renamed.
+static QString renameAsNew(const QByteArray& from, const QByteArray& to) {
+#ifdef _WIN32
+    // MoveFileEx without MOVEFILE_REPLACE_EXISTING refuses a taken name.
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(QFile::decodeName(from).utf16()),
+                       reinterpret_cast<const wchar_t*>(QFile::decodeName(to).utf16()), 0) != 0
+               ? QString()
+               : qt_error_string(EEXIST);
+#else
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return qt_error_string(errno);
+    }
+    // A file system without the flag: a hard link is refused on a taken name just the same.
+    if (::link(from.constData(), to.constData()) != 0) {
+        return qt_error_string(errno);
+    }
+    ::unlink(from.constData());
+    return {};
+#endif
+}
+
+bool StreamingSave::commit(bool replace) {
     if (!temp_.isOpen() || broken_) {
         discard();
         return false;
@@ -219,11 +283,21 @@ bool StreamingSave::commit() {
         return fail(why);
     }
 #ifdef _WIN32
+    if (!replace) {
+        const QString asNew = renameAsNew(nativeTemp_, nativeTarget_);
+        if (!asNew.isEmpty()) {
+            discard();
+            return fail(asNew);
+        }
+        underWay_ = false;
+        return true;
+    }
     std::error_code error;
     std::filesystem::rename(temp_.fileName().toStdWString(), target_.toStdWString(), error);
     const QString renameError = error ? QString::fromStdString(error.message()) : QString();
 #else
-    const QString renameError = ::rename(nativeTemp_.constData(), nativeTarget_.constData()) != 0
+    const QString renameError = !replace ? renameAsNew(nativeTemp_, nativeTarget_)
+                                : ::rename(nativeTemp_.constData(), nativeTarget_.constData()) != 0
                                     ? qt_error_string(errno)
                                     : QString();
 #endif

@@ -35,6 +35,22 @@ std::optional<SaveFailure> checkSaveTarget(const QString& path);
 // remains. Returns the failure, or nothing when the file was saved.
 std::optional<SaveFailure> saveWholeFile(const QString& path, const QByteArray& bytes);
 
+// The same save for a file that must be new: the content goes in place only under a name no
+// other file has, decided at the last step by the file system itself, so a file another program
+// made meanwhile is never replaced. A name taken is refused with EEXIST's words.
+std::optional<SaveFailure> saveNewFile(const QString& path, const QByteArray& bytes);
+
+// Where saveUnderFreeName put a file, or why it could not.
+struct FreeNameSave {
+    QString path;  // the file written; empty on failure
+    std::optional<SaveFailure> failure;
+};
+
+// `bytes` saved as a new file in `folder` under `fileName`, or, when that name is taken, under
+// the first free one of "<name> (2).<ext>", "<name> (3).<ext>"…: no file is ever replaced.
+FreeNameSave saveUnderFreeName(const QString& folder, const QString& fileName,
+                               const QByteArray& bytes);
+
 // The same save for a writer that adds its content piece by piece (rows as they come). Each
 // piece goes to the temporary file whole or not at all; `commit` puts what was appended in place
 // of the target. Destroyed without `commit`, it removes the temporary file and leaves the target
@@ -53,8 +69,9 @@ class StreamingSave {
     // Writes `bytes` now, unbuffered. A piece that cannot be written whole is cut off again, so
     // the file ends with the last whole piece; from then on every append fails.
     bool append(const QByteArray& bytes);
-    // Syncs the temporary file and renames it over the target.
-    bool commit();
+    // Syncs the temporary file and renames it over the target; with `replace` false, refuses
+    // (EEXIST) when the target exists by then.
+    bool commit(bool replace = true);
     // Removes the temporary file; the target stays as it was.
     void discard();
 

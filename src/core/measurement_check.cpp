@@ -337,6 +337,11 @@ std::optional<double> offsetCorrection(const MeasurementCheck& asFound, double p
     int below = 0;
     double sum = 0.0;
     for (const CheckPointResult& point : asFound.points) {
+        if (point.verdict == PointVerdict::unstable) {
+            // Its mean is where the input was on its way, not the board's error: a correction
+            // waits for a check whose points settled.
+            return std::nullopt;
+        }
         const bool hasReading = point.samplesUsed > 0 &&
                                 point.verdict != PointVerdict::outOfRange &&
                                 point.verdict != PointVerdict::sensorError;

@@ -190,7 +190,8 @@ CheckPointResult judgePoint(double nominal, double reference, const QList<CheckS
                             std::optional<double> measuredOutput = std::nullopt);
 
 // The offset that corrects a failed check whose points all err to one side (minus the mean error
-// added to the present offset), when it lies within the offset's limits; nullopt otherwise.
+// added to the present offset), when it lies within the offset's limits; nullopt otherwise, and
+// whenever a point was unstable. Points with an error word have no reading and are left out.
 std::optional<double> offsetCorrection(const MeasurementCheck& asFound, double presentOffset);
 
 }  // namespace qlx

@@ -113,6 +113,13 @@ BoardReport reportFromHistory(const QString& serialNumber, history::History* his
     return report;
 }
 
+BoardReport reportOfBoardNow(const ConfigRead& read, const QString& serialNumber,
+                             history::History* history, const QString& tool) {
+    // A board that no longer answers: what the history alone says of it.
+    return read.answered ? reportOfBoard(read, history, tool)
+                         : reportFromHistory(serialNumber, history, tool);
+}
+
 QList<BoardField> changedSinceLastWrite(const BoardReport& report) {
     QList<BoardField> changed;
     if (!report.current || !report.lastWrite) {

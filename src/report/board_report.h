@@ -47,6 +47,11 @@ BoardReport reportOfBoard(const ConfigRead& read, history::History* history, con
 BoardReport reportFromHistory(const QString& serialNumber, history::History* history,
                               const QString& tool);
 
+// The report the desktop's "Relatório…" makes after reading the board afresh: of the board
+// `read` found when it answered, else of the board with `serialNumber` from the history alone.
+BoardReport reportOfBoardNow(const ConfigRead& read, const QString& serialNumber,
+                             history::History* history, const QString& tool);
+
 // The fields whose configuration read now differs from the one the latest recorded write left,
 // compared by the text the board sent (a real's 8 hexadecimal digits, not its shown value), in
 // reading order; none without a board read or a write.

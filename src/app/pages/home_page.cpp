@@ -350,11 +350,8 @@ void HomePage::saveReport() {
                 [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
                     history::History* history = &self->services_->history->history();
                     const QString tool = QStringLiteral("qlx4200-toolkit");
-                    // A board that no longer answers: what the history alone says of it.
-                    const report::BoardReport content =
-                        read.answered ? report::reportOfBoard(read, history, tool)
-                                      : report::reportFromHistory(deviceState().numeroSerialPLACA,
-                                                                  history, tool);
+                    const report::BoardReport content = report::reportOfBoardNow(
+                        read, deviceState().numeroSerialPLACA, history, tool);
                     const std::optional<SaveFailure> failure =
                         saveWholeFile(path, report::reportPdf(content));
                     self->devicePage_->showNotice(

@@ -49,6 +49,11 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->chooseReportPath = config.chooseReportPath
                                      ? config.chooseReportPath
                                      : DialogPathChooser(fileDialogPathChooserFor);
+    // Like the history's export, whose chooser stands in when none of its own is given.
+    services->chooseSummaryPath =
+        config.chooseSummaryPath ? config.chooseSummaryPath : services->chooseExportPath;
+    services->chooseFolder =
+        config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
     services->applyCheckInput = config.applyCheckInput;
     return services;

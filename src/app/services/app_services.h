@@ -85,6 +85,8 @@ struct AppConfig {
     // choosePath for the export, and the save-file dialog.
     DialogPathChooser chooseExportPath;
     DialogPathChooser chooseReportPath;
+    // The shift summary's save when bench mode has no report folder; empty: chooseExportPath's.
+    DialogPathChooser chooseSummaryPath;
     // Moves the simulated calibrator's input to a value in the indication's unit (a NaN takes it
     // away); empty unless the board is the demo's. Safe from any thread.
     std::function<void(double)> applyCheckInput;
@@ -103,6 +105,8 @@ struct AppServices {
     // propose.
     DialogPathChooser chooseExportPath;
     DialogPathChooser chooseReportPath;
+    DialogPathChooser chooseSummaryPath;
+    FolderChooser chooseFolder;  // bench mode's report folder
     QString diagnosticLogPath;
     ListQuestionAsker askList;  // questions about several fields: what a write would change
     // The port the latest connection attempt tried (closing a port forgets its name).

@@ -1,14 +1,19 @@
 // Bench mode: one profile applied and verified on each board as soon as it is connected.
 #include "bench_mode.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 
+#include "board_report.h"
+#include "checked_save.h"
 #include "config_read_back.h"
 #include "config_transfer.h"
 #include "device_config_state.h"
 #include "global_variables.h"
 #include "history_service.h"
+#include "proposed_file_name.h"
+#include "report_pdf.h"
 #include "serial_management.h"
 #include "write_capture.h"
 
@@ -21,6 +26,8 @@ struct BenchReplies {
     bool opened = true;
     ConfigSaveReplies replies;
     std::optional<ConfigRead> reread;
+    // The board read afresh after its write, for its report (as "Relatório…" reads it).
+    std::optional<ConfigRead> boardNow;
 };
 
 // The write's verdict in a few words, naming each field that is not as the profile says.
@@ -38,6 +45,17 @@ QString failureText(const ConfigWriteOutcome& outcome) {
     return fields.join(QStringLiteral(", "));
 }
 
+// The board's report, made as "Relatório…" makes it, written into `folder` under its proposed
+// name, never over another file; the path written, or why it was not.
+FreeNameSave writeBoardReport(const QString& folder, const ConfigRead& boardNow,
+                              const QString& serial, history::History* history) {
+    const report::BoardReport content =
+        report::reportOfBoardNow(boardNow, serial, history, QStringLiteral("qlx4200-toolkit"));
+    const QString name =
+        reportFileName(serial, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+    return saveUnderFreeName(folder, name, report::reportPdf(content));
+}
+
 }  // namespace
 
 BenchMode::BenchMode(ConfigProfile profile, bool withName, QObject* parent)
@@ -51,10 +69,12 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
     const FieldValues target = profileTarget(profile_, board.held, withName_);
     const ConfigSendPlan plan = profilePlan(target, board.held, !board.plausible);
     const QString serial = board.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed();
-    history::WriteRecorder* recorder = services->history ? &services->history->history() : nullptr;
+    history::History* history = services->history ? &services->history->history() : nullptr;
+    history::WriteRecorder* recorder = history;
+    const bool reporting = !reportFolder_.isEmpty();
     services->link->request(
         this,
-        [plan, board](LinkJob& job) {
+        [plan, board, reporting](LinkJob& job) {
             SerialManagement& link = job.link();
             BenchReplies replies;
             if (!board.plausible) {
@@ -74,9 +94,16 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                     link.closePort();
                 }
             }
+            // Read afresh for the report, as "Relatório…" reads it; a factory-fresh board was
+            // just read again, and a board gone before its read-back gets no report.
+            if (reporting && replies.replies.readBack && !replies.replies.acks.portGone) {
+                replies.boardNow = replies.reread ? *replies.reread
+                                                  : decodeConfigRead(wire::readConfigReplies(link));
+            }
             return replies;
         },
-        [this, plan, serial, recorder, identity = board.identity](const BenchReplies& replies) {
+        [this, plan, serial, recorder, history,
+         identity = board.identity](const BenchReplies& replies) {
             running_ = false;
             BenchResult result;
             result.serialNumber = serial;
@@ -98,17 +125,44 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                     // The page shows what the board now holds.
                     state::takeBoardValuesAsEdited(deviceState());
                 }
+                // Every board read back gets its report, which says whether it verified. A
+                // bench that also runs a measurement check writes the report (its
+                // certificate) once the check is over: that step goes here, before it.
+                if (!reportFolder_.isEmpty() && replies.boardNow) {
+                    const FreeNameSave saved = writeBoardReport(
+                        reportFolder_, replies.boardNow.value_or(ConfigRead{}), serial, history);
+                    result.reportPath = saved.path;
+                    if (saved.failure) {
+                        result.reportProblem = saved.failure->reason();
+                    }
+                }
             }
             ++turns_;
             if (serial.isEmpty()) {
                 ++unnamedBoards_;
-                unnamedVerified_ += result.verified() ? 1 : 0;
+                unnamedVerified_ += result.done() ? 1 : 0;
             } else {
-                verifiedBySerial_.insert(serial, result.verified());
+                verifiedBySerial_.insert(serial, result.done());
             }
             result.versionWarnings = profileWarnings(profile_, identity);
+            results_.append(shiftResultOf(result));
             emit finished(result);
         });
+}
+
+BoardResult BenchMode::shiftResultOf(const BenchResult& result) const {
+    BoardResult row;
+    row.serialNumber = result.serialNumber;
+    row.time = QDateTime::currentDateTimeUtc();
+    row.outcome = result.done() ? BoardOutcome::passed : BoardOutcome::failed;
+    row.failure = !result.verified() ? result.failure
+                  : result.reportProblem.isEmpty()
+                      ? QString()
+                      : QStringLiteral("relatório não gravado: ") + result.reportProblem;
+    row.operatorName = operatorName_;
+    row.workOrder = workOrder_;
+    row.reportFileName = QFileInfo(result.reportPath).fileName();
+    return row;
 }
 
 BenchCounts BenchMode::counts() const {

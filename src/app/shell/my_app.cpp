@@ -60,6 +60,7 @@ MyApp::MyApp(const AppConfig& config) : config_(config), window_(std::make_uniqu
     layout->addWidget(scroller, 1);
     pageFlow_ = new PageFlow(*navigator_);
     pageFlow_->setBenchBand(benchBand);
+    pageFlow_->watchClose(window_.get());
     new ThemeFollower(window_.get());
     // One set of the recordings' keepers for the window and every page in it.
     config_.recordings = recordingsFor(config_);

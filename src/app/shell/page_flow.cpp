@@ -1,11 +1,14 @@
 // Which page follows what a page reports.
 #include "page_flow.h"
 
+#include <QEvent>
+#include <QFileInfo>
 #include <utility>
 
 #include "bench_band.h"
 #include "bench_mode.h"
 #include "bench_question.h"
+#include "bench_summary.h"
 #include "board_config_page.h"
 #include "board_disconnected_page.h"
 #include "chart_series.h"
@@ -41,6 +44,8 @@ PageFlow::PageFlow(Navigator& navigator) : QObject(&navigator), navigator_(navig
 void PageFlow::setBenchBand(BenchBand* band) {
     benchBand_ = band;
     QObject::connect(band, &BenchBand::leaveRequested, this, &PageFlow::leaveBench);
+    QObject::connect(band, &BenchBand::reportFolderRequested, this, &PageFlow::chooseReportFolder);
+    QObject::connect(band, &BenchBand::summaryRequested, this, &PageFlow::saveShiftSummary);
 }
 
 InitializationScreen* PageFlow::startupScreen(const AppConfig& config) {
@@ -248,6 +253,114 @@ void PageFlow::leaveBench() {
     if (bench_ == nullptr || bench_->running()) {
         return;
     }
+    // Left at once; a session that configured boards is summed up after.
+    const bool anyBoard = !bench_->results().isEmpty();
+    const ShiftSummary summary = benchSummary(*bench_);
+    const QString folder = bench_->reportFolder();
+    endBench();
+    if (anyBoard) {
+        saveSummary(summary, folder, {});
+    }
+}
+
+void PageFlow::chooseReportFolder() {
+    const AppServicesPtr services = services_.lock();
+    if (!services || bench_ == nullptr || !services->chooseFolder) {
+        return;
+    }
+    services->chooseFolder(&navigator_,
+                           [this, asking = QPointer<BenchMode>(bench_)](const QString& folder) {
+                               if (folder.isEmpty() || asking.isNull() || asking != bench_) {
+                                   return;
+                               }
+                               bench_->setReportFolder(folder);
+                               consoleLine(QStringLiteral("Bench reports go to ") + folder);
+                               if (benchBand_ != nullptr) {
+                                   benchBand_->showReportFolder(folder);
+                               }
+                           });
+}
+
+void PageFlow::saveShiftSummary() {
+    if (bench_ != nullptr) {
+        saveSummary(benchSummary(*bench_), bench_->reportFolder(), {});
+    }
+}
+
+void PageFlow::saveSummary(const ShiftSummary& summary, const QString& folder,
+                           std::function<void()> done) {
+    const AppServicesPtr services = services_.lock();
+    if (!services || summarySaving_) {
+        return;
+    }
+    const auto told = [this](const SummarySave& saved) {
+        consoleLine(QStringLiteral("Bench band: ") + saved.text);
+        if (bench_ != nullptr && benchBand_ != nullptr) {
+            benchBand_->showResult(
+                saved.text, saved.saved ? BenchBand::Shade::verified : BenchBand::Shade::failed,
+                bench_->counts());
+        }
+    };
+    if (!folder.isEmpty()) {
+        told(saveSummaryIntoFolder(folder, summary));
+        if (done) {
+            done();
+        }
+        return;
+    }
+    summarySaving_ = true;
+    const SaveDialog dialog{QStringLiteral("Salvar resumo do turno"),
+                            summaryFileName(QDateTime::currentDateTimeUtc()),
+                            QStringLiteral("pdf")};
+    services->chooseSummaryPath(
+        &navigator_, dialog, [this, summary, told, done = std::move(done)](const QString& chosen) {
+            summarySaving_ = false;
+            if (!chosen.isEmpty()) {
+                told(saveSummaryAt(chosen, summary));
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+void PageFlow::watchClose(QWidget* window) {
+    window_ = window;
+    window->installEventFilter(this);
+}
+
+bool PageFlow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::Close) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (summarySaving_) {
+        event->ignore();  // the summary's dialog is open; the window closes once it is answered
+        return true;
+    }
+    if (bench_ == nullptr || bench_->running() || bench_->results().isEmpty()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const ShiftSummary summary = benchSummary(*bench_);
+    const QString folder = bench_->reportFolder();
+    endBench();
+    if (!folder.isEmpty()) {
+        saveSummary(summary, folder, {});
+        return QObject::eventFilter(watched, event);
+    }
+    // The summary's dialog first; the window closes once it is answered.
+    event->ignore();
+    saveSummary(summary, folder, [this] {
+        if (!window_.isNull()) {
+            window_->close();
+        }
+    });
+    return true;
+}
+
+void PageFlow::endBench() {
+    if (bench_ == nullptr || bench_->running()) {
+        return;
+    }
     consoleLine(QStringLiteral("Bench mode left"));
     delete bench_;
     bench_ = nullptr;
@@ -292,6 +405,9 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
     if (benchBand_ != nullptr) {
         benchBand_->setLeaveEnabled(false);
     }
+    // Who works the bench, for the shift summary: AppServices' operator and work order once
+    // the desktop asks for them; until then "não informado".
+    bench_->setOperator(QString(), QString());
     bench_->configure(services, board);
 }
 
@@ -306,8 +422,14 @@ void PageFlow::benchFinished(const BenchResult& result, const AppServicesPtr& se
     if (!result.historyWarning.isEmpty()) {
         lines.append(result.historyWarning);
     }
+    if (!result.reportProblem.isEmpty()) {
+        lines.append(QStringLiteral("Relatório não gravado: %1 — placa não concluída")
+                         .arg(result.reportProblem));
+    } else if (!result.reportPath.isEmpty()) {
+        lines.append(QStringLiteral("Relatório: ") + QFileInfo(result.reportPath).fileName());
+    }
     showOnBench(lines.join(QLatin1Char('\n')),
-                result.verified() ? BenchBand::Shade::verified : BenchBand::Shade::failed);
+                result.done() ? BenchBand::Shade::verified : BenchBand::Shade::failed);
     if (benchBand_ != nullptr) {
         benchBand_->setLeaveEnabled(true);
     }

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 #include "app_services.h"
@@ -48,8 +49,17 @@ class PageFlow : public QObject {
     // False (and nothing changes) while a board's turn runs.
     bool startBench(const ConfigProfile& profile, bool withName);
     [[nodiscard]] BenchMode* benchMode() const { return bench_; }
-    // Back to the tool's normal use ("Sair do modo bancada"); not while a board's turn runs.
+    // Back to the tool's normal use ("Sair do modo bancada"), at once; not while a board's turn
+    // runs. A session that configured boards then has its shift summary saved.
     void leaveBench();
+    // Closing `window` in bench mode leaves it and saves the shift summary, as leaving does.
+    void watchClose(QWidget* window);
+    // "Resumo do turno…": the summary saved into the report folder when one was chosen, else
+    // where one save dialog says.
+    void saveShiftSummary();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // A board's port that appears while a connection page shows is connected as its button
@@ -72,6 +82,14 @@ class PageFlow : public QObject {
     // The question before bench mode's first board.
     void askToStartBench();
     void setGiveUpOnSilentBoards(bool giveUp) const;
+    // "Salvar relatório de cada placa em…": the folder asked once, then used with no dialog.
+    void chooseReportFolder();
+    // Leaves bench mode without a summary.
+    void endBench();
+    // `summary` saved into `folder` (none: through the summary's save dialog), said in the band
+    // while bench mode is on and in the console; then `done`, whatever came of it.
+    void saveSummary(const ShiftSummary& summary, const QString& folder,
+                     std::function<void()> done);
 
     // Where bench mode is before its first board.
     enum class BenchStart { toAsk, asked, accepted };
@@ -84,6 +102,8 @@ class PageFlow : public QObject {
     BenchBand* benchBand_ = nullptr;
     std::weak_ptr<AppServices> benchServices_;  // of the board on the bench
     QPointer<HomePage> home_;                   // the latest home page
+    QPointer<QWidget> window_;                  // whose closing ends bench mode
+    bool summarySaving_ = false;                // a summary's dialog is open
 };
 
 }  // namespace qlx::ui

@@ -8,6 +8,7 @@
 
 #include "counted_text.h"
 #include "display_text.h"
+#include "plain_tool_tip.h"
 
 namespace qlx::ui {
 
@@ -84,9 +85,24 @@ BenchBand::BenchBand(QWidget* parent) : QWidget(parent) {
     leave_->setCursor(Qt::PointingHandCursor);
     leave_->setToolTip(QStringLiteral("Volta ao uso normal; nada mais é gravado sozinho"));
     connect(leave_, &QPushButton::clicked, this, &BenchBand::leaveRequested);
+    reportFolder_ = new QPushButton(QStringLiteral("Salvar relatório de cada placa em…"), this);
+    reportFolder_->setObjectName(QStringLiteral("reportFolderButton"));
+    reportFolder_->setCursor(Qt::PointingHandCursor);
+    connect(reportFolder_, &QPushButton::clicked, this, &BenchBand::reportFolderRequested);
+    auto* summary = new QPushButton(QStringLiteral("Resumo do turno…"), this);
+    summary->setObjectName(QStringLiteral("shiftSummaryButton"));
+    summary->setCursor(Qt::PointingHandCursor);
+    summary->setToolTip(QStringLiteral("Grava o resumo das placas desta sessão (PDF e CSV)"));
+    connect(summary, &QPushButton::clicked, this, &BenchBand::summaryRequested);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addWidget(reportFolder_);
+    buttons->addWidget(summary);
+    buttons->addWidget(leave_);
     layout->addLayout(texts, 1);
     layout->addWidget(count_);
-    layout->addWidget(leave_);
+    layout->addLayout(buttons);
+    showReportFolder(QString());
     showResult(QString(), Shade::waiting, {});
 }
 
@@ -107,5 +123,13 @@ void BenchBand::showProfile(const QString& fileName, const QString& sha256) {
 }
 
 void BenchBand::setLeaveEnabled(bool enabled) { leave_->setEnabled(enabled); }
+
+void BenchBand::showReportFolder(const QString& folder) {
+    reportFolder_->setToolTip(plainToolTip(
+        folder.isEmpty()
+            ? QStringLiteral("Escolhe uma pasta onde o relatório de cada placa é gravado, sem "
+                             "perguntar")
+            : QStringLiteral("Relatórios em ") + folder));
+}
 
 }  // namespace qlx::ui

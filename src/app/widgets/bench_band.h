@@ -26,7 +26,8 @@ QString benchProfileText(const QString& fileName, const QString& sha256);
 
 // What bench mode did last, in large type across the window: waiting for a board, a board's
 // serial number with "configurada e verificada" on green, or what failed on red; under it the
-// profile applied, beside it the counts, and "Sair do modo bancada".
+// profile applied, beside it the counts, "Salvar relatório de cada placa em…", "Resumo do
+// turno…" and "Sair do modo bancada".
 class BenchBand : public QWidget {
     Q_OBJECT
   public:
@@ -42,16 +43,23 @@ class BenchBand : public QWidget {
     void showProfile(const QString& fileName, const QString& sha256);
     // "Sair do modo bancada" can be pressed (not while a board's turn runs).
     void setLeaveEnabled(bool enabled);
+    // The folder each board's report goes to, in the button's tooltip; empty: none chosen.
+    void showReportFolder(const QString& folder);
 
   signals:
     // "Sair do modo bancada" was pressed.
     void leaveRequested();
+    // "Salvar relatório de cada placa em…" was pressed.
+    void reportFolderRequested();
+    // "Resumo do turno…" was pressed.
+    void summaryRequested();
 
   private:
     QLabel* result_ = nullptr;
     QLabel* profile_ = nullptr;
     QLabel* count_ = nullptr;
     QPushButton* leave_ = nullptr;
+    QPushButton* reportFolder_ = nullptr;
     Shade shade_ = Shade::waiting;
 };
 
