@@ -215,7 +215,7 @@ CheckDone runCheck(const CommandRun& run, const QString& port, const BoardForChe
     history::WriteRecord stamp;
     history::stampWrite(stamp, QStringLiteral("qlx4200-cli"));
     begun.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    begun.operatorName = stamp.user;
+    begun.user = stamp.user;  // the operator is the one typed at the bench
     begun.station = stamp.station;
     begun.toolVersion = stamp.toolVersion;
     begun.started = stamp.time;

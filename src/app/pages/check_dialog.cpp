@@ -154,7 +154,7 @@ void CheckDialog::startRun(MeasurementCheck check) {
     check.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     check.plan = plan_;
     check.reference = reference_;
-    check.operatorName = stamp.user;
+    check.user = stamp.user;  // the operator is the one typed at the bench
     check.station = stamp.station;
     check.toolVersion = stamp.toolVersion;
     check.started = QDateTime::currentDateTimeUtc();
