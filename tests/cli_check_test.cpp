@@ -105,7 +105,7 @@ TEST_F(CliCheckTest, AnOffsetErrorFailsAsFoundIsCorrectedAndPassesAsLeft) {
 }
 
 // --operator and --work-order name the check and go on its certificate; without them, the
-// variables, and without an operator at all, the computer's user.
+// variables.
 TEST_F(CliCheckTest, TheCheckAndItsCertificateNameTheOperatorAndTheWorkOrder) {
     const struct {
         const char* name;
@@ -136,6 +136,10 @@ TEST_F(CliCheckTest, TheCheckAndItsCertificateNameTheOperatorAndTheWorkOrder) {
                                              : QStringLiteral("Bruno");
         EXPECT_EQ(checks.at(0).toObject().value(QStringLiteral("operator")).toString(),
                   expectedOperator);
+        EXPECT_EQ(checks.at(0).toObject().value(QStringLiteral("workOrder")).toString(),
+                  c.options.contains(QStringLiteral("--work-order"))
+                      ? c.options.at(c.options.indexOf(QStringLiteral("--work-order")) + 1)
+                      : QString());
         QLX_PDF_TEXT(page, pdf);
         const QString text =
             QString(page).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));

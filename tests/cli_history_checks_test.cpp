@@ -62,7 +62,8 @@ TEST(CliHistoryChecksTest, HistoryChecksListsEachCheckAsTextCsvAndJson) {
                    &output),
         kSuccess)
         << output.toStdString();
-    const QString line = QStringLiteral("%1  %2  %3  %4  %5 pontos aprovados  referência CAL-0042");
+    const QString line = QStringLiteral(
+        "%1  %2  %3  %4  %5 pontos aprovados  referência CAL-0042  operador: ana  OS: OS-2026-17");
     EXPECT_EQ(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               QStringList({line.arg(personTime(asLeft.started), QStringLiteral("KV420012345678"),
                                     QStringLiteral("Como deixada"), QStringLiteral("Aprovada"),
@@ -87,11 +88,12 @@ TEST(CliHistoryChecksTest, HistoryChecksListsEachCheckAsTextCsvAndJson) {
     EXPECT_EQ(rows.at(0),
               QStringLiteral("Início (UTC),Fim (UTC),Número de série,Etapa,Resultado,Pontos "
                              "aprovados,Pontos,Referência,Identificador da referência,Operador,"
-                             "Estação,Versão,UUID da verificação,Placa simulada"));
+                             "Estação,Versão,UUID da verificação,Placa simulada,Ordem de serviço,"
+                             "Usuário"));
     EXPECT_EQ(rows.at(2),
               QStringLiteral("2026-03-02T09:30:15Z,2026-03-02T09:31:50Z,KV420012345678,Como "
                              "encontrada,Reprovada,0,3,\"'=Calibrador, \"\"de processo\"\"\","
-                             "CAL-0042,ana,bancada-1,1.2.3,%1,não")
+                             "CAL-0042,ana,bancada-1,1.2.3,%1,não,OS-2026-17,bancada")
                   .arg(asFound.uuid));
     EXPECT_EQ(rows.at(3), QString());
 

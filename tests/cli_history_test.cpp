@@ -939,6 +939,23 @@ TEST(CliOnDutyTest, TheOptionsAndVariablesReachTheWriteAndTheReport) {
             &output, {}, {{QStringLiteral("QLX4200_WORK_ORDER"), QStringLiteral("4711")}}),
         kSuccess)
         << output.toStdString();
+    // Kept in the history as given: the option, the variable, the reason.
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("history"),
+                          QStringLiteral("--json")},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+    const QJsonArray entries = QJsonDocument::fromJson(output.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("entries"))
+                                   .toArray();
+    ASSERT_FALSE(entries.isEmpty()) << output.toStdString();
+    for (const QJsonValue& entry : entries) {
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("operator")).toString(), "Ana");
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("workOrder")).toString(), "4711");
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("reason")).toString(), "Troca do sensor");
+    }
     const QString pdf = home.filePath(QStringLiteral("placa.pdf"));
     ASSERT_EQ(
         runProgram(
@@ -954,8 +971,9 @@ TEST(CliOnDutyTest, TheOptionsAndVariablesReachTheWriteAndTheReport) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Operador: Bruno Ordem de serviço: 4712")))
         << text.toStdString();
     // The latest write's, under its configuration.
-    EXPECT_EQ(text.count(QStringLiteral("Operador: ")), 2) << text.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Motivo: "))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Operador: Ana Ordem de serviço: 4711")))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Motivo: Troca do sensor"))) << text.toStdString();
 }
 
 // A long profile name and its SHA-256 are printed whole, over more lines if need be: no cell and

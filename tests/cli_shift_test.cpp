@@ -245,7 +245,9 @@ TEST_F(CliHistorySummaryTest, TheSummaryHasEachBoardsLatestWriteAndTheCounts) {
     EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("KV4200000000B0,")));
     EXPECT_TRUE(rows.at(1).contains(QStringLiteral(",Reprovada,Offset: ")));
     EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("KV4200000000A0,")));
-    EXPECT_TRUE(rows.at(2).endsWith(QStringLiteral(",Aprovada,,,,,2"))) << rows.at(2).toStdString();
+    // The write's operator and order, as the history keeps them.
+    EXPECT_TRUE(rows.at(2).endsWith(QStringLiteral(",Aprovada,,Ana,OS-7,,2")))
+        << rows.at(2).toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("Aprovadas,1")));
     EXPECT_TRUE(rows.contains(QStringLiteral("Reprovadas,1")));
 

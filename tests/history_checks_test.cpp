@@ -158,8 +158,10 @@ TEST_F(HistoryChecksTest, ACheckAndItsCorrectionAreReadBackAsTheyWereFiled) {
     EXPECT_EQ(QJsonDocument::fromJson(streamed).array(), entries);
     const QList<QByteArray> rows = historyCsv({*write}, CsvLineEnd::lf).split('\n');
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows.at(0).endsWith(",Placa simulada,UUID da verificação")) << rows.at(0).data();
-    EXPECT_TRUE(rows.at(1).endsWith(",não," + asFound.uuid.toUtf8())) << rows.at(1).data();
+    EXPECT_TRUE(
+        rows.at(0).endsWith(",Placa simulada,UUID da verificação,Operador,Ordem de serviço,Motivo"))
+        << rows.at(0).data();
+    EXPECT_TRUE(rows.at(1).endsWith(",não," + asFound.uuid.toUtf8() + ",,,")) << rows.at(1).data();
 }
 
 // A file of the schema before the checks opens, gains their table and keeps every write as it was;
@@ -218,10 +220,10 @@ TEST_F(HistoryChecksTest, AFileOfTheSchemaBeforeChecksGainsThemAndKeepsItsWrites
     RawFile file(path);
     EXPECT_EQ(file.value(QStringLiteral("SELECT MAX(version) FROM history_schema_version")),
               QString::number(kSchemaVersion));
-    EXPECT_EQ(kSchemaVersion, 4);
-    file.run(QStringLiteral("UPDATE history_schema_version SET version = 5"));
+    EXPECT_EQ(kSchemaVersion, 5);
+    file.run(QStringLiteral("UPDATE history_schema_version SET version = 6"));
     History newer(options());
-    EXPECT_TRUE(newer.localProblem().contains(QStringLiteral("esquema 5, mais novo que o 4")))
+    EXPECT_TRUE(newer.localProblem().contains(QStringLiteral("esquema 6, mais novo que o 5")))
         << newer.localProblem().toStdString();
     EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM history_checks")),
               QStringLiteral("1"));

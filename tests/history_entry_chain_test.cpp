@@ -366,6 +366,10 @@ TEST(EntryChainTest, EveryFieldOfAWriteReachesItsContent) {
         {"profile name", [](WriteRecord& r) { r.profileName = QStringLiteral("linha-b.json"); }},
         {"profile SHA-256",
          [](WriteRecord& r) { r.profileSha256 = QString(64, QLatin1Char('b')); }},
+        {"the check it came from", [](WriteRecord& r) { r.checkUuid = QStringLiteral("c1"); }},
+        {"operator", [](WriteRecord& r) { r.operatorName = QStringLiteral("Ana"); }},
+        {"work order", [](WriteRecord& r) { r.workOrder = QStringLiteral("OS-7"); }},
+        {"reason", [](WriteRecord& r) { r.reason = QStringLiteral("ajuste"); }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
@@ -391,6 +395,10 @@ TEST(EntryChainTest, AWritesContentKeepsItsVersionedForm) {
     r.tool = QStringLiteral("t");
     r.toolVersion = QStringLiteral("1");
     r.board = {QStringLiteral("S"), QStringLiteral("H"), QStringLiteral("F")};
+    r.checkUuid = QStringLiteral("c");
+    r.operatorName = QStringLiteral("Ana");
+    r.workOrder = QStringLiteral("OS-1");
+    r.reason = QStringLiteral("r");
     r.fields = {FieldWrite{BoardField::samplingTime,
                            {QStringLiteral("1"), QStringLiteral("1")},
                            {QStringLiteral("2"), QStringLiteral("2")},
@@ -408,12 +416,16 @@ TEST(EntryChainTest, AWritesContentKeepsItsVersionedForm) {
     EXPECT_EQ(content,
               "{\"asFound\":" + emptyConfiguration + ",\"asLeft\":" + emptyConfiguration +
                   ",\"board\":{\"firmwareVersion\":\"F\",\"hardwareVersion\":\"H\","
-                  "\"serialNumber\":\"S\"},\"contentVersion\":1,\"fields\":[{\"acknowledged\":true,"
+                  "\"serialNumber\":\"S\"},\"checkUuid\":\"c\",\"contentVersion\":1,\"fields\":[{"
+                  "\"acknowledged\":true,"
                   "\"before\":{\"shown\":\"1\",\"wire\":\"1\"},\"field\":\"updateRate\","
                   "\"notSent\":false,\"readBack\":null,\"sent\":{\"shown\":\"2\",\"wire\":\"2\"},"
-                  "\"verified\":false}],\"kind\":\"write\",\"profileName\":\"\","
-                  "\"profileSha256\":\"\",\"station\":\"B1\",\"time\":\"2026-03-02T09:30:15.007Z\","
-                  "\"tool\":\"t\",\"toolVersion\":\"1\",\"user\":\"u\",\"uuid\":\"w\"}");
+                  "\"verified\":false}],\"kind\":\"write\",\"operator\":\"Ana\","
+                  "\"profileName\":\"\","
+                  "\"profileSha256\":\"\",\"reason\":\"r\",\"station\":\"B1\",\"time\":\"2026-03-"
+                  "02T09:30:15.007Z\","
+                  "\"tool\":\"t\",\"toolVersion\":\"1\",\"user\":\"u\",\"uuid\":\"w\","
+                  "\"workOrder\":\"OS-1\"}");
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
+#include "chained_history.h"
 #include "history.h"
 #include "history_database.h"
 #include "history_sender.h"
@@ -403,11 +405,13 @@ TEST(HistoryServerTest, EachOpenFindsTheServersSchemaReadyOrMakesMigratesOrRefus
         {"an older schema",
          "ALTER TABLE history_writes DROP COLUMN profile_name, DROP COLUMN profile_sha256; "
          "ALTER TABLE history_entries DROP COLUMN not_sent; "
-         "ALTER TABLE history_writes DROP COLUMN check_uuid; DROP TABLE history_checks; "
+         "ALTER TABLE history_writes DROP COLUMN check_uuid, DROP COLUMN operator_name, "
+         "DROP COLUMN work_order, DROP COLUMN reason, DROP COLUMN chain_sequence, "
+         "DROP COLUMN previous_hash, DROP COLUMN entry_hash; DROP TABLE history_checks; "
          "UPDATE history_schema_version SET version = 1",
          ""},
         {"a newer schema", "UPDATE history_schema_version SET version = 99",
-         "esquema 99, mais novo que o 4"},
+         "esquema 99, mais novo que o 5"},
         {"no schema version", "DELETE FROM history_schema_version",
          "a versão do esquema do histórico não pode ser lida"},
         {"another program's tables of the same names",
@@ -622,6 +626,130 @@ TEST(HistoryServerTest, ABacklogIsSentAsFarAsTheBoundGoesAndTheRestLater) {
                                          "history_entries"))
                   .toStdString(),
               "24000|24000");
+}
+
+}  // namespace
+}  // namespace qlx::history
+
+namespace qlx::history {
+namespace {
+
+// On the server too, each tampering made with SQL (by a role with more rights than a bench's)
+// is named by its first entry, while the bench's own file still verifies whole; and what a
+// write and a check say of who, which order and why reaches the server and comes back.
+TEST(HistoryServerTest, TamperingOnTheServerIsNamedAndWhoAndWhyArriveThere) {
+    QLX_START_POSTGRES(server);
+    const QString bench = QLatin1String(ThrowawayPostgres::kUser);
+    int number = 0;
+    // One database per tampering, each filled by a bench of its own.
+    const auto filledDatabase = [&](QTemporaryDir& folder, QString* database,
+                                    ChainedHistory* kept) {
+        *database = QStringLiteral("cadeia_%1").arg(++number);
+        ASSERT_TRUE(server->createDatabase(*database, bench));
+        History history({folder.filePath(QStringLiteral("historico.sqlite")),
+                         server->urlAt(QStringLiteral("127.0.0.1"), bench, {}, *database),
+                         kQuickRetry,
+                         {}});
+        *kept = fillChainedHistory(history);
+        ASSERT_TRUE(allSent(history)) << history.senderStatus().problem.toStdString();
+        QString problem;
+        const std::optional<ChainVerdict> verdict = history.verifyServerChain(&problem);
+        ASSERT_TRUE(verdict) << problem.toStdString();
+        EXPECT_EQ(verdict->text, QStringLiteral("Histórico íntegro: 6 entradas de 2 estações"));
+    };
+    {
+        QTemporaryDir folder;
+        QString database;
+        ChainedHistory kept;
+        filledDatabase(folder, &database, &kept);
+        HistoryDatabase shared;
+        ASSERT_EQ(shared.openServer(*parseServerUrl(server->urlAt(QStringLiteral("127.0.0.1"),
+                                                                  bench, {}, database))
+                                         .address),
+                  QString());
+        QString problem;
+        const std::optional<StoredWrite> write = shared.write(kept.writes.at(2), &problem);
+        ASSERT_TRUE(write) << problem.toStdString();
+        EXPECT_EQ(write->record.operatorName, QStringLiteral("Ana Souza"));
+        EXPECT_EQ(write->record.workOrder, QStringLiteral("OS-3"));
+        EXPECT_EQ(write->record.reason, QStringLiteral("ajuste 3"));
+        EXPECT_EQ(write->chain.sequence, 4);
+        const QList<StoredCheck> checks = shared.checks({}, &problem);
+        ASSERT_EQ(checks.size(), 1) << problem.toStdString();
+        EXPECT_EQ(checks.first().check.operatorName, QStringLiteral("ana"));
+        EXPECT_EQ(checks.first().check.workOrder, QStringLiteral("OS-2026-17"));
+        EXPECT_EQ(checks.first().check.user, QStringLiteral("bancada"));
+        QString output;
+        ASSERT_TRUE(server->sqlAs(bench, database,
+                                  QStringLiteral("SELECT operator_name || '|' || work_order || "
+                                                 "'|' || os_user FROM history_checks"),
+                                  &output));
+        EXPECT_EQ(output, QStringLiteral("ana|OS-2026-17|bancada"));
+    }
+    for (const char* name : {"a value sent, changed", "a write deleted", "two entries swapped",
+                             "an entry inserted after the second write",
+                             "a check's verdict, changed in its column beside the JSON"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        QString database;
+        ChainedHistory kept;
+        filledDatabase(folder, &database, &kept);
+        const QList<Tampering> tamperings = chainTamperings(kept);
+        const auto tampering =
+            std::find_if(tamperings.begin(), tamperings.end(),
+                         [name](const Tampering& t) { return qstrcmp(t.name, name) == 0; });
+        ASSERT_NE(tampering, tamperings.end());
+        QString output;
+        ASSERT_TRUE(server->sqlAs(QStringLiteral("postgres"), database,
+                                  tampering->statements.join(QStringLiteral("; ")), &output))
+            << output.toStdString();
+        History history({folder.filePath(QStringLiteral("historico.sqlite")),
+                         server->urlAt(QStringLiteral("127.0.0.1"), bench, {}, database),
+                         kQuickRetry,
+                         {}});
+        QString problem;
+        const std::optional<ChainVerdict> onServer = history.verifyServerChain(&problem);
+        ASSERT_TRUE(onServer) << problem.toStdString();
+        EXPECT_EQ(onServer->text, tampering->verdict);
+        const std::optional<ChainVerdict> local = history.verifyLocalChain(&problem);
+        ASSERT_TRUE(local) << problem.toStdString();
+        EXPECT_TRUE(local->intact()) << local->text.toStdString();
+    }
+}
+
+// A server of schema 4 keeps its entries through the owner's next connection, which chains
+// them station by station, so it verifies whole.
+TEST(HistoryServerTest, AServerOfSchema4KeepsItsEntriesAndVerifiesWhole) {
+    QLX_START_POSTGRES(server);
+    const QString bench = QLatin1String(ThrowawayPostgres::kUser);
+    const ServerAddress address = *parseServerUrl(server->url()).address;
+    {
+        HistoryDatabase first;
+        ASSERT_EQ(first.openServer(address), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-a"), 1)), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-b"), 2)), QString());
+        ASSERT_EQ(first.record(chainedWrite(QStringLiteral("bancada-a"), 3)), QString());
+    }
+    QString output;
+    ASSERT_TRUE(server->sqlAs(
+        bench, QLatin1String(ThrowawayPostgres::kDatabase),
+        QStringLiteral("ALTER TABLE history_writes DROP COLUMN operator_name, DROP COLUMN "
+                       "work_order, DROP COLUMN reason, DROP COLUMN chain_sequence, DROP COLUMN "
+                       "previous_hash, DROP COLUMN entry_hash; ALTER TABLE history_checks DROP "
+                       "COLUMN operator_name, DROP COLUMN work_order, DROP COLUMN chain_sequence, "
+                       "DROP COLUMN previous_hash, DROP COLUMN entry_hash; UPDATE "
+                       "history_schema_version SET version = 4"),
+        &output))
+        << output.toStdString();
+    HistoryDatabase migrated;
+    ASSERT_EQ(migrated.openServer(address), QString());
+    QList<ChainEntry> entries;
+    ASSERT_EQ(migrated.chainEntries(entries), QString());
+    const ChainVerdict verdict = verifyChain(entries);
+    EXPECT_EQ(verdict.text, QStringLiteral("Histórico íntegro: 3 entradas de 2 estações"));
+    EXPECT_EQ(server->query(QStringLiteral("SELECT string_agg(station || ' ' || chain_sequence, "
+                                           "',' ORDER BY id) FROM history_writes")),
+              QStringLiteral("bancada-a 1,bancada-b 1,bancada-a 2"));
 }
 
 }  // namespace

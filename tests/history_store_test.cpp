@@ -416,10 +416,11 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
         << historyLines(writes).first().toStdString();
     EXPECT_TRUE(historyJson(writes).first().toObject().value(QStringLiteral("simulated")).toBool());
     const QList<QByteArray> csv = historyCsv(writes).split('\n');
-    // The last column is the check a correction came from: none here.
-    EXPECT_TRUE(csv.at(0).trimmed().endsWith(",Placa simulada,UUID da verificação"))
+    // Then the check a correction came from (none here), the operator, the order and the reason.
+    EXPECT_TRUE(csv.at(0).trimmed().endsWith(
+        ",Placa simulada,UUID da verificação,Operador,Ordem de serviço,Motivo"))
         << csv.at(0).toStdString();
-    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim,")) << csv.at(1).toStdString();
+    EXPECT_TRUE(csv.at(1).trimmed().endsWith(",sim,,,,")) << csv.at(1).toStdString();
 
     History real({path, QString(), {}, {}});
     EXPECT_FALSE(real.simulatedBoard());
@@ -430,7 +431,7 @@ TEST_F(HistoryStoreTest, ASimulatedBoardsWritesStayInTheDemonstrationHistoryMark
     EXPECT_FALSE(historyLines(realWrites).first().contains(QStringLiteral("simulada")));
     EXPECT_FALSE(
         historyJson(realWrites).first().toObject().value(QStringLiteral("simulated")).toBool());
-    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não,"));
+    EXPECT_TRUE(historyCsv(realWrites).split('\n').at(1).trimmed().endsWith(",não,,,,"));
 }
 
 TEST(HistoryLocationTest, ReadsServerUrlsAndNamesWhatIsWrongWithoutShowingAPassword) {

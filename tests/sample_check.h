@@ -27,6 +27,8 @@ inline MeasurementCheck sampleCheck(const QString& serial, const QDateTime& star
     check.reference = {QStringLiteral("Calibrador de processo"), QStringLiteral("CAL-0042"),
                        QDate(2027, 1, 31), QStringLiteral("±0,05 °C"), false};
     check.operatorName = QStringLiteral("ana");
+    check.workOrder = QStringLiteral("OS-2026-17");
+    check.user = QStringLiteral("bancada");
     check.station = QStringLiteral("bancada-1");
     check.toolVersion = QStringLiteral("1.2.3");
     check.started = started.toUTC();

@@ -309,8 +309,8 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
               QStringLiteral("CAL-0042"));
 }
 
-// A check names who is on duty for the session and the work order, as typed; without anyone
-// named, the computer's user.
+// A check names who is on duty for the session and the work order, as typed (nobody named:
+// "não informado"), beside the computer's user.
 TEST_F(CheckWindowTest, TheCheckNamesWhoIsOnDutyAndTheWorkOrder) {
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "named" : "nobody named");
@@ -328,14 +328,16 @@ TEST_F(CheckWindowTest, TheCheckNamesWhoIsOnDutyAndTheWorkOrder) {
         ASSERT_TRUE(dialog->asFound().has_value());
         history::WriteRecord stamp;
         history::stampWrite(stamp, QStringLiteral("qlx4200-toolkit"));
-        EXPECT_EQ(dialog->asFound()->operatorName, named ? QStringLiteral("Ana") : stamp.user);
+        EXPECT_EQ(dialog->asFound()->operatorName, named ? QStringLiteral("Ana") : QString());
         EXPECT_EQ(dialog->asFound()->workOrder, named ? QStringLiteral("4711") : QString());
+        EXPECT_EQ(dialog->asFound()->user, stamp.user);
         history::HistoryDatabase db;
         ASSERT_EQ(db.openLocal(historyPath()), QString());
         QString problem;
         const QList<history::StoredCheck> checks = db.checks({}, &problem);
         ASSERT_FALSE(checks.isEmpty()) << problem.toStdString();
         EXPECT_EQ(checks.first().check.operatorName, dialog->asFound()->operatorName);
+        EXPECT_EQ(checks.first().check.workOrder, dialog->asFound()->workOrder);
         key(Qt::Key_Escape);
         closed(home);
         app.reset();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 #include "history_database.h"
@@ -213,6 +215,72 @@ TEST_F(HistoryBoxTest, ClosingTheBoxOrTheWindowWhileAPageIsReadNeitherCrashesNor
         app.reset();
     }
     EXPECT_LT(closing.elapsed(), 1500);
+}
+
+// The box says whether the local history's chain is whole, read off the window's thread, and
+// names the first entry of a chain broken since; each row says who wrote, for which order and
+// why, "não informado" when it was not given.
+TEST_F(HistoryBoxTest, ShowsTheChainsStateAndWhoWroteForWhichOrderAndWhy) {
+    fill(boardSerial(), 3);
+    {
+        history::HistoryDatabase db;
+        ASSERT_EQ(db.openLocal(historyPath()), QString());
+        history::WriteRecord write;
+        write.time = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        write.station = QStringLiteral("bancada-0");
+        write.board = {boardSerial(), QStringLiteral("0102"), QStringLiteral("0304")};
+        history::FieldWrite rate;
+        rate.field = BoardField::samplingTime;
+        rate.sent = {QStringLiteral("3"), QStringLiteral("3 s")};
+        write.fields = {rate};
+        write.operatorName = QStringLiteral("Ana Souza");
+        write.workOrder = QStringLiteral("OS-7");
+        write.reason = QStringLiteral("troca do sensor");
+        ASSERT_EQ(db.record(write), QString());
+    }
+    HomePage* page = home();
+    ASSERT_NE(page, nullptr);
+    const auto chainOf = [](const HistoryDialog* dialog) {
+        return dialog->findChild<QLabel*>(QStringLiteral("historyChain"))->text();
+    };
+    HistoryDialog* dialog = page->showHistory();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return chainOf(dialog) != QStringLiteral("Cadeia do histórico: conferindo…"); }));
+    EXPECT_EQ(chainOf(dialog), QStringLiteral("Cadeia do histórico: íntegra"));
+    QTableWidget* table = dialog->table();
+    ASSERT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->item(0, 8)->text(), QStringLiteral("Ana Souza"));
+    EXPECT_EQ(table->item(0, 9)->text(), QStringLiteral("OS-7"));
+    EXPECT_EQ(table->item(0, 10)->text(), QStringLiteral("troca do sensor"));
+    EXPECT_EQ(table->item(1, 8)->text(), QStringLiteral("não informado"));
+    EXPECT_EQ(table->item(1, 10)->text(), QStringLiteral("não informado"));
+    dialog->close();
+    flushDeletions();
+
+    QString changed;
+    {
+        const QString name = QStringLiteral("tampering");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(historyPath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral(
+                "SELECT uuid FROM history_writes WHERE station = 'bancada-0' AND reason = ''")));
+            ASSERT_TRUE(query.next());
+            changed = query.value(0).toString();
+            ASSERT_TRUE(query.exec(
+                QStringLiteral("UPDATE history_writes SET serial_number = 'X' WHERE uuid = '%1'")
+                    .arg(changed)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    dialog = page->showHistory();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return chainOf(dialog) != QStringLiteral("Cadeia do histórico: conferindo…"); }));
+    EXPECT_EQ(chainOf(dialog),
+              QStringLiteral("Cadeia do histórico: Entrada %1 da estação bancada-0: alterada")
+                  .arg(changed));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "board_config_page.h"
 #include "default_app_bar.h"
 #include "device_config_state.h"
+#include "history.h"
 #include "history_dialog.h"
 #include "label_markup.h"
 #include "operator_question.h"
@@ -151,6 +152,17 @@ TEST_F(OperatorShellTest, TheFirstSaveAsksOnceAndEveryWriteNamesWhoAndWhy) {
     EXPECT_EQ(seen->writes.at(0).reason, QStringLiteral("Troca do sensor"));
     // Kept with that verified save and no later one.
     EXPECT_EQ(reasonField(page)->text(), QString());
+
+    // And so in the history file, read back.
+    {
+        history::History kept({historyPath(), QString(), {}, {}});
+        QString problem;
+        const QList<history::StoredWrite> writes = kept.writes({}, &problem);
+        ASSERT_EQ(writes.size(), 1) << problem.toStdString();
+        EXPECT_EQ(writes.first().record.operatorName, QStringLiteral("Ana"));
+        EXPECT_EQ(writes.first().record.workOrder, QStringLiteral("4711"));
+        EXPECT_EQ(writes.first().record.reason, QStringLiteral("Troca do sensor"));
+    }
 
     saveOffset(page, 3.5);
     EXPECT_EQ(operatorQuestions.size(), 1U) << "asked once a session";

@@ -29,8 +29,9 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
-        {"serial", true},  {"since", true},   {"json", false},    {"csv", false},
-        {"checks", false}, {"history", true}, {"summary", false}, {"work-order", true}};
+        {"serial", true},   {"since", true},      {"json", false},
+        {"csv", false},     {"checks", false},    {"history", true},
+        {"summary", false}, {"work-order", true}, {"verify", false}};
     static const QList<CommandOption> report{{"pdf", true},      {"port", true},
                                              {"serial", true},   {"history", true},
                                              {"operator", true}, {"work-order", true}};

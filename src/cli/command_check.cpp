@@ -216,9 +216,10 @@ CheckDone runCheck(const CommandRun& run, const QString& port, const BoardForChe
     history::WriteRecord stamp;
     history::stampWrite(stamp, QStringLiteral("qlx4200-cli"));
     begun.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // As typed or scanned for this run; the computer's user when nobody was named.
+    begun.user = stamp.user;
+    // The operator and the work order as typed or scanned for this run; empty: not given.
     const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
-    begun.operatorName = onDuty.operatorName.isEmpty() ? stamp.user : onDuty.operatorName;
+    begun.operatorName = onDuty.operatorName;
     begun.workOrder = onDuty.workOrder;
     begun.station = stamp.station;
     begun.toolVersion = stamp.toolVersion;

@@ -49,11 +49,53 @@ int showChecks(const CommandRun& run, const history::HistoryFilter& filter) {
     return kSuccess;
 }
 
+// One line for a source's chains: whole, how much; or the first break.
+QString verdictLine(const QString& source, const history::ChainVerdict& verdict) {
+    if (verdict.intact()) {
+        return QStringLiteral("%1: íntegro, %2 entradas de %3 estações")
+            .arg(source)
+            .arg(verdict.entries)
+            .arg(verdict.stations);
+    }
+    return source + QStringLiteral(": ") + verdict.text;
+}
+
+// The chains of the local file and, when one is used, of the server.
+int verifyHistory(const CommandRun& run) {
+    int exitCode = kSuccess;
+    const auto verified = [&](const QString& source,
+                              const std::optional<history::ChainVerdict>& verdict,
+                              const QString& problem) {
+        if (!verdict) {
+            run.terminal.problem(
+                QStringLiteral("%1 não pôde ser conferido: %2").arg(source, problem));
+            exitCode = worstOf(exitCode, kLinkFailure);
+            return;
+        }
+        run.terminal.lines({verdictLine(source, *verdict)});
+        if (!verdict->intact()) {
+            exitCode = worstOf(exitCode, kHistoryBroken);
+        }
+    };
+    QString problem;
+    std::optional<history::ChainVerdict> verdict = run.history->verifyLocalChain(&problem);
+    verified(QStringLiteral("Histórico local"), verdict, problem);
+    problem.clear();
+    verdict = run.history->verifyServerChain(&problem);
+    if (verdict || !problem.isEmpty()) {
+        verified(QStringLiteral("Histórico do servidor"), verdict, problem);
+    }
+    return exitCode;
+}
+
 }  // namespace
 
 int showHistory(const CommandRun& run) {
     if (run.history == nullptr || !run.history->localProblem().isEmpty()) {
         return kLinkFailure;  // already said why
+    }
+    if (run.invocation.has(QStringLiteral("verify"))) {
+        return verifyHistory(run);
     }
     history::HistoryFilter filter;
     filter.configurations = false;  // the rows show what each field became, not the whole

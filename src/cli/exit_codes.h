@@ -13,6 +13,7 @@ enum ExitCode : int {
     kInvalidArguments = 2,  // bad options or values: nothing was sent
     kFieldNotWritten = 3,   // the board refused a field, or reads it back different
     kCheckFailed = 3,       // a measurement check's last stage did not pass
+    kHistoryBroken = 3,     // history --verify: a chain of the history is broken
     kInterrupted = 130,     // Ctrl+C stopped a write between two fields (128 + SIGINT)
 };
 

@@ -82,6 +82,14 @@ QString ownExitCodesText(Command command) {
             "     \"Erro Sensor\"\n"
             "  130  interrompida por Ctrl+C; nada foi registrado\n");
     }
+    if (command == Command::history) {
+        return QStringLiteral(
+            "  0  sucesso; com --verify, cada cadeia do histórico está íntegra\n"
+            "  1  o histórico (local ou do servidor) não pôde ser lido; a mensagem diz por quê\n"
+            "  2  argumentos ou valores inválidos\n"
+            "  3  --verify: uma cadeia do histórico está quebrada; a linha diz a primeira entrada\n"
+            "     alterada, faltando, fora de ordem ou inserida\n");
+    }
     if (command == Command::wait) {
         return QStringLiteral(
             "  0  uma placa conectada respondeu\n"
@@ -235,6 +243,7 @@ não for dado fica "não informado".
 const char* const kHistory =
     R"text(Uso: qlx4200-cli history [--checks] [--serial S] [--since AAAA-MM-DD] [--json | --csv]
                         [--history URL]
+       qlx4200-cli history --verify [--history URL]
        qlx4200-cli history --summary [--since AAAA-MM-DD] [--work-order OS] [--json | --csv]
 
 Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
@@ -274,6 +283,10 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
                       --checks, a lista das verificações como guardadas
   --csv               CSV (UTF-8), uma linha por campo; com --checks, por verificação
   --history URL       o servidor PostgreSQL compartilhado
+  --verify            confere a cadeia das entradas (gravações e verificações) de cada
+                      estação, no arquivo local e, com um servidor configurado, no servidor:
+                      uma linha por origem, "íntegro" ou a primeira entrada alterada, faltando,
+                      fora de ordem ou inserida; sai com 0 se íntegro, 3 se não
 )text";
 
 const char* const kReport =
@@ -338,8 +351,7 @@ para o histórico.
                      dividido em palavras antes de {valor} e {unidade} entrarem, sem shell
   --applied-from ARQUIVO|-  os valores aplicados, um por linha (vazia: o valor pedido)
   --history URL      o servidor PostgreSQL compartilhado
-  --operator NOME    quem verifica (padrão: a variável de ambiente QLX4200_OPERATOR; sem ela,
-                     o usuário do computador)
+  --operator NOME    quem verifica (padrão: a variável de ambiente QLX4200_OPERATOR)
   --work-order OS    para qual ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
 
 Sem --apply-command nem --applied-from a verificação é interativa.

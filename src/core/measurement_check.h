@@ -118,8 +118,9 @@ struct MeasurementCheck {
     bool simulatedBoard = false;
     CheckPlan plan;
     ReferenceInstrument reference;
-    QString operatorName;  // as typed at the bench; the computer's user when none was
+    QString operatorName;  // as typed (or scanned) at the bench; empty when not given
     QString workOrder;     // empty when not given
+    QString user;          // the computer's user the check ran under
     QString station;
     QString toolVersion;
     QDateTime started;  // UTC

@@ -368,6 +368,8 @@ QJsonObject checkJson(const MeasurementCheck& check) {
                        {QStringLiteral("plan"), planJson(check.plan)},
                        {QStringLiteral("reference"), referenceJson(check.reference)},
                        {QStringLiteral("operator"), check.operatorName},
+                       {QStringLiteral("workOrder"), check.workOrder},
+                       {QStringLiteral("user"), check.user},
                        {QStringLiteral("station"), check.station},
                        {QStringLiteral("toolVersion"), check.toolVersion},
                        {QStringLiteral("started"), timeJson(check.started)},
@@ -403,6 +405,14 @@ std::optional<MeasurementCheck> checkFromJson(const QJsonObject& object, QString
     check.plan = readPlan(reader, object);
     check.reference = readReference(reader, object);
     check.operatorName = reader.text(object, top, QStringLiteral("operator"));
+    // Checks kept before these were asked for have neither: their "operator" was the computer's
+    // user.
+    const QString workOrderKey = QStringLiteral("workOrder");
+    if (object.contains(workOrderKey)) {
+        check.workOrder = reader.text(object, top, workOrderKey);
+    }
+    const QString userKey = QStringLiteral("user");
+    check.user = object.contains(userKey) ? reader.text(object, top, userKey) : check.operatorName;
     check.station = reader.text(object, top, QStringLiteral("station"));
     check.toolVersion = reader.text(object, top, QStringLiteral("toolVersion"));
     check.started = reader.time(object, top, QStringLiteral("started"));

@@ -171,7 +171,11 @@ QByteArray canonicalWriteContent(const QString& writeUuid, const WriteRecord& re
         {QStringLiteral("asLeft"), configurationJson(record.asLeft)},
         {QStringLiteral("fields"), fields},
         {QStringLiteral("profileName"), record.profileName},
-        {QStringLiteral("profileSha256"), record.profileSha256}};
+        {QStringLiteral("profileSha256"), record.profileSha256},
+        {QStringLiteral("checkUuid"), record.checkUuid},
+        {QStringLiteral("operator"), record.operatorName},
+        {QStringLiteral("workOrder"), record.workOrder},
+        {QStringLiteral("reason"), record.reason}};
     return canonicalJson(content);
 }
 

@@ -40,6 +40,16 @@ struct ChainEntry {
     friend bool operator==(const ChainEntry&, const ChainEntry&) = default;
 };
 
+// The chain's columns of a stored entry: set when the local history stores it, carried as they
+// are to the server; all empty for an entry not stored yet.
+struct ChainLink {
+    qint64 sequence = 0;
+    QString previousHash;
+    QString hash;
+
+    friend bool operator==(const ChainLink&, const ChainLink&) = default;
+};
+
 // What a station's first entry names as its previous hash: the SHA-256 (hexadecimal, lower
 // case) of the UTF-8 of "qlx4200:" followed by the station's name. A first entry that names
 // anything else, or a second entry that names this, breaks the chain.
@@ -51,7 +61,8 @@ struct ChainEntry {
 // (serialNumber, hardwareVersion, firmwareVersion), "asFound" and "asLeft" (an object keyed by
 // each field's JSON key, each value {"wire", "shown"}), "fields" (in sending order: "field",
 // "before", "sent", "notSent", "acknowledged", "readBack" (null when not read back), "verified"),
-// "profileName" and "profileSha256".
+// "profileName", "profileSha256", "checkUuid", "operator" (operatorName), "workOrder" and
+// "reason".
 [[nodiscard]] QByteArray canonicalWriteContent(const QString& writeUuid, const WriteRecord& record);
 
 // A check's content: its JSON object as stored (checkJson), as canonicalJson.

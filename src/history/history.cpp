@@ -35,6 +35,7 @@ History::History(HistoryOptions options) : options_(std::move(options)) {
         return;
     }
     unverifiedNotice_ = parsed.address->unverifiedNotice();
+    server_ = *parsed.address;
     sender_ = std::make_unique<HistorySender>(
         options_.databasePath, *parsed.address,
         SenderBounds{options_.retry, options_.statementTimeout, options_.closing},
@@ -110,6 +111,7 @@ RecordResult History::recordCheck(const MeasurementCheck& check) {
     }
     StoredCheck stored;
     stored.check = check;
+
     stored.simulated = options_.simulatedBoard;
     stored.check.simulatedBoard = check.simulatedBoard || options_.simulatedBoard;
     stored.json =
@@ -220,6 +222,48 @@ std::optional<StoredWrite> History::write(const QString& uuid, QString* problem)
         found->simulated = options_.simulatedBoard;
     }
     return found;
+}
+
+namespace {
+
+std::optional<ChainVerdict> verifiedChain(HistoryDatabase& database, QString* problem) {
+    QList<ChainEntry> entries;
+    QString failure = database.chainEntries(entries);
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = std::move(failure);
+        }
+        return std::nullopt;
+    }
+    return verifyChain(std::move(entries));
+}
+
+}  // namespace
+
+std::optional<ChainVerdict> History::verifyLocalChain(QString* problem) {
+    if (!ensureOpen()) {
+        if (problem != nullptr) {
+            *problem = localProblem_;
+        }
+        return std::nullopt;
+    }
+    return verifiedChain(local_, problem);
+}
+
+std::optional<ChainVerdict> History::verifyServerChain(QString* problem) {
+    if (!server_) {
+        return std::nullopt;
+    }
+    HistoryDatabase server;
+    server.setStatementTimeout(options_.statementTimeout);
+    const QString failure = server.openServer(*server_);
+    if (!failure.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = failure;
+        }
+        return std::nullopt;
+    }
+    return verifiedChain(server, problem);
 }
 
 void History::finishSending(std::chrono::milliseconds within,

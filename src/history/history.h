@@ -102,6 +102,13 @@ class History : public WriteRecorder {
     QString forEachWrite(const HistoryFilter& filter, const WriteVisitor& visit);
     std::optional<StoredWrite> write(const QString& uuid, QString* problem);
 
+    // The chains of the local file's entries, checked (verifyChain); nullopt when the file
+    // cannot be read (`problem` says why).
+    std::optional<ChainVerdict> verifyLocalChain(QString* problem);
+    // The same of the server's entries, through a connection of its own; nullopt when no server
+    // is used (`problem` empty) or it cannot be read (`problem` says why).
+    std::optional<ChainVerdict> verifyServerChain(QString* problem);
+
     // The sender's last pass, for a program about to end: it sends for at most `within`, or
     // until `stopRequested` says so, and leaves the rest waiting; afterwards nothing more is
     // sent.
@@ -119,6 +126,7 @@ class History : public WriteRecorder {
     QString serverProblem_;
     QString unverifiedNotice_;
     std::unique_ptr<HistorySender> sender_;
+    std::optional<ServerAddress> server_;  // the server the sender forwards to
 };
 
 }  // namespace qlx::history

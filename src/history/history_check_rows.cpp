@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "history_rows.h"
 #include "person_time.h"
 
 namespace qlx::history {
@@ -38,9 +39,10 @@ QStringList checkLines(const QList<StoredCheck>& checks) {
         const QString reference = c.reference.identifier.isEmpty()
                                       ? QStringLiteral("referência sem identificador")
                                       : QStringLiteral("referência ") + c.reference.identifier;
-        lines << QStringLiteral("%1  %2  %3  %4  %5  %6%7")
+        lines << QStringLiteral("%1  %2  %3  %4  %5  %6  operador: %7  OS: %8%9")
                      .arg(personTime(c.started), checkBoard(stored), checkStageText(c.stage),
                           checkVerdictText(c), passedPointsText(c), reference,
+                          notGivenOr(c.operatorName), notGivenOr(c.workOrder),
                           stored.waiting ? QStringLiteral(" [aguarda o servidor]") : QString());
     }
     return lines;
@@ -62,14 +64,15 @@ QByteArray checksCsv(const QList<StoredCheck>& checks, CsvLineEnd lineEnd) {
          QStringLiteral("Pontos aprovados"), QStringLiteral("Pontos"), QStringLiteral("Referência"),
          QStringLiteral("Identificador da referência"), QStringLiteral("Operador"),
          QStringLiteral("Estação"), QStringLiteral("Versão"), QStringLiteral("UUID da verificação"),
-         QStringLiteral("Placa simulada")})};
+         QStringLiteral("Placa simulada"), QStringLiteral("Ordem de serviço"),
+         QStringLiteral("Usuário")})};
     for (const StoredCheck& stored : checks) {
         const MeasurementCheck& c = stored.check;
         rows << inert({utcText(c.started), utcText(c.ended), c.serialNumber,
                        checkStageText(c.stage), checkVerdictText(c),
                        QString::number(passedPoints(c)), QString::number(c.points.size()),
                        c.reference.description, c.reference.identifier, c.operatorName, c.station,
-                       c.toolVersion, c.uuid, yesNo(stored.simulated)});
+                       c.toolVersion, c.uuid, yesNo(stored.simulated), c.workOrder, c.user});
     }
     const QString end = lineEnd == CsvLineEnd::crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     return (rows.join(end) + end).toUtf8();

@@ -31,8 +31,14 @@ enum class WriteColumn {
     asFound,
     asLeft,
     checkUuid,
+    operatorName,
+    workOrder,
+    reason,
+    chainSequence,
+    previousHash,
+    entryHash,
 };
-inline constexpr std::array<Column, 14> kWriteColumns{{
+inline constexpr std::array<Column, 20> kWriteColumns{{
     {"uuid", "text"},
     {"written_at", "text"},
     {"station", "text"},
@@ -47,6 +53,12 @@ inline constexpr std::array<Column, 14> kWriteColumns{{
     {"as_found", "text"},
     {"as_left", "text"},
     {"check_uuid", "text"},
+    {"operator_name", "text"},
+    {"work_order", "text"},
+    {"reason", "text"},
+    {"chain_sequence", "bigint"},
+    {"previous_hash", "text"},
+    {"entry_hash", "text"},
 }};
 
 // An entry's (one field of a write) columns, in the order of kEntryColumns.
@@ -95,8 +107,13 @@ enum class CheckColumn {
     toolVersion,
     simulated,
     checkJson,
+    operatorName,
+    workOrder,
+    chainSequence,
+    previousHash,
+    entryHash,
 };
-inline constexpr std::array<Column, 11> kCheckColumns{{
+inline constexpr std::array<Column, 16> kCheckColumns{{
     {"uuid", "text"},
     {"serial_number", "text"},
     {"stage", "text"},
@@ -108,14 +125,19 @@ inline constexpr std::array<Column, 11> kCheckColumns{{
     {"tool_version", "text"},
     {"simulated", "integer"},
     {"check_json", "text"},
+    {"operator_name", "text"},
+    {"work_order", "text"},
+    {"chain_sequence", "bigint"},
+    {"previous_hash", "text"},
+    {"entry_hash", "text"},
 }};
 
 constexpr int columnIndex(WriteColumn column) { return static_cast<int>(column); }
 constexpr int columnIndex(EntryColumn column) { return static_cast<int>(column); }
 constexpr int columnIndex(CheckColumn column) { return static_cast<int>(column); }
-static_assert(columnIndex(WriteColumn::checkUuid) + 1 == kWriteColumns.size());
+static_assert(columnIndex(WriteColumn::entryHash) + 1 == kWriteColumns.size());
 static_assert(columnIndex(EntryColumn::notSent) + 1 == kEntryColumns.size());
-static_assert(columnIndex(CheckColumn::checkJson) + 1 == kCheckColumns.size());
+static_assert(columnIndex(CheckColumn::entryHash) + 1 == kCheckColumns.size());
 
 // The columns' names in order, each after `prefix` (a table's alias and a dot, or nothing).
 template <std::size_t N>

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
+#include <numeric>
 
 #include "history_columns.h"
 #include "history_texts.h"
@@ -174,6 +176,30 @@ QStringList checkTableStatements(bool server) {
                           "CREATE INDEX IF NOT EXISTS history_checks_waiting ON %1 (id) WHERE "
                           "sent = 0 AND simulated = 0")
                           .arg(kChecksTable);
+    }
+    return statements;
+}
+
+// Version 5: who wrote, for which work order and why, and each entry's place in its station's
+// chain; the index finds a station's latest entry.
+QStringList chainColumnStatements() {
+    const QString text = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''");
+    const QString number =
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_sequence BIGINT NOT NULL DEFAULT 0");
+    QStringList statements;
+    for (const QString& column : {QStringLiteral("operator_name"), QStringLiteral("work_order"),
+                                  QStringLiteral("reason")}) {
+        statements << text.arg(kWritesTable, column);
+    }
+    for (const QString& column : {QStringLiteral("operator_name"), QStringLiteral("work_order")}) {
+        statements << text.arg(kChecksTable, column);
+    }
+    for (const QString& table : {kWritesTable, kChecksTable}) {
+        statements << number.arg(table) << text.arg(table, QStringLiteral("previous_hash"))
+                   << text.arg(table, QStringLiteral("entry_hash"))
+                   << QStringLiteral(
+                          "CREATE INDEX IF NOT EXISTS %1_chain ON %1 (station, chain_sequence)")
+                          .arg(table);
     }
     return statements;
 }
@@ -449,6 +475,11 @@ void readWrite(const Row& row, bool server, bool configurations, StoredWrite& wr
     r.profileName = row.text(WriteColumn::profileName);
     r.profileSha256 = row.text(WriteColumn::profileSha256);
     r.checkUuid = row.text(WriteColumn::checkUuid);
+    r.operatorName = row.text(WriteColumn::operatorName);
+    r.workOrder = row.text(WriteColumn::workOrder);
+    r.reason = row.text(WriteColumn::reason);
+    write.chain = {row.text(WriteColumn::chainSequence).toLongLong(),
+                   row.text(WriteColumn::previousHash), row.text(WriteColumn::entryHash)};
     if (configurations) {
         r.asFound = textsOfJson(row.text(WriteColumn::asFound));
         r.asLeft = textsOfJson(row.text(WriteColumn::asLeft));
@@ -545,6 +576,12 @@ QVariantList writeValues(const StoredWrite& write) {
     set(WriteColumn::asFound, jsonText(r.asFound));
     set(WriteColumn::asLeft, jsonText(r.asLeft));
     set(WriteColumn::checkUuid, r.checkUuid);
+    set(WriteColumn::operatorName, r.operatorName);
+    set(WriteColumn::workOrder, r.workOrder);
+    set(WriteColumn::reason, r.reason);
+    row[columnIndex(WriteColumn::chainSequence)] = write.chain.sequence;
+    set(WriteColumn::previousHash, write.chain.previousHash);
+    set(WriteColumn::entryHash, write.chain.hash);
     return row;
 }
 
@@ -563,11 +600,42 @@ QVariantList checkValues(const StoredCheck& stored) {
     set(CheckColumn::startedAt, timeText(c.started));
     set(CheckColumn::endedAt, timeText(c.ended));
     set(CheckColumn::station, text(c.station));
-    set(CheckColumn::osUser, text(c.operatorName));
+    set(CheckColumn::osUser, text(c.user));
     set(CheckColumn::toolVersion, text(c.toolVersion));
     set(CheckColumn::simulated, stored.simulated || c.simulatedBoard ? 1 : 0);
     set(CheckColumn::checkJson, text(stored.json));
+    set(CheckColumn::operatorName, text(c.operatorName));
+    set(CheckColumn::workOrder, text(c.workOrder));
+    set(CheckColumn::chainSequence, stored.chain.sequence);
+    set(CheckColumn::previousHash, text(stored.chain.previousHash));
+    set(CheckColumn::entryHash, text(stored.chain.hash));
     return row;
+}
+
+// The columns a check's row copies from its JSON, and the JSON's keys they come from.
+constexpr std::array<std::pair<CheckColumn, const char*>, 8> kCopiedCheckColumns{{
+    {CheckColumn::serialNumber, "serialNumber"},
+    {CheckColumn::stage, "stage"},
+    {CheckColumn::verdict, "verdict"},
+    {CheckColumn::station, "station"},
+    {CheckColumn::osUser, "user"},
+    {CheckColumn::toolVersion, "toolVersion"},
+    {CheckColumn::operatorName, "operator"},
+    {CheckColumn::workOrder, "workOrder"},
+}};
+
+// A check's content in its station's chain: its JSON, and beside it ("copiedColumns") the
+// columns copied from it, so a copy changed apart from the JSON (what a query of the table
+// shows) changes the content as a changed JSON does. `copied` holds the columns' texts in
+// kCopiedCheckColumns' order.
+QByteArray checkEntryContent(const QString& json, const QStringList& copied) {
+    QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    QJsonObject columns;
+    for (qsizetype i = 0; i < qsizetype(kCopiedCheckColumns.size()); ++i) {
+        columns.insert(QLatin1String(kCopiedCheckColumns.at(i).second), copied.value(i));
+    }
+    object.insert(QStringLiteral("copiedColumns"), columns);
+    return canonicalCheckContent(object);
 }
 
 // The write's entry at `position`, in kEntryColumns' order.
@@ -658,7 +726,9 @@ QString HistoryDatabase::connectLocal(const QString& path, std::chrono::millisec
     if (!problem.isEmpty()) {
         return localFailureReason(path, problem);
     }
-    // Checked before anything is written, so a file that is not ours is left untouched.
+    // Checked before anything is written, so a file that is not ours is left untouched. Open
+    // already for the readers a migration uses; a failure closes it again.
+    open_ = true;
     QString schema = prepareSchema();
     if (!schema.isEmpty()) {
         return localFailureReason(path, schema);
@@ -707,6 +777,7 @@ QString HistoryDatabase::connectServer(const ServerAddress& address) {
         return QStringLiteral("o servidor do histórico %1 não aceitou a conexão: %2")
             .arg(shownLocation_, serverErrorText(lastError()));
     }
+    open_ = true;  // for the readers a migration uses; a failure closes it again
     return prepareSchema();
 }
 
@@ -802,7 +873,8 @@ QString HistoryDatabase::prepareSchema() {
 
 QString HistoryDatabase::createSchema() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    QString problem = runAll(db, schemaStatements(server_, kSchemaVersion));
+    // The tables as version 4 made them, then what version 5 added, as a migration adds it.
+    QString problem = runAll(db, schemaStatements(server_, 4) + chainColumnStatements());
     if (!problem.isEmpty()) {
         return problem;
     }
@@ -837,8 +909,16 @@ QString HistoryDatabase::migrate(int from) {
                      .arg(kWritesTable);
         steps += checkTableStatements(server_);
     }
+    if (from < 5) {
+        steps += chainColumnStatements();
+    }
     steps << QStringLiteral("UPDATE %1 SET version = %2").arg(kVersionTable).arg(kSchemaVersion);
-    return runAll(db, steps);
+    QString problem = runAll(db, steps);
+    if (problem.isEmpty() && from < 5) {
+        // The entries kept before the chain join it as they are, so an older file verifies.
+        problem = chainUnchainedEntries();
+    }
+    return problem;
 }
 
 QString HistoryDatabase::record(const WriteRecord& record, QString* writeUuid) {
@@ -886,22 +966,7 @@ QString HistoryDatabase::store(const QList<StoredWrite>& writes) {
         }
         return insert.exec() ? QString() : errorText(insert.lastError());
     }
-    if (!db.transaction()) {
-        return lastError();
-    }
-    const auto fail = [&db](const QString& problem) {
-        db.rollback();
-        return problem;
-    };
-    QString problem = insertRows(db, writesHead, writeTypes.size(), writeRows);
-    if (!problem.isEmpty()) {
-        return fail(problem);
-    }
-    problem = insertRows(db, entriesHead, entryTypes.size(), entryRows);
-    if (!problem.isEmpty()) {
-        return fail(problem);
-    }
-    return db.commit() ? QString() : fail(lastError());
+    return storeLocally(writes, {});
 }
 
 QList<StoredWrite> HistoryDatabase::select(const QString& where, const QVariantList& values,
@@ -1154,20 +1219,197 @@ QString HistoryDatabase::storeChecks(const QList<StoredCheck>& checks) {
         }
         return insert.exec() ? QString() : errorText(insert.lastError());
     }
-    if (!db.transaction()) {
-        return lastError();
-    }
-    QString problem = insertRows(db, head, types.size(), rows);
+    return storeLocally({}, checks);
+}
+
+QString HistoryDatabase::storeLocally(const QList<StoredWrite>& writes,
+                                      const QList<StoredCheck>& checks) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    // Taken for writing at once: another program writing the same file waits here, before this
+    // one reads the station's latest entry, so the two cannot both follow it.
+    QString problem = runAll(db, {QStringLiteral("BEGIN IMMEDIATE")});
     if (!problem.isEmpty()) {
-        db.rollback();
         return problem;
     }
-    if (!db.commit()) {
-        problem = lastError();
+    const auto fail = [&db](const QString& why) {
         db.rollback();
+        return why;
+    };
+    const QString writesHead = insertHead(kWritesTable, kWriteColumns);
+    const QString entriesHead = insertHead(kEntriesTable, kEntryColumns);
+    for (const StoredWrite& write : writes) {
+        bool stored = false;
+        problem = isStored(db, kWritesTable, write.uuid, &stored);
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+        if (stored) {
+            continue;  // kept before, its place in the chain with it
+        }
+        StoredWrite chained = write;
+        problem = linkToChain(db, write.record.station, write.uuid, QLatin1String(kWriteEntryKind),
+                              canonicalWriteContent(write.uuid, write.record), chained.chain);
+        QList<QVariantList> entryRows;
+        for (qsizetype i = 0; i < write.record.fields.size(); ++i) {
+            entryRows << entryValues(write, i);
+        }
+        if (problem.isEmpty()) {
+            problem = insertRows(db, writesHead, kWriteColumns.size(), {writeValues(chained)});
+        }
+        if (problem.isEmpty() && !entryRows.isEmpty()) {
+            problem = insertRows(db, entriesHead, kEntryColumns.size(), entryRows);
+        }
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+    }
+    const QString checksHead = insertHead(kChecksTable, kCheckColumns);
+    for (const StoredCheck& check : checks) {
+        bool stored = false;
+        problem = isStored(db, kChecksTable, check.check.uuid, &stored);
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+        if (stored) {
+            continue;
+        }
+        StoredCheck chained = check;
+        QVariantList row = checkValues(chained);
+        QStringList copied;
+        for (const auto& [column, key] : kCopiedCheckColumns) {
+            copied << row.at(columnIndex(column)).toString();
+        }
+        problem =
+            linkToChain(db, check.check.station, check.check.uuid, QLatin1String(kCheckEntryKind),
+                        checkEntryContent(check.json, copied), chained.chain);
+        if (problem.isEmpty()) {
+            row = checkValues(chained);
+            problem = insertRows(db, checksHead, kCheckColumns.size(), {row});
+        }
+        if (!problem.isEmpty()) {
+            return fail(problem);
+        }
+    }
+    return db.commit() ? QString() : fail(lastError());
+}
+
+QString HistoryDatabase::chainEntries(QList<ChainEntry>& entries, QStringList* times) {
+    entries.clear();
+    // Newest first, as readWrites gives them; turned round below.
+    QList<StoredWrite> writes;
+    QString problem = readWrites({}, {}, 0, true, [&writes](StoredWrite& write) {
+        writes.append(std::move(write));
+        return true;
+    });
+    if (!problem.isEmpty()) {
         return problem;
+    }
+    for (auto write = writes.crbegin(); write != writes.crend(); ++write) {
+        entries << ChainEntry{
+            write->record.station,          write->uuid,
+            QLatin1String(kWriteEntryKind), canonicalWriteContent(write->uuid, write->record),
+            write->chain.previousHash,      write->chain.hash,
+            write->chain.sequence};
+        if (times != nullptr) {
+            *times << timeText(write->record.time);
+        }
+    }
+    QStringList copiedNames;
+    for (const auto& [column, key] : kCopiedCheckColumns) {
+        copiedNames << QLatin1String(kCheckColumns.at(columnIndex(column)).name);
+    }
+    QtRows checks(QSqlDatabase::database(connectionName_, false),
+                  QStringLiteral("SELECT uuid, station, check_json, chain_sequence, previous_hash, "
+                                 "entry_hash, started_at, %1 FROM %2 ORDER BY started_at, id")
+                      .arg(copiedNames.join(QStringLiteral(", ")), kChecksTable),
+                  {});
+    constexpr int kFirstCopied = 7;
+    while (checks.next()) {
+        QStringList copied;
+        for (int i = 0; i < copiedNames.size(); ++i) {
+            copied << checks.text(kFirstCopied + i);
+        }
+        entries << ChainEntry{checks.text(1),
+                              checks.text(0),
+                              QLatin1String(kCheckEntryKind),
+                              checkEntryContent(checks.text(2), copied),
+                              checks.text(4),
+                              checks.text(5),
+                              checks.number(3)};
+        if (times != nullptr) {
+            *times << checks.text(6);
+        }
+    }
+    return checks.problem();
+}
+
+QString HistoryDatabase::chainUnchainedEntries() {
+    QList<ChainEntry> entries;
+    QStringList times;
+    QString problem = chainEntries(entries, &times);
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    // Writes and checks together in the order of their times; of one time, as they were kept.
+    QList<qsizetype> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&times](qsizetype a, qsizetype b) { return times.at(a) < times.at(b); });
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QHash<QString, ChainEntry> latest;  // by station
+    for (const qsizetype i : order) {
+        const ChainEntry& entry = entries.at(i);
+        const auto previous = latest.constFind(entry.station);
+        const ChainEntry linked =
+            nextEntry(previous != latest.cend() ? &*previous : nullptr, entry.station, entry.uuid,
+                      entry.kind, entry.canonicalContent);
+        QSqlQuery update(db);
+        update.prepare(
+            QStringLiteral("UPDATE %1 SET chain_sequence = ?, previous_hash = ?, "
+                           "entry_hash = ? WHERE uuid = ?")
+                .arg(entry.kind == QLatin1String(kWriteEntryKind) ? kWritesTable : kChecksTable));
+        update.addBindValue(linked.sequence);
+        update.addBindValue(linked.previousHash);
+        update.addBindValue(linked.hash);
+        update.addBindValue(entry.uuid);
+        if (!update.exec()) {
+            return errorText(update.lastError());
+        }
+        latest.insert(entry.station, linked);
     }
     return {};
+}
+
+QString HistoryDatabase::linkToChain(QSqlDatabase& db, const QString& station, const QString& uuid,
+                                     const QString& kind, const QByteArray& content,
+                                     ChainLink& link) {
+    QtRows latest(db,
+                  QStringLiteral("SELECT chain_sequence, entry_hash FROM %1 WHERE station = ? "
+                                 "AND chain_sequence > 0 UNION ALL SELECT chain_sequence, "
+                                 "entry_hash FROM %2 WHERE station = ? AND chain_sequence > 0 "
+                                 "ORDER BY 1 DESC LIMIT 1")
+                      .arg(kWritesTable, kChecksTable),
+                  {text(station), text(station)});
+    std::optional<ChainEntry> previous;
+    if (latest.next()) {
+        previous.emplace();
+        previous->sequence = latest.number(0);
+        previous->hash = latest.text(1);
+    }
+    if (!latest.problem().isEmpty()) {
+        return latest.problem();
+    }
+    const ChainEntry entry =
+        nextEntry(previous ? &*previous : nullptr, station, uuid, kind, content);
+    link = {entry.sequence, entry.previousHash, entry.hash};
+    return {};
+}
+
+QString HistoryDatabase::isStored(QSqlDatabase& db, const QString& table, const QString& uuid,
+                                  bool* stored) {
+    QtRows found(db, QStringLiteral("SELECT 1 FROM %1 WHERE uuid = ?").arg(table), {text(uuid)});
+    *stored = found.next();
+    return found.problem();
 }
 
 QList<StoredCheck> HistoryDatabase::selectChecks(const QString& sql, const QVariantList& values,
@@ -1188,6 +1430,7 @@ QList<StoredCheck> HistoryDatabase::selectChecks(const QString& sql, const QVari
         stored.waiting = !server_ && rows.number(1) == 0;
         stored.simulated = rows.number(2) != 0;
         stored.json = rows.text(3);
+        stored.chain = {rows.number(4), rows.text(5), rows.text(6)};
         QString error;
         const std::optional<MeasurementCheck> check =
             checkFromJson(QJsonDocument::fromJson(stored.json.toUtf8()).object(), error);
@@ -1216,7 +1459,8 @@ QList<StoredCheck> HistoryDatabase::checks(const HistoryFilter& filter, QString*
     }
     const QString sql =
         QStringLiteral(
-            "SELECT uuid, %1, simulated, check_json FROM %2%3 ORDER BY started_at "
+            "SELECT uuid, %1, simulated, check_json, chain_sequence, previous_hash, entry_hash "
+            "FROM %2%3 ORDER BY started_at "
             "DESC, id DESC%4")
             .arg(server_ ? QStringLiteral("0") : QStringLiteral("sent"), kChecksTable,
                  conditions.isEmpty()
@@ -1228,7 +1472,8 @@ QList<StoredCheck> HistoryDatabase::checks(const HistoryFilter& filter, QString*
 
 QList<StoredCheck> HistoryDatabase::oldestWaitingChecks(int maxChecks, QString* problem) {
     // Through history_checks_waiting: the checks still waiting, in the order they were kept.
-    return selectChecks(QStringLiteral("SELECT uuid, sent, simulated, check_json FROM %1 WHERE "
+    return selectChecks(QStringLiteral("SELECT uuid, sent, simulated, check_json, chain_sequence, "
+                                       "previous_hash, entry_hash FROM %1 WHERE "
                                        "sent = 0 AND simulated = 0 ORDER BY id LIMIT %2")
                             .arg(kChecksTable)
                             .arg(maxChecks),

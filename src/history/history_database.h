@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "entry_chain.h"
 #include "history_location.h"
 #include "write_record.h"
 
@@ -24,7 +25,7 @@ namespace qlx::history {
 struct StoredCheck;
 
 // The schema this build writes; an older one is migrated, a newer one refused.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 // How long a local write waits for another program that is writing the same file.
 inline constexpr std::chrono::milliseconds kLocalBusyTimeout{5000};
 // How long a connection to the server may take before it is given up.
@@ -40,6 +41,7 @@ struct StoredWrite {
     bool waiting = false;  // local only: not yet on the server
     // Read from the demonstration history: a simulated board's write, shown as "simulada".
     bool simulated = false;
+    ChainLink chain{};  // its place in the station's chain, once stored
 };
 
 // Which writes (or checks) a query returns, newest first.
@@ -131,9 +133,27 @@ class HistoryDatabase {
     // The checks the filter takes (its board, its first day and its limit), newest first.
     QList<StoredCheck> checks(const HistoryFilter& filter, QString* problem);
 
+    // Every entry (writes and checks, of every station) with its place in its chain and its
+    // content made again from what is stored, for verifyChain; `times`, when given, gets each
+    // one's time (UTC, as stored). Empty when all were read; otherwise why not.
+    [[nodiscard]] QString chainEntries(QList<ChainEntry>& entries, QStringList* times = nullptr);
+
     [[nodiscard]] QString lastError() const;
 
   private:
+    // Local only: the writes and checks not stored yet, each linked to its station's chain, in
+    // one transaction taken for writing before the chain is read.
+    [[nodiscard]] QString storeLocally(const QList<StoredWrite>& writes,
+                                       const QList<StoredCheck>& checks);
+    // Within storeLocally's transaction: the link of a new entry after its station's latest.
+    [[nodiscard]] static QString linkToChain(QSqlDatabase& db, const QString& station,
+                                             const QString& uuid, const QString& kind,
+                                             const QByteArray& content, ChainLink& link);
+    [[nodiscard]] static QString isStored(QSqlDatabase& db, const QString& table,
+                                          const QString& uuid, bool* stored);
+    // Within a migration from before the chain: links every entry, per station, in the order
+    // of their times.
+    [[nodiscard]] QString chainUnchainedEntries();
     // Each empty when it worked; otherwise why not.
     [[nodiscard]] QString connectLocal(const QString& path, std::chrono::milliseconds busyTimeout);
     [[nodiscard]] QString connectServer(const ServerAddress& address);

@@ -231,6 +231,16 @@ QString verdictText(const FieldWrite& write) {
                               : QStringLiteral("sem confirmação, não lido de volta");
 }
 
+QString notGivenOr(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("não informado") : text;
+}
+
+QString whoAndWhyText(const WriteRecord& record) {
+    return QStringLiteral("operador: %1  OS: %2  motivo: %3")
+        .arg(notGivenOr(record.operatorName), notGivenOr(record.workOrder),
+             notGivenOr(record.reason));
+}
+
 QStringList historyLines(const StoredWrite& write) {
     QStringList lines;
     const WriteRecord& r = write.record;
@@ -239,10 +249,10 @@ QStringList historyLines(const StoredWrite& write) {
     const QString time = r.fields.isEmpty() ? QString() : shownTime(r.time);
     const QString board = shownBoard(write);
     for (const FieldWrite& field : r.fields) {
-        lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11%12")
+        lines << QStringLiteral("%1  %2  %3  %4  %5 %6  %7: %8 -> %9: %10%11  %12%13")
                      .arg(time, board, r.station, r.user, r.tool, r.toolVersion,
                           fieldName(field.field), field.before.shown, field.sent.shown)
-                     .arg(verdictText(field), profile,
+                     .arg(verdictText(field), profile, whoAndWhyText(r),
                           write.waiting ? QStringLiteral(" [aguarda o servidor]") : QString());
     }
     return lines;
@@ -279,7 +289,10 @@ QByteArray historyCsvHeader() {
                    QStringLiteral("SHA-256 do perfil"),
                    QStringLiteral("UUID do registro"),
                    QStringLiteral("Placa simulada"),
-                   QStringLiteral("UUID da verificação")})
+                   QStringLiteral("UUID da verificação"),
+                   QStringLiteral("Operador"),
+                   QStringLiteral("Ordem de serviço"),
+                   QStringLiteral("Motivo")})
         .toUtf8();
 }
 
@@ -313,7 +326,10 @@ void appendHistoryCsvRows(QByteArray& csv, const StoredWrite& write, CsvLineEnd 
                                  r.profileSha256,
                                  write.entryUuids.value(i),
                                  yesNo(write.simulated),
-                                 r.checkUuid};
+                                 r.checkUuid,
+                                 r.operatorName,
+                                 r.workOrder,
+                                 r.reason};
         csv += lineEnd == CsvLineEnd::crlf ? "\r\n" : "\n";
         bool first = true;
         for (const QString& cell : cells) {
@@ -355,6 +371,9 @@ QJsonArray historyJson(const QList<StoredWrite>& writes) {
                 {QStringLiteral("field"), fieldJsonKey(f.field)},
                 {QStringLiteral("before"), textsJson(f.before)},
                 {QStringLiteral("checkUuid"), r.checkUuid},
+                {QStringLiteral("operator"), r.operatorName},
+                {QStringLiteral("workOrder"), r.workOrder},
+                {QStringLiteral("reason"), r.reason},
                 {QStringLiteral("sent"), textsJson(f.sent)},
                 {QStringLiteral("notSent"), f.notSent},
                 {QStringLiteral("acknowledged"), f.acknowledged},
@@ -389,6 +408,7 @@ void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
         entry.text("firmwareVersion", r.board.firmwareVersion);
         entry.text("hardwareVersion", r.board.hardwareVersion);
         entry.flag("notSent", f.notSent);
+        entry.text("operator", r.operatorName);
         entry.text("profileName", r.profileName);
         entry.text("profileSha256", r.profileSha256);
         if (f.readBack) {
@@ -396,6 +416,7 @@ void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
         } else {
             entry.key("readBack") += "null";
         }
+        entry.text("reason", r.reason);
         entry.texts("sent", f.sent);
         entry.text("serialNumber", r.board.serialNumber);
         entry.flag("simulated", write.simulated);
@@ -407,6 +428,7 @@ void HistoryJsonArray::append(QByteArray& json, const StoredWrite& write) {
         entry.text("uuid", write.entryUuids.value(i));
         entry.flag("verified", f.verified);
         entry.flag("waitingForServer", write.waiting);
+        entry.text("workOrder", r.workOrder);
         entry.text("writeUuid", write.uuid);
     }
 }

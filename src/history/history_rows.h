@@ -15,6 +15,10 @@ namespace qlx::history {
 
 // What became of a field, in a few words: "conferido na placa", "não enviado", …
 QString verdictText(const FieldWrite& write);
+// A text typed at the bench, or "não informado" when it was not given.
+QString notGivenOr(const QString& text);
+// "operador: …  OS: …  motivo: …", each "não informado" when not given.
+QString whoAndWhyText(const WriteRecord& record);
 // The field's Portuguese label.
 QString fieldName(BoardField field);
 // The time as a person reads it in the text rows, the history box and the report: local, with

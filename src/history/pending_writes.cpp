@@ -80,6 +80,9 @@ QJsonObject writeJson(const StoredWrite& write) {
             {QStringLiteral("profileName"), r.profileName},
             {QStringLiteral("profileSha256"), r.profileSha256},
             {QStringLiteral("checkUuid"), r.checkUuid},
+            {QStringLiteral("operator"), r.operatorName},
+            {QStringLiteral("workOrder"), r.workOrder},
+            {QStringLiteral("reason"), r.reason},
             {QStringLiteral("asFound"), configurationJson(r.asFound)},
             {QStringLiteral("asLeft"), configurationJson(r.asLeft)},
             {QStringLiteral("fields"), fields}};
@@ -101,6 +104,9 @@ StoredWrite writeOfJson(const QJsonObject& json) {
     r.profileName = json.value(QStringLiteral("profileName")).toString();
     r.profileSha256 = json.value(QStringLiteral("profileSha256")).toString();
     r.checkUuid = json.value(QStringLiteral("checkUuid")).toString();
+    r.operatorName = json.value(QStringLiteral("operator")).toString();
+    r.workOrder = json.value(QStringLiteral("workOrder")).toString();
+    r.reason = json.value(QStringLiteral("reason")).toString();
     r.asFound = configurationFromJson(json.value(QStringLiteral("asFound")).toObject());
     r.asLeft = configurationFromJson(json.value(QStringLiteral("asLeft")).toObject());
     const QJsonArray fields = json.value(QStringLiteral("fields")).toArray();

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "entry_chain.h"
 #include "measurement_check.h"
 
 namespace qlx::history {
@@ -14,6 +15,7 @@ struct StoredCheck {
     bool waiting = false;  // local only: not yet on the server
     // Read from the demonstration history, or made on a simulated board.
     bool simulated = false;
+    ChainLink chain{};  // its place in the station's chain, once stored
 };
 
 }  // namespace qlx::history

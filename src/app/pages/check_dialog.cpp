@@ -154,9 +154,10 @@ void CheckDialog::startRun(MeasurementCheck check) {
     check.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     check.plan = plan_;
     check.reference = reference_;
-    // As typed or scanned for the session; the computer's user when nobody was named.
+    check.user = stamp.user;
+    // The operator and the work order as typed or scanned for the session; empty: not given.
     const OnDuty onDuty = setup_.onDuty ? setup_.onDuty() : OnDuty{};
-    check.operatorName = onDuty.operatorName.isEmpty() ? stamp.user : onDuty.operatorName;
+    check.operatorName = onDuty.operatorName;
     check.workOrder = onDuty.workOrder;
     check.station = stamp.station;
     check.toolVersion = stamp.toolVersion;

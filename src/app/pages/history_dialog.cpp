@@ -40,12 +40,13 @@ HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
                        .arg(displayText(serialNumber_),
                             history_.simulatedBoard() ? QStringLiteral(" (simulada)") : QString()));
     auto* layout = new QVBoxLayout(this);
-    table_ = new QTableWidget(0, 8, this);
+    table_ = new QTableWidget(0, 11, this);
     table_->setObjectName(QStringLiteral("historyTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Hora"), QStringLiteral("Campo"),
-                                       QStringLiteral("Antes"), QStringLiteral("Enviado"),
-                                       QStringLiteral("Resultado"), QStringLiteral("Estação"),
-                                       QStringLiteral("Usuário"), QStringLiteral("Ferramenta")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Hora"), QStringLiteral("Campo"), QStringLiteral("Antes"),
+         QStringLiteral("Enviado"), QStringLiteral("Resultado"), QStringLiteral("Estação"),
+         QStringLiteral("Usuário"), QStringLiteral("Ferramenta"), QStringLiteral("Operador"),
+         QStringLiteral("OS"), QStringLiteral("Motivo")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -57,6 +58,11 @@ HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
     status_->setTextFormat(Qt::PlainText);  // the database's own words, a file's name
     status_->setWordWrap(true);
     layout->addWidget(status_);
+    chain_ = new QLabel(this);
+    chain_->setObjectName(QStringLiteral("historyChain"));
+    chain_->setTextFormat(Qt::PlainText);  // names a station and the database's own words
+    chain_->setWordWrap(true);
+    layout->addWidget(chain_);
 
     auto* buttons = new QHBoxLayout;
     exportButton_ = new QPushButton(QStringLiteral("Exportar CSV…"), this);
@@ -97,6 +103,7 @@ void HistoryDialog::reload() {
     problem_.clear();
     waiting_ = -1;
     loadPage();
+    readChain();
     if (history_.sendsToServer()) {
         // Read after the first page, so the page is not held for it.
         service_.read(
@@ -113,6 +120,31 @@ void HistoryDialog::reload() {
     }
     updateStatus();
     updateButtons();
+}
+
+void HistoryDialog::readChain() {
+    chain_->setText(QStringLiteral("Cadeia do histórico: conferindo…"));
+    // After the first page, so the page is not held for it: the whole file is read.
+    service_.read(
+        this,
+        [](LocalRead& local) {
+            if (!local.problem.isEmpty()) {
+                return QStringLiteral("Cadeia do histórico: não conferida (%1)").arg(local.problem);
+            }
+            QList<history::ChainEntry> entries;
+            const QString problem = local.database.chainEntries(entries);
+            if (!problem.isEmpty()) {
+                return QStringLiteral("Cadeia do histórico: não conferida (%1)").arg(problem);
+            }
+            const history::ChainVerdict verdict = history::verifyChain(std::move(entries));
+            return verdict.intact() ? QStringLiteral("Cadeia do histórico: íntegra")
+                                    : QStringLiteral("Cadeia do histórico: ") + verdict.text;
+        },
+        [this, generation = generation_](const QString& text) {
+            if (generation == generation_) {
+                chain_->setText(displayText(text));
+            }
+        });
 }
 
 void HistoryDialog::loadPage() {
@@ -151,9 +183,11 @@ void HistoryDialog::showPage(HistoryPage page) {
             if (notBefore.isValid() && c.started < notBefore) {
                 return;
             }
-            addRow({history::shownTime(c.started), QStringLiteral("Verificação: ") + c.stage,
-                    QString(), c.points, c.verdict, c.station, c.operatorName, c.toolVersion},
-                   -1);
+            addRow(
+                {history::shownTime(c.started), QStringLiteral("Verificação: ") + c.stage,
+                 QString(), c.points, c.verdict, c.station, c.user, c.toolVersion,
+                 history::notGivenOr(c.operatorName), history::notGivenOr(c.workOrder), QString()},
+                -1);
         }
     };
     for (int w = from; w < writes_.size(); ++w) {
@@ -166,7 +200,8 @@ void HistoryDialog::showPage(HistoryPage page) {
         for (const history::FieldWrite& field : r.fields) {
             addRow({history::shownTime(r.time), history::fieldName(field.field), field.before.shown,
                     field.sent.shown, history::verdictText(field), r.station, r.user,
-                    r.tool + QLatin1Char(' ') + r.toolVersion},
+                    r.tool + QLatin1Char(' ') + r.toolVersion, history::notGivenOr(r.operatorName),
+                    history::notGivenOr(r.workOrder), history::notGivenOr(r.reason)},
                    w, correction);
         }
     }

@@ -46,6 +46,8 @@ class HistoryDialog : public QDialog {
   private:
     // Asks for the page after the writes shown.
     void loadPage();
+    // The chain's state of the whole local file, read on the history's reader thread.
+    void readChain();
     void showPage(HistoryPage page);
     // Adds one table row of `cells`, its items pointing at write `write` (-1: a check's row).
     void addRow(const QStringList& cells, int write, const QString& toolTip = {});
@@ -70,6 +72,7 @@ class HistoryDialog : public QDialog {
     int generation_ = 0;
     QTableWidget* table_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* chain_ = nullptr;  // "Cadeia do histórico: íntegra", or its first break
     QPushButton* exportButton_ = nullptr;
     QPushButton* restoreButton_ = nullptr;
 };

@@ -48,8 +48,8 @@ HistoryPage readHistoryPage(LocalRead& local, const HistoryPageRequest& request)
             continue;
         }
         page.checks.append({c.started, checkStageText(c.stage), checkVerdictText(c),
-                            history::passedPointsText(c), c.station, c.operatorName,
-                            c.toolVersion});
+                            history::passedPointsText(c), c.station, c.user, c.toolVersion,
+                            c.operatorName, c.workOrder});
     }
     return page;
 }

@@ -32,8 +32,10 @@ struct CheckRow {
     QString verdict;    // "Aprovada" / "Reprovada"
     QString points;     // "3/5 pontos aprovados"
     QString station;
-    QString operatorName;
+    QString user;  // the computer's
     QString toolVersion;
+    QString operatorName;  // as typed at the bench; empty when not given
+    QString workOrder;
 };
 
 struct HistoryPage {
