@@ -581,6 +581,27 @@ TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
               "1|3");
 }
 
+// Who, for which order and why reach the shared server with the write, and come back from the
+// history: --operator and --reason as given, the work order from its variable.
+TEST_F(CliHistoryTest, TheOperatorTheOrderAndTheReasonReachTheServer) {
+    QLX_START_POSTGRES(server);
+    environmentWorkOrder = QStringLiteral("OS-4711");
+    ASSERT_EQ(
+        write({QStringLiteral("--offset"), QStringLiteral("4"), QStringLiteral("--operator"),
+               QStringLiteral("Ana Souza"), QStringLiteral("--reason"),
+               QStringLiteral("Troca do sensor"), QStringLiteral("--history"), server->url()}),
+        kSuccess)
+        << err.toStdString();
+    EXPECT_EQ(server->query(QStringLiteral("SELECT operator_name || '|' || work_order || '|' || "
+                                           "reason FROM history_writes")),
+              QStringLiteral("Ana Souza|OS-4711|Troca do sensor"));
+    const QJsonArray kept = entries();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("operator")).toString(), "Ana Souza");
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("workOrder")).toString(), "OS-4711");
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("reason")).toString(), "Troca do sensor");
+}
+
 // 127.0.0.2 stands for another computer: without TLS its server is not used, unless the URL
 // says so, and then `history` says once that the history travels unverified.
 TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLowersItAndThatIsSaid) {
