@@ -1,6 +1,7 @@
 // Command lines that must be refused before anything reaches a board, and the help.
 #include "cli_fixture.h"
 #include "exit_codes.h"
+#include "on_duty_options.h"
 
 namespace qlx::cli {
 namespace {
@@ -46,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"countZero", {"watch", "--count", "0"}, "--count precisa de um número inteiro"},
         BadLine{"countWord", {"watch", "--count", "ten"}, "--count precisa de um número inteiro"},
         BadLine{"writeWithoutFields", {"write", "--dry-run"}, "nada a gravar"},
+        // Who, for which order and why go with what is recorded or printed, and nowhere else.
+        BadLine{"operatorOnRead",
+                {"read", "--operator", "Ana"},
+                "opção desconhecida --operator para read"},
+        BadLine{"reasonOnReport",
+                {"report", "--pdf", "r.pdf", "--reason", "x"},
+                "opção desconhecida --reason para report"},
+        BadLine{"workOrderWithoutValue",
+                {"write", "--offset", "2", "--work-order"},
+                "--work-order precisa de um valor"},
         BadLine{"unknownOutput", {"write", "--output", "4-20"}, "tipos de saída válidos: A"},
         BadLine{"errorSignalWord", {"write", "--error", "high"}, "use min ou max"},
         BadLine{"offsetTooLong", {"write", "--offset", "-1000.05"}, "no máximo 7 caracteres"},
@@ -206,6 +217,47 @@ TEST_F(CliTest, LongArgumentsAreCutWhereMessagesRepeatThem) {
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1);
         EXPECT_TRUE(err.contains(c.message)) << err.left(400).toStdString();
         EXPECT_LT(err.size(), 2000);
+    }
+}
+
+}  // namespace
+}  // namespace qlx::cli
+
+namespace qlx::cli {
+namespace {
+
+// --operator and --work-order each stand in place of their environment variable; a blank one
+// leaves the variable's value.
+TEST(OnDutyOptionsTest, AnOptionStandsInPlaceOfItsVariable) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* operatorVariable;
+        const char* workOrderVariable;
+        const char* operatorName;
+        const char* workOrder;
+    } cases[] = {
+        {"options", {"write", "--operator", "Ana", "--work-order", "4711"}, "", "", "Ana", "4711"},
+        {"variables", {"write"}, "Bruno", "4712", "Bruno", "4712"},
+        {"optionsWin",
+         {"report", "--operator=Ana", "--pdf", "r.pdf"},
+         "Bruno",
+         "4712",
+         "Ana",
+         "4712"},
+        {"blankOptionLeavesTheVariable", {"write", "--operator", " "}, "Bruno", "", "Bruno", ""},
+        {"trimmed", {"write", "--work-order", " 4711 "}, "  Ana ", "", "Ana", "4711"},
+        {"neither", {"write"}, "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedArguments parsed = parseArguments(c.arguments);
+        Environment environment;
+        environment.operatorName = QString::fromUtf8(c.operatorVariable);
+        environment.workOrder = QString::fromUtf8(c.workOrderVariable);
+        const OnDutyNames names = onDutyOf(parsed.invocation, environment);
+        EXPECT_EQ(names.operatorName, QString::fromUtf8(c.operatorName));
+        EXPECT_EQ(names.workOrder, QString::fromUtf8(c.workOrder));
     }
 }
 

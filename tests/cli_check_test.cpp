@@ -104,6 +104,49 @@ TEST_F(CliCheckTest, AnOffsetErrorFailsAsFoundIsCorrectedAndPassesAsLeft) {
     }
 }
 
+// --operator and --work-order name the check and go on its certificate; without them, the
+// variables.
+TEST_F(CliCheckTest, TheCheckAndItsCertificateNameTheOperatorAndTheWorkOrder) {
+    const struct {
+        const char* name;
+        QStringList options;
+        const char* operatorVariable;
+        const char* shown;  // on the certificate
+    } cases[] = {
+        {"options",
+         {"--operator", "Ana Souza", "--work-order", "4711"},
+         "",
+         "Operador: Ana Souza Ordem de serviço: 4711"},
+        {"variable", {"--work-order", "4712"}, "Bruno", "Operador: Bruno Ordem de serviço: 4712"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        environmentOperator = QString::fromUtf8(c.operatorVariable);
+        const QString pdf = folder.filePath(QStringLiteral("certificado-%1.pdf").arg(c.name));
+        ASSERT_EQ(run(checkLine(QStringList{"--samples", "3", "--applied-from",
+                                            appliedFile(kFivePointsAsAsked), "--certificate", pdf,
+                                            "--json"} +
+                                c.options)),
+                  kSuccess)
+            << err.toStdString();
+        const QJsonArray checks = QJsonDocument::fromJson(out.toUtf8()).array();
+        ASSERT_EQ(checks.size(), 1) << out.toStdString();
+        const QString expectedOperator = c.options.contains(QStringLiteral("--operator"))
+                                             ? QStringLiteral("Ana Souza")
+                                             : QStringLiteral("Bruno");
+        EXPECT_EQ(checks.at(0).toObject().value(QStringLiteral("operator")).toString(),
+                  expectedOperator);
+        EXPECT_EQ(checks.at(0).toObject().value(QStringLiteral("workOrder")).toString(),
+                  c.options.contains(QStringLiteral("--work-order"))
+                      ? c.options.at(c.options.indexOf(QStringLiteral("--work-order")) + 1)
+                      : QString());
+        QLX_PDF_TEXT(page, pdf);
+        const QString text =
+            QString(page).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+    }
+}
+
 // --json: the two checks as stored, linked by uuid and the offsets, alone on standard output;
 // the points and the write's lines go to standard error.
 TEST_F(CliCheckTest, JsonPrintsBothChecksAsStored) {

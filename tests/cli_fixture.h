@@ -54,6 +54,8 @@ class CliTest : public ::testing::Test {
         };
         environment.stopRequested = [this] { return interrupted; };
         environment.reportModule = reportModule;
+        environment.operatorName = environmentOperator;  // as QLX4200_OPERATOR
+        environment.workOrder = environmentWorkOrder;    // as QLX4200_WORK_ORDER
         environment.readLine = [this]() -> std::optional<QString> {
             if (input.isEmpty()) {
                 return std::nullopt;
@@ -115,6 +117,8 @@ class CliTest : public ::testing::Test {
     HistorySetup history;  // no history unless a test sets its file
     QStringList input;     // standard input's lines, taken one by one
     QString reportModule = QStringLiteral(QLX_REPORT_MODULE);  // report's drawing, as built
+    QString environmentOperator;   // what QLX4200_OPERATOR holds for the run
+    QString environmentWorkOrder;  // what QLX4200_WORK_ORDER holds
 };
 
 }  // namespace qlx::cli

@@ -581,6 +581,27 @@ TEST_F(CliHistoryTest, TwoBenchesShareOneServerAndWritesWaitWhileItIsDown) {
               "1|3");
 }
 
+// Who, for which order and why reach the shared server with the write, and come back from the
+// history: --operator and --reason as given, the work order from its variable.
+TEST_F(CliHistoryTest, TheOperatorTheOrderAndTheReasonReachTheServer) {
+    QLX_START_POSTGRES(server);
+    environmentWorkOrder = QStringLiteral("OS-4711");
+    ASSERT_EQ(
+        write({QStringLiteral("--offset"), QStringLiteral("4"), QStringLiteral("--operator"),
+               QStringLiteral("Ana Souza"), QStringLiteral("--reason"),
+               QStringLiteral("Troca do sensor"), QStringLiteral("--history"), server->url()}),
+        kSuccess)
+        << err.toStdString();
+    EXPECT_EQ(server->query(QStringLiteral("SELECT operator_name || '|' || work_order || '|' || "
+                                           "reason FROM history_writes")),
+              QStringLiteral("Ana Souza|OS-4711|Troca do sensor"));
+    const QJsonArray kept = entries();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("operator")).toString(), "Ana Souza");
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("workOrder")).toString(), "OS-4711");
+    EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("reason")).toString(), "Troca do sensor");
+}
+
 // 127.0.0.2 stands for another computer: without TLS its server is not used, unless the URL
 // says so, and then `history` says once that the history travels unverified.
 TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLowersItAndThatIsSaid) {
@@ -757,14 +778,19 @@ namespace {
 // Runs the real program with the data and settings folders of `home`; returns its exit code.
 // `unset` names further variables the program runs without.
 int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output,
-               const QStringList& unset = {}) {
+               const QStringList& unset = {}, const QMap<QString, QString>& set = {}) {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QLX4200_HISTORY"));
+    for (const char* name : {"QLX4200_HISTORY", "QLX4200_OPERATOR", "QLX4200_WORK_ORDER"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
     for (const QString& name : unset) {
         environment.remove(name);
+    }
+    for (auto entry = set.cbegin(); entry != set.cend(); ++entry) {
+        environment.insert(entry.key(), entry.value());
     }
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
@@ -918,6 +944,58 @@ TEST(CliReportTest, TheReportIsOnePageWithTheSerialNumberAndEachFieldAsFoundAndA
         }                                                                             \
         GTEST_SKIP() << "no pdftotext (poppler-utils)";                               \
     }
+
+// Who, for which work order and why, through the real program: write takes the options (and the
+// variables in their place), and the report prints who made it and who made the latest write,
+// "não informado" for what was not given.
+TEST(CliOnDutyTest, TheOptionsAndVariablesReachTheWriteAndTheReport) {
+    QTemporaryDir home;
+    QString output;
+    ASSERT_EQ(
+        runProgram(
+            home,
+            {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("write"),
+             QStringLiteral("--offset"), QStringLiteral("2.5"), QStringLiteral("--operator"),
+             QStringLiteral("Ana"), QStringLiteral("--reason"), QStringLiteral("Troca do sensor")},
+            &output, {}, {{QStringLiteral("QLX4200_WORK_ORDER"), QStringLiteral("4711")}}),
+        kSuccess)
+        << output.toStdString();
+    // Kept in the history as given: the option, the variable, the reason.
+    ASSERT_EQ(runProgram(home,
+                         {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("history"),
+                          QStringLiteral("--json")},
+                         &output),
+              kSuccess)
+        << output.toStdString();
+    const QJsonArray entries = QJsonDocument::fromJson(output.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("entries"))
+                                   .toArray();
+    ASSERT_FALSE(entries.isEmpty()) << output.toStdString();
+    for (const QJsonValue& entry : entries) {
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("operator")).toString(), "Ana");
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("workOrder")).toString(), "4711");
+        EXPECT_EQ(entry.toObject().value(QStringLiteral("reason")).toString(), "Troca do sensor");
+    }
+    const QString pdf = home.filePath(QStringLiteral("placa.pdf"));
+    ASSERT_EQ(
+        runProgram(
+            home,
+            {QStringLiteral("--sim"), QStringLiteral("-q"), QStringLiteral("report"),
+             QStringLiteral("--pdf"), pdf, QStringLiteral("--work-order"), QStringLiteral("4712")},
+            &output, {}, {{QStringLiteral("QLX4200_OPERATOR"), QStringLiteral("Bruno")}}),
+        kSuccess)
+        << output.toStdString();
+    QLX_PDF_TEXT(text, pdf);
+    const QString lines = text.simplified();
+    // The report's own: who made it.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Operador: Bruno Ordem de serviço: 4712")))
+        << text.toStdString();
+    // The latest write's, under its configuration.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Operador: Ana Ordem de serviço: 4711")))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Motivo: Troca do sensor"))) << text.toStdString();
+}
 
 // A long profile name and its SHA-256 are printed whole, over more lines if need be: no cell and
 // no line of the report ends in "…".

@@ -670,9 +670,12 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
     held[BoardField::name] = QStringLiteral("Caldeira");
     replies.readBack = readBackOf(held);
     KeptWrites kept;
+    WriteSource source{QStringLiteral("qlx4200-cli"), profile, QStringLiteral("verificação-1")};
+    source.operatorName = QStringLiteral("Ana");
+    source.workOrder = QStringLiteral("4711");
+    source.reason = QStringLiteral("Troca do sensor");
     const RecordResult result = recordWrite(
-        &kept, {QStringLiteral("qlx4200-cli"), profile, QStringLiteral("verificação-1")},
-        judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
+        &kept, source, judgeConfigWrite(plan, replies, found, 1), {QStringLiteral("SN9"), {}, {}});
     EXPECT_TRUE(result.kept);
     ASSERT_EQ(kept.writes.size(), 1);
     const WriteRecord& write = kept.writes.first();
@@ -682,6 +685,10 @@ TEST(HistoryCaptureTest, AProfilesWriteIsStampedWithItsFileAndAWriteThatSentNoth
               QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
     EXPECT_EQ(write.tool, QStringLiteral("qlx4200-cli"));
     EXPECT_EQ(write.checkUuid, QStringLiteral("verificação-1"));  // the check it corrected after
+    // Who wrote, for which work order and why, as the source names them.
+    EXPECT_EQ(write.operatorName, QStringLiteral("Ana"));
+    EXPECT_EQ(write.workOrder, QStringLiteral("4711"));
+    EXPECT_EQ(write.reason, QStringLiteral("Troca do sensor"));
     EXPECT_FALSE(write.station.isEmpty());
     EXPECT_TRUE(write.time.isValid());
     ASSERT_EQ(write.fields.size(), 1);

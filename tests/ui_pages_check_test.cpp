@@ -20,6 +20,7 @@
 #include "check_plan_form.h"
 #include "check_point_view.h"
 #include "check_result_view.h"
+#include "default_app_bar.h"
 #include "history_database.h"
 #include "history_location.h"
 #include "label_markup.h"
@@ -306,6 +307,42 @@ TEST_F(CheckWindowTest, WholeCheckByKeyboardCorrectsAOneSidedErrorAndChecksAsLef
               QStringLiteral("0, 50, 100"));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("checkReferenceIdentifier"))->text(),
               QStringLiteral("CAL-0042"));
+}
+
+// A check names who is on duty for the session and the work order, as typed (nobody named:
+// "não informado"), beside the computer's user.
+TEST_F(CheckWindowTest, TheCheckNamesWhoIsOnDutyAndTheWorkOrder) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "nobody named");
+        HomePage* home = startWithCalibrator();
+        ASSERT_NE(home, nullptr);
+        if (named) {
+            onDutyAnswer = OnDuty{QStringLiteral("Ana"), QStringLiteral("4711")};
+            home->appBar()->changeOperatorButton()->click();
+        }
+        CheckDialog* dialog = openCheck(home);
+        ASSERT_NE(dialog, nullptr);
+        typePlan(QStringLiteral("0, 100"), QStringLiteral("0.5"), QStringLiteral("3"),
+                 QStringLiteral("2099-12-31"));
+        recordEveryPoint(dialog, 2);
+        ASSERT_TRUE(dialog->asFound().has_value());
+        history::WriteRecord stamp;
+        history::stampWrite(stamp, QStringLiteral("qlx4200-toolkit"));
+        EXPECT_EQ(dialog->asFound()->operatorName, named ? QStringLiteral("Ana") : QString());
+        EXPECT_EQ(dialog->asFound()->workOrder, named ? QStringLiteral("4711") : QString());
+        EXPECT_EQ(dialog->asFound()->user, stamp.user);
+        history::HistoryDatabase db;
+        ASSERT_EQ(db.openLocal(historyPath()), QString());
+        QString problem;
+        const QList<history::StoredCheck> checks = db.checks({}, &problem);
+        ASSERT_FALSE(checks.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(checks.first().check.operatorName, dialog->asFound()->operatorName);
+        EXPECT_EQ(checks.first().check.workOrder, dialog->asFound()->workOrder);
+        key(Qt::Key_Escape);
+        closed(home);
+        app.reset();
+        flushDeletions();
+    }
 }
 
 // A reference past its due date is refused until the user ticks the confirmation; the check

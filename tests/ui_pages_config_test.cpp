@@ -373,7 +373,7 @@ TEST_F(ConfigPageTest, EnterInAFieldSavesAndDoesNothingWhenNothingDiffers) {
 TEST_F(ConfigPageTest, TabFollowsTheRowsOfThePage) {
     QStringList order;
     QWidget* current = menu("inputTypeMenu");
-    for (int step = 0; step < 9; ++step) {
+    for (int step = 0; step < 10; ++step) {
         order << current->objectName();
         do {
             current = current->nextInFocusChain();
@@ -381,7 +381,7 @@ TEST_F(ConfigPageTest, TabFollowsTheRowsOfThePage) {
     }
     EXPECT_EQ(order, (QStringList{"inputTypeMenu", "rangeMinField", "nameField", "outputTypeMenu",
                                   "rangeMaxField", "updateRateField", "offsetField",
-                                  "errorSignalMenu", "saveButton"}));
+                                  "errorSignalMenu", "reasonField", "saveButton"}));
 }
 
 TEST_F(ConfigPageTest, RefusedFieldShowsErrorAndIsTheOnlyOneResent) {

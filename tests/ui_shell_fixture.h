@@ -19,6 +19,7 @@
 #include "menu_widgets.h"
 #include "my_app.h"
 #include "navigator.h"
+#include "operator_question.h"
 #include "page_flow.h"
 #include "simulated_board.h"
 #include "test_helpers.h"
@@ -80,6 +81,13 @@ class ShellTest : public ::testing::Test {
         result.askList = [this](QWidget* /*parent*/, const ListQuestion& question,
                                 std::function<void(int)> answered) {
             listQuestions.push_back({question, std::move(answered)});
+        };
+        result.askOperator = [this](QWidget* /*parent*/, const OnDuty& current,
+                                    std::function<void(std::optional<OnDuty>)> answered) {
+            operatorQuestions.push_back({current, answered});
+            if (onDutyAnswer) {
+                answered(*onDutyAnswer);
+            }
         };
         result.journalFolder = dataFolder.filePath(QStringLiteral("qlx4200-toolkit"));
         result.historyDatabasePath = historyPath();
@@ -168,6 +176,14 @@ class ShellTest : public ::testing::Test {
         std::function<void(int)> answer;
     };
     std::vector<AskedList> listQuestions;
+    // Who is on duty: each question with what it proposed, answered at once with
+    // `onDutyAnswer` (nullopt: left open for the test to answer).
+    struct AskedOnDuty {
+        OnDuty proposed;
+        std::function<void(std::optional<OnDuty>)> answer;
+    };
+    std::vector<AskedOnDuty> operatorQuestions;
+    std::optional<OnDuty> onDutyAnswer = OnDuty{};
     QTemporaryDir dataFolder;
 };
 

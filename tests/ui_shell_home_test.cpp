@@ -134,11 +134,13 @@ TEST_F(ShellTest, EveryTabStopIsAControlThatShowsItsFocus) {
     } while (stop != nullptr && stop != first && stops.size() < 40);
     EXPECT_EQ(stop, first) << "Tab does not come round: " << stops.join(' ').toStdString();
     EXPECT_EQ(stops,
-              (QStringList{"chartKindMenu", "chartPauseButton", "chartOptionsMenu", "recordButton",
-                           "inputTypeMenu", "rangeMinField", "nameField", "outputTypeMenu",
-                           "rangeMaxField", "updateRateField", "offsetField", "errorSignalMenu",
-                           "saveButton", "openProfileButton", "saveProfileButton", "useProfileName",
-                           "QToolButton", "QToolButton", "QToolButton"}));
+              (QStringList{"chartKindMenu",     "chartPauseButton", "chartOptionsMenu",
+                           "recordButton",      "inputTypeMenu",    "rangeMinField",
+                           "nameField",         "outputTypeMenu",   "rangeMaxField",
+                           "updateRateField",   "offsetField",      "errorSignalMenu",
+                           "reasonField",       "saveButton",       "openProfileButton",
+                           "saveProfileButton", "useProfileName",   "QToolButton",
+                           "QToolButton",       "QToolButton",      "appBarChangeOperator"}));
 }
 
 }  // namespace

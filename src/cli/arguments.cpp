@@ -21,18 +21,20 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> list{{"json", false}};
     static const QList<CommandOption> read{{"port", true}, {"all", false}, {"json", false}};
     static const QList<CommandOption> write{
-        {"port", true},       {"all", false},    {"input", true},     {"output", true},
-        {"offset", true},     {"min", true},     {"max", true},       {"error", true},
-        {"name", true},       {"rate", true},    {"dry-run", false},  {"profile", true},
-        {"with-name", false}, {"history", true}, {"report-dir", true}};
+        {"port", true},       {"all", false},    {"input", true},      {"output", true},
+        {"offset", true},     {"min", true},     {"max", true},        {"error", true},
+        {"name", true},       {"rate", true},    {"dry-run", false},   {"profile", true},
+        {"with-name", false}, {"history", true}, {"report-dir", true}, {"operator", true},
+        {"work-order", true}, {"reason", true}};
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
         {"serial", true},   {"since", true},      {"json", false},
         {"csv", false},     {"checks", false},    {"history", true},
         {"summary", false}, {"work-order", true}, {"verify", false}};
-    static const QList<CommandOption> report{
-        {"pdf", true}, {"port", true}, {"serial", true}, {"history", true}};
+    static const QList<CommandOption> report{{"pdf", true},      {"port", true},
+                                             {"serial", true},   {"history", true},
+                                             {"operator", true}, {"work-order", true}};
     static const QList<CommandOption> check{{"port", true},
                                             {"points", true},
                                             {"tolerance", true},
@@ -49,7 +51,9 @@ const QList<CommandOption>& optionsOf(Command command) {
                                             {"certificate", true},
                                             {"apply-command", true},
                                             {"applied-from", true},
-                                            {"history", true}};
+                                            {"history", true},
+                                            {"operator", true},
+                                            {"work-order", true}};
     static const QList<CommandOption> none;
     switch (command) {
         case Command::list:

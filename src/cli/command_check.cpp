@@ -17,6 +17,7 @@
 #include "counted_text.h"
 #include "exit_codes.h"
 #include "measurement_check_json.h"
+#include "on_duty_options.h"
 #include "output_format.h"
 #include "report_application.h"
 #include "write_record.h"
@@ -215,7 +216,11 @@ CheckDone runCheck(const CommandRun& run, const QString& port, const BoardForChe
     history::WriteRecord stamp;
     history::stampWrite(stamp, QStringLiteral("qlx4200-cli"));
     begun.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    begun.user = stamp.user;  // the operator is the one typed at the bench
+    begun.user = stamp.user;
+    // The operator and the work order as typed or scanned for this run; empty: not given.
+    const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
+    begun.operatorName = onDuty.operatorName;
+    begun.workOrder = onDuty.workOrder;
     begun.station = stamp.station;
     begun.toolVersion = stamp.toolVersion;
     begun.started = stamp.time;

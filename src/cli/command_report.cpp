@@ -6,6 +6,7 @@
 #include "checked_save.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "on_duty_options.h"
 #include "report_application.h"
 
 namespace qlx::cli {
@@ -50,6 +51,9 @@ int reportBoard(const CommandRun& run) {
         run.link.closePort();
         content = report::reportOfBoard(read, run.history, QStringLiteral("qlx4200-cli"));
     }
+    const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
+    content->operatorName = onDuty.operatorName;
+    content->workOrder = onDuty.workOrder;
     if (const std::optional<SaveFailure> failure =
             saveWholeFile(path, run.report->drawing->pdf(*content))) {
         run.terminal.problem(QStringLiteral("o relatório não foi gravado: ") + failure->reason());

@@ -6,6 +6,7 @@
 #include "device_config_state.h"
 #include "exit_codes.h"
 #include "field_validation.h"
+#include "on_duty_options.h"
 #include "profile_write.h"
 #include "report_into_folder.h"
 #include "write_capture.h"
@@ -80,9 +81,13 @@ int writeAndReport(const CommandRun& run, const QString& port, const QList<Shown
                                        [&] { return interrupted() || run.deadline.passed(); });
     }
     // In the history before the outcome is told; the write itself never waits for it.
-    const history::RecordResult recorded = history::recordWrite(
-        run.history, {QStringLiteral("qlx4200-cli"), profile, fromCheck.checkUuid}, outcome,
-        state::boardIdentity(deviceState()));
+    history::WriteSource source{QStringLiteral("qlx4200-cli"), profile, fromCheck.checkUuid};
+    const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
+    source.operatorName = onDuty.operatorName;
+    source.workOrder = onDuty.workOrder;
+    source.reason = run.invocation.value(QStringLiteral("reason")).trimmed();
+    const history::RecordResult recorded =
+        history::recordWrite(run.history, source, outcome, state::boardIdentity(deviceState()));
     if (fromCheck.recorded != nullptr) {
         *fromCheck.recorded = recorded;
     }

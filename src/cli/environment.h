@@ -57,6 +57,10 @@ struct Environment {
     std::function<bool()> stopRequested;
     // The clock of waitUntil and --timeout; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> now;
+    // Who works and for which work order when --operator and --work-order do not say
+    // (QLX4200_OPERATOR, QLX4200_WORK_ORDER); empty: not given.
+    QString operatorName;
+    QString workOrder;
     // One line typed on standard input, without its line end; nullopt at its end (check reads
     // the values applied and its question there). Empty: standard input is at its end.
     std::function<std::optional<QString>()> readLine;

@@ -178,6 +178,7 @@ const char* const kWrite =
     R"text(Uso: qlx4200-cli write [--port P | --all] [opções de campo] [--dry-run]
        qlx4200-cli write [--port P | --all] --profile ARQUIVO [--with-name] [--dry-run]
                          [--report-dir PASTA]
+       (ambas com [--operator NOME] [--work-order OS] [--reason TEXTO])
 
 Verifica cada valor com as regras da página de configuração e depois envia os campos que
 diferem da placa, um comando cada, na ordem da ferramenta gráfica. Depois de cada gravação a
@@ -230,6 +231,13 @@ feita; se nem o histórico local puder ser gravado, a gravação na placa segue 
 saída de erro diz que ela não está no histórico.
 
   --history URL   o servidor PostgreSQL compartilhado, postgresql://usuário@servidor:porta/banco
+
+Quem grava, para qual ordem de serviço e por quê ficam com cada gravação no histórico; o que
+não for dado fica "não informado".
+
+  --operator NOME     o operador (padrão: a variável de ambiente QLX4200_OPERATOR)
+  --work-order OS     a ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
+  --reason TEXTO      o motivo da alteração
 )text";
 
 const char* const kHistory =
@@ -283,6 +291,7 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
 
 const char* const kReport =
     R"text(Uso: qlx4200-cli report --pdf ARQUIVO [--port P | --serial S] [--history URL]
+                       [--operator NOME] [--work-order OS]
 
 Lê a configuração da placa e grava em ARQUIVO um relatório de uma página (PDF): ferramenta e
 versão, estação, data, identificação da placa, configuração encontrada e deixada na última
@@ -295,6 +304,11 @@ campos alterados.
   --port P        a placa na porta P (padrão: a primeira placa QLX-4200 encontrada)
   --serial S      sem ler placa alguma: o relatório da placa S feito só com o histórico
   --history URL   o servidor PostgreSQL compartilhado
+  --operator NOME quem faz o relatório (padrão: a variável de ambiente QLX4200_OPERATOR)
+  --work-order OS para qual ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
+
+O relatório diz também o operador, a ordem de serviço e o motivo da última gravação, como
+ficaram no histórico ("não informado" quando não foram dados).
 )text";
 
 const char* const kCheck =
@@ -304,6 +318,7 @@ const char* const kCheck =
                          [--reference-expired-ok] [--as-left] [--correct] [--json]
                          [--certificate ARQUIVO.pdf] [--apply-command 'CMD {valor} {unidade}']
                          [--applied-from ARQUIVO|-] [--history URL]
+                         [--operator NOME] [--work-order OS]
 
 Verifica a medição da placa: em cada ponto mostra o valor a aplicar, lê o valor aplicado (Enter:
 o valor pedido), toma as amostras do valor atual como watch até que as últimas N fiquem dentro
@@ -336,6 +351,8 @@ para o histórico.
                      dividido em palavras antes de {valor} e {unidade} entrarem, sem shell
   --applied-from ARQUIVO|-  os valores aplicados, um por linha (vazia: o valor pedido)
   --history URL      o servidor PostgreSQL compartilhado
+  --operator NOME    quem verifica (padrão: a variável de ambiente QLX4200_OPERATOR)
+  --work-order OS    para qual ordem de serviço (padrão: a variável QLX4200_WORK_ORDER)
 
 Sem --apply-command nem --applied-from a verificação é interativa.
 )text";

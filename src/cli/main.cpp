@@ -15,6 +15,7 @@
 #include "console.h"
 #include "diagnostic_log.h"
 #include "history_location.h"
+#include "on_duty_options.h"
 #include "qt_message_log.h"
 #include "report_application.h"
 #include "runner.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     environment.history.environmentUrl =
         qEnvironmentVariable(qlx::history::kHistoryEnvironmentVariable);
     environment.history.settingsPath = qlx::history::defaultSettingsPath();
+    environment.operatorName = qEnvironmentVariable(qlx::cli::kOperatorEnvironmentVariable);
+    environment.workOrder = qEnvironmentVariable(qlx::cli::kWorkOrderEnvironmentVariable);
     environment.readLine = []() -> std::optional<QString> {
         std::string line;
         if (!std::getline(std::cin, line)) {

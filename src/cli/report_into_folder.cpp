@@ -9,6 +9,7 @@
 #include "checked_save.h"
 #include "config_transfer.h"
 #include "exit_codes.h"
+#include "on_duty_options.h"
 #include "proposed_file_name.h"
 #include "report_application.h"
 
@@ -48,8 +49,11 @@ std::optional<QString> reportFolderProblem(const CommandRun& run) {
 int saveReportIntoFolder(const CommandRun& run, const QString& port) {
     const ConfigRead read = decodeConfigRead(wire::readConfigReplies(run.link));
     const QString serial = read.identity.at(fieldIndex(IdentityField::serialNumber)).trimmed();
-    const report::BoardReport content =
+    report::BoardReport content =
         report::reportOfBoardNow(read, serial, run.history, QStringLiteral("qlx4200-cli"));
+    const OnDutyNames onDuty = onDutyOf(run.invocation, run.environment);
+    content.operatorName = onDuty.operatorName;
+    content.workOrder = onDuty.workOrder;
     const QString name =
         reportFileName(serial, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
     const FreeNameSave saved = saveUnderFreeName(run.invocation.value(kReportDir), name,

@@ -91,6 +91,9 @@ RecordResult recordWrite(WriteRecorder* recorder, const WriteSource& source,
     }
     stampWrite(record, source.tool);
     record.checkUuid = source.checkUuid;
+    record.operatorName = source.operatorName;
+    record.workOrder = source.workOrder;
+    record.reason = source.reason;
     return recorder->record(record);
 }
 

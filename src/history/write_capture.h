@@ -15,6 +15,10 @@ struct WriteSource {
     // The measurement check an offset correction came from (WriteRecord::checkUuid); empty for
     // any other write.
     QString checkUuid = {};
+    // Who wrote, for which work order and why (WriteRecord's); empty: not given.
+    QString operatorName = {};
+    QString workOrder = {};
+    QString reason = {};
 };
 
 // The write `outcome` tells of, to the board that reported `identity`: every field planned, one

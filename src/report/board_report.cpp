@@ -161,6 +161,15 @@ QString boardVerificationText(const BoardReport& report) {
     return verificationText(last);
 }
 
+QString givenOrNot(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("não informado") : text;
+}
+
+QString onDutyLine(const QString& operatorName, const QString& workOrder) {
+    return QStringLiteral("Operador: %1    Ordem de serviço: %2")
+        .arg(givenOrNot(operatorName), givenOrNot(workOrder));
+}
+
 QString latestCheckText(const BoardReport& report) {
     if (!report.latestCheck) {
         return QStringLiteral("nenhuma verificação no histórico");

@@ -34,6 +34,10 @@ struct BoardReport {
     std::optional<MeasurementCheck> latestCheck;
     // A simulated board's, with its writes from the demonstration history: says "simulada".
     bool simulated = false;
+    // Who made the report and for which work order (empty: not given), as the station and the
+    // user say where.
+    QString operatorName;
+    QString workOrder;
 };
 
 // How many of the board's writes the page lists at most.
@@ -63,6 +67,12 @@ QString verificationText(const history::StoredWrite& write);
 // What the report says of the board's verification: the latest write's own only when the board
 // read now holds what that write left.
 QString boardVerificationText(const BoardReport& report);
+
+// A text as given, or "não informado" when empty.
+QString givenOrNot(const QString& text);
+
+// "Operador: Ana    Ordem de serviço: 4711", "não informado" for what is empty.
+QString onDutyLine(const QString& operatorName, const QString& workOrder);
 
 // The latest check in one line: "2026-03-02 09:05:00 UTC-03:00, Como deixada, Aprovada,
 // verificação <uuid>"; "nenhuma verificação no histórico" without one.

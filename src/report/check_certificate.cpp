@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board_report.h"
 #include "checked_save.h"
 #include "history_texts.h"
 #include "page_writer.h"
@@ -189,8 +190,8 @@ QByteArray checkCertificatePdf(const CheckCertificate& certificate) {
             checkTable(page, *certificate.asLeft);
         }
         page.rule();
-        page.line(QStringLiteral("Operador: %1    Estação: %2")
-                      .arg(orDash(last.operatorName), orDash(last.station)));
+        page.line(onDutyLine(last.operatorName, last.workOrder));
+        page.line(QStringLiteral("Estação: %1").arg(orDash(last.station)));
         page.line(QStringLiteral("Data e hora: %1")
                       .arg(personTime(last.ended.isValid() ? last.ended : last.started)));
         page.line(QStringLiteral("Ferramenta: qlx4200-toolkit %1").arg(orDash(last.toolVersion)));

@@ -27,6 +27,9 @@ void configurationOfLastWrite(PageWriter& page, const BoardReport& report) {
     page.line(QStringLiteral("Configuração na última gravação (%1, %2 em %3)")
                   .arg(history::shownTime(last.time), last.user, last.station),
               11, true);
+    // Who wrote, for which work order and why, as the write was recorded.
+    page.line(onDutyLine(last.operatorName, last.workOrder));
+    page.paragraph(QStringLiteral("Motivo: ") + givenOrNot(last.reason));
     const QList<double> columns =
         report.current ? QList<double>{0.25, 0.25, 0.25, 0.25} : QList<double>{0.28, 0.36, 0.36};
     QStringList heading{QStringLiteral("Campo"), QStringLiteral("Como encontrada"),
@@ -92,6 +95,7 @@ QByteArray reportPdf(const BoardReport& report) {
         page.line(QStringLiteral("Estação: %1    Usuário: %2")
                       .arg(orDash(report.station), orDash(report.user)));
         page.line(QStringLiteral("Data: %1").arg(history::shownTime(report.generated)));
+        page.line(onDutyLine(report.operatorName, report.workOrder));
         if (!report.current) {
             page.line(QStringLiteral("Feito só com o histórico, em %1: a placa não foi lida")
                           .arg(history::shownTime(report.generated)),

@@ -67,6 +67,7 @@ JSON
     has_keyboard "$question" || fail "the bench question does not have the keyboard" || return 1
     answer_question "$question" alt+i ||
         fail "\"Iniciar modo bancada\" (Alt+I) did not answer the question" || return 1
+    answer_on_duty '' '' 'before the silent board' || return 1
 
     plug_usb_port "$silent_pty" "$work/stage" 23 KV420000000009
     # Three attempts of 5 s at the first command, then the port is let go.

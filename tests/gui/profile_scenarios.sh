@@ -187,6 +187,7 @@ JSON
     [[ -z $writes ]] || fail "board A got $writes before the question was answered" || return 1
     answer_question "$question" alt+i ||
         fail "\"Iniciar modo bancada\" (Alt+I) did not answer the question" || return 1
+    answer_on_duty '' '' 'before board A' || return 1
 
     # Board A: the start-up read, then the writes and the verifying read, with no click.
     wait_in_log "$artefacts/bench-a.log" '^\(g\)$' 2 30 ||

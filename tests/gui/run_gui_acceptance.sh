@@ -32,6 +32,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/bench_scenarios.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/cancel_scenarios.sh"
 # shellcheck source=chart_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/chart_scenarios.sh"
+# shellcheck source=shift_scenarios.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shift_scenarios.sh"
 # shellcheck source=check_scenarios.sh
 source "$(dirname "${BASH_SOURCE[0]}")/check_scenarios.sh"
 
@@ -462,6 +464,7 @@ save_sends_exactly_the_edits() {
     xdotool type --delay 30 2.5
     sleep 0.3
     click_at "${SAVE_BUTTON[@]}"
+    answer_on_duty '' '' 'at the first save' || return 1
     wait_for_frames "$start" '^\([A-H]' 2 10 || true
     sleep 1.5 # anything sent late would show now
     shot "after-save"
@@ -651,7 +654,8 @@ keyboard_reaches_and_changes_every_control() {
     xdotool key Down Return # "Sinal de erro"
     # Past the save button, the profile row's two buttons and check box (bench mode's button is
     # off with no profile opened) and the three bottom tabs, round to the chart-kind menu.
-    xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
+    # "Motivo" before the save button, "Trocar operador" in the app bar after the tabs.
+    xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
     sleep 0.3
     shot "before-chart-kind"
     before=$shot_path
@@ -677,9 +681,11 @@ keyboard_reaches_and_changes_every_control() {
     xdotool type --delay 30 90 # "Faixa Máxima"
     xdotool key Tab ctrl+a
     xdotool type --delay 30 2 # "Taxa de atualização (segundos)"
-    xdotool key Tab Tab Tab # past the offset and "Sinal de erro" to the save button
+    xdotool key Tab Tab Tab Tab # past the offset, "Sinal de erro" and "Motivo" to the save button
     shot "before-save-by-keys"
     xdotool key space
+    # The session began with the tool's last start: its first save asks who works.
+    answer_on_duty '' '' 'at the save by keys' || return 1
     wait_for_frames "$start" '^\([A-H]' 8 10 || true
     sleep 1 # anything sent late would show now
     shot "saved-by-keys"
@@ -703,8 +709,9 @@ keyboard_reaches_and_changes_every_control() {
     (($(pixels_differing_below "$PAGE_TOP" "$before" "$shot_path") >= LIST_PIXELS)) ||
         fail "Space on \"Informações\" did not show its page" || return 1
     before=$shot_path
-    # Round past the chart-kind menu, the pause button and the chart options to "Iniciar Registro".
-    xdotool key Tab Tab Tab Tab space
+    # Round past "Trocar operador", the chart-kind menu, the pause button and the chart options to
+    # "Iniciar Registro".
+    xdotool key Tab Tab Tab Tab Tab space
     sleep 0.5
     shot "recording"
     (($(pixels_differing "${RECORD_BAND[@]}" "$before" "$shot_path") >= 100)) ||
@@ -798,6 +805,7 @@ run_scenario follows_the_board_unplugged_and_the_next_plugged_in
 # last: before the keyboard pass, whose recording would meet the other boards.
 run_scenario bench_mode_over_two_boards
 run_scenario bench_mode_releases_a_silent_board
+run_scenario operator_and_order_typed_at_bench_start
 run_scenario chart_readout_at_an_out_of_range_sample
 run_scenario keyboard_reaches_and_changes_every_control
 # Last: it ends the program.

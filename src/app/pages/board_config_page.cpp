@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,6 +97,20 @@ QVBoxLayout* column(std::initializer_list<QWidget*> rows, Qt::Alignment alignmen
         layout->addStretch(1);
     }
     return layout;
+}
+
+// "Motivo" and its field, then the save button, on one line.
+QWidget* saveRow(QLineEdit* reason, QPushButton* save, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sizedLabel(QStringLiteral("Motivo: "), kTextPixelSize, row), 0,
+                      Qt::AlignVCenter);
+    layout->addWidget(reason, 0, Qt::AlignVCenter);
+    layout->addSpacing(12);
+    layout->addWidget(save, 0, Qt::AlignVCenter);
+    return row;
 }
 
 QString limitHint(integer limit) { return QStringLiteral("[%1.0]").arg(limit); }
@@ -203,6 +218,10 @@ void MenuParteIndicacao::buildLayout() {
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setCursor(Qt::PointingHandCursor);
     connect(saveButton_, &QPushButton::clicked, this, &MenuParteIndicacao::onSavePressed);
+    // Why the save is made, kept with its write in the history; may stay empty.
+    reasonField_ = makeField(QStringLiteral("reasonField"), 170, QString(), this);
+    reasonField_->setMaxLength(200);
+    reasonField_->setPlaceholderText(QStringLiteral("opcional"));
 
     pasteRefusal_ = sizedLabel(QString(), kHintPixelSize, this);
     pasteRefusal_->setObjectName(QStringLiteral("pasteRefusal"));
@@ -272,7 +291,7 @@ void MenuParteIndicacao::buildLayout() {
         column({labelled(QStringLiteral("Nome: "), nameField_, this, labelOf(BoardField::name)),
                 labelled(QStringLiteral("Taxa de atualização (segundos): "), samplingTimeField_,
                          this, labelOf(BoardField::samplingTime)),
-                saveButton_},
+                saveRow(reasonField_, saveButton_, this)},
                Qt::AlignRight));
     row->addStretch(1);
 
@@ -280,13 +299,14 @@ void MenuParteIndicacao::buildLayout() {
     // in which the controls were made.
     QWidget* const readingOrder[] = {inputTypeMenu_,  rangeMinimumField_, nameField_,
                                      outputTypeMenu_, rangeMaximumField_, samplingTimeField_,
-                                     offsetField_,    errorSignalMenu_,   saveButton_};
+                                     offsetField_,    errorSignalMenu_,   reasonField_,
+                                     saveButton_};
     for (std::size_t index = 1; index < std::size(readingOrder); ++index) {
         QWidget::setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
     // Enter in a field saves as the button does (which does nothing when nothing can be sent).
-    for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_,
+                             samplingTimeField_, reasonField_}) {
         connect(field, &QLineEdit::returnPressed, this, &MenuParteIndicacao::onSavePressed);
     }
 }
@@ -384,8 +404,8 @@ void MenuParteIndicacao::rebuild() {
         menu->refresh();
         menu->setEnabled(editable);
     }
-    for (QLineEdit* field :
-         {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_, samplingTimeField_}) {
+    for (QLineEdit* field : {offsetField_, rangeMinimumField_, rangeMaximumField_, nameField_,
+                             samplingTimeField_, reasonField_}) {
         field->setEnabled(editable);
     }
     openProfileButton_->setEnabled(editable);
@@ -502,10 +522,46 @@ void MenuParteIndicacao::withdrawNotice(const QString& text) {
     }
 }
 
+bool MenuParteIndicacao::saveBlocked() const {
+    return deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_ ||
+           confirmingOnDuty_ || (validateChanges() && !profilePlan_);
+}
+
 void MenuParteIndicacao::onSavePressed() {
-    if (deviceState().registroEmAndamento.value() || envioEmAndamento_ || readingBoard_ ||
-        (validateChanges() && !profilePlan_)) {
+    if (saveBlocked()) {
+        if (!confirmingOnDuty_) {
+            profilePlan_.reset();
+        }
+        return;
+    }
+    if (!confirmOnDuty_) {
+        beginSave();
+        return;
+    }
+    confirmingOnDuty_ = true;
+    confirmOnDuty_([self = QPointer<MenuParteIndicacao>(this)](bool proceed) {
+        if (self.isNull()) {
+            return;
+        }
+        self->confirmingOnDuty_ = false;
+        if (!proceed) {
+            // Cancelled: nothing is sent, and whoever waits for this save hears it is over.
+            self->profilePlan_.reset();
+            if (!std::exchange(self->correctionCheckUuid_, {}).isEmpty()) {
+                emit self->offsetCorrectionSettled(false, {});
+            }
+            emit self->saveSettled();
+            return;
+        }
+        self->beginSave();
+    });
+}
+
+void MenuParteIndicacao::beginSave() {
+    // The board may have gone, or a recording started, while the question was open.
+    if (saveBlocked()) {
         profilePlan_.reset();
+        correctionCheckUuid_.clear();
         return;
     }
     notice_->hide();
@@ -528,24 +584,34 @@ void MenuParteIndicacao::startSend() {
     // The profile the edits came from names this save in the history, and no later one; an
     // offset correction is named by its check instead, and leaves the profile to the next save.
     const QString checkUuid = std::exchange(correctionCheckUuid_, {});
-    const ProfileOrigin profile =
-        checkUuid.isEmpty() ? std::exchange(savedProfile_, {}) : ProfileOrigin{};
+    history::WriteSource source{
+        QStringLiteral("qlx4200-toolkit"),
+        checkUuid.isEmpty() ? std::exchange(savedProfile_, {}) : ProfileOrigin{}, checkUuid};
+    if (currentOnDuty_) {
+        const OnDuty onDuty = currentOnDuty_();
+        source.operatorName = onDuty.operatorName;
+        source.workOrder = onDuty.workOrder;
+    }
+    source.reason = reason();
     link_.request(
         this, [plan](LinkJob& job) { return wire::writeAndVerifyPlan(job.link(), plan); },
-        [this, plan, profile, checkUuid](const ConfigSaveReplies& replies) {
+        [this, plan, source](const ConfigSaveReplies& replies) {
             const ConfigWriteOutcome outcome = state::applyConfigWrite(plan, replies);
             showWriteOutcome(outcome);
             const history::RecordResult recorded = history::recordWrite(
-                history_, {QStringLiteral("qlx4200-toolkit"), profile, checkUuid}, outcome,
-                state::boardIdentity(deviceState()));
+                history_, source, outcome, state::boardIdentity(deviceState()));
             if (!recorded.kept && !recorded.problem.isEmpty()) {
                 showNotice(history::notKeptWarning(recorded));
+            }
+            // The reason went with this write; one not verified may be tried again with it.
+            if (outcome.verified() && reason() == source.reason) {
+                reasonField_->clear();
             }
             envioEmAndamento_ = false;
             sendingCursor_.reset();
             deviceState().falhaNoEnvio = !validateChanges();
             rebuild();
-            if (!checkUuid.isEmpty()) {
+            if (!source.checkUuid.isEmpty()) {
                 emit offsetCorrectionSettled(outcome.verified(),
                                              recorded.kept ? recorded.writeUuid : QString());
             }
@@ -627,8 +693,16 @@ void MenuParteIndicacao::showBoardRead(const ConfigRead& read) {
 
 bool MenuParteIndicacao::saveEdits() {
     onSavePressed();
-    return envioEmAndamento_;
+    return envioEmAndamento_ || confirmingOnDuty_;
 }
+
+void MenuParteIndicacao::proposeReason(const QString& reason) {
+    if (reasonField_->text().trimmed().isEmpty()) {
+        reasonField_->setText(reason);
+    }
+}
+
+QString MenuParteIndicacao::reason() const { return reasonField_->text().trimmed(); }
 
 bool MenuParteIndicacao::saveOffsetCorrection(double offset, const QString& checkUuid) {
     DeviceState& state = deviceState();
@@ -651,10 +725,12 @@ bool MenuParteIndicacao::saveOffsetCorrection(double offset, const QString& chec
     profilePlan_ = plan;
     correctionCheckUuid_ = checkUuid;
     onSavePressed();
-    if (!envioEmAndamento_) {
+    // Asking who is on duty first counts as started: the answer sends it, or forgets its check.
+    const bool started = envioEmAndamento_ || confirmingOnDuty_;
+    if (!started) {
         correctionCheckUuid_.clear();
     }
-    return envioEmAndamento_;
+    return started;
 }
 
 }  // namespace qlx::ui

@@ -12,6 +12,7 @@
 #include "config_read.h"
 #include "config_write.h"
 #include "observable.h"
+#include "operator_question.h"
 #include "profile_dialog.h"
 
 class QCheckBox;
@@ -52,6 +53,18 @@ class MenuParteIndicacao : public QWidget {
 
     // Where each write is recorded (none: nowhere); it must outlive the page.
     void setHistory(history::WriteRecorder* recorder) { history_ = recorder; }
+    // Before a save starts, `confirm` is asked (and tells whether the save may go on: false
+    // cancels it); each save recorded names who `current` says is on duty. Unset: no question,
+    // nobody named.
+    using OnDutyConfirmation = std::function<void(std::function<void(bool)> proceed)>;
+    void setOnDuty(OnDutyConfirmation confirm, std::function<OnDuty()> current) {
+        confirmOnDuty_ = std::move(confirm);
+        currentOnDuty_ = std::move(current);
+    }
+    // "Motivo": why the next save is made (kept with its write; cleared once a save is
+    // verified). `reason` goes there unless one was typed already.
+    void proposeReason(const QString& reason);
+    [[nodiscard]] QString reason() const;
     // How the profile buttons ask for a file (tests answer without a dialog).
     void setProfilePathChooser(ProfilePathChooser chooser) { profilePaths_ = std::move(chooser); }
     // Reads the profile at `path` strictly and, when it is sound, puts its values into the
@@ -89,7 +102,7 @@ class MenuParteIndicacao : public QWidget {
     bool saveOffsetCorrection(double offset, const QString& checkUuid);
 
   signals:
-    // A save is over, its verification shown.
+    // A save is over, its verification shown, or it was cancelled at the question before it.
     void saveSettled();
     // The save saveOffsetCorrection started is over: whether the board holds the offset sent
     // (read back), and the write's uuid in the history (empty when it was not kept).
@@ -105,6 +118,9 @@ class MenuParteIndicacao : public QWidget {
     // Brings hints, underlines, menus, enabled states and the save button up to date.
     void rebuild();
     void onSavePressed();
+    [[nodiscard]] bool saveBlocked() const;
+    // The save once who is on duty is known.
+    void beginSave();
     void startSend();
     void setRangeTexts();
     // Shows why a paste into `field` was refused until its next accepted edit.
@@ -161,7 +177,11 @@ class MenuParteIndicacao : public QWidget {
     ChoiceMenu* outputTypeMenu_ = nullptr;
     ChoiceMenu* errorSignalMenu_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QLineEdit* reasonField_ = nullptr;  // "Motivo"
     Subscription recordingSubscription_;
+    OnDutyConfirmation confirmOnDuty_;
+    std::function<OnDuty()> currentOnDuty_;
+    bool confirmingOnDuty_ = false;  // the question before a save is open
 
     ProfilePathChooser profilePaths_ = profileFileDialog;
     QPushButton* openProfileButton_ = nullptr;

@@ -154,7 +154,11 @@ void CheckDialog::startRun(MeasurementCheck check) {
     check.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     check.plan = plan_;
     check.reference = reference_;
-    check.user = stamp.user;  // the operator is the one typed at the bench
+    check.user = stamp.user;
+    // The operator and the work order as typed or scanned for the session; empty: not given.
+    const OnDuty onDuty = setup_.onDuty ? setup_.onDuty() : OnDuty{};
+    check.operatorName = onDuty.operatorName;
+    check.workOrder = onDuty.workOrder;
     check.station = stamp.station;
     check.toolVersion = stamp.toolVersion;
     check.started = QDateTime::currentDateTimeUtc();

@@ -38,6 +38,8 @@ struct CheckDialogSetup {
     DialogPathChooser chooseCertificatePath;
     QuestionAsker ask;              // empty: a message box
     std::function<qint64()> clock;  // milliseconds since the epoch; empty: the system's
+    // Who works and for which work order, as each check begins; empty: nobody named.
+    std::function<OnDuty()> onDuty;
 };
 
 class CheckDialog : public QDialog {

@@ -81,7 +81,7 @@ HistoryDialog::HistoryDialog(HistoryService& history, QString serialNumber,
     connect(exportButton_, &QPushButton::clicked, this, &HistoryDialog::exportCsv);
     connect(restoreButton_, &QPushButton::clicked, this, [this] {
         if (const std::optional<ConfigProfile> profile = selectedAsFound()) {
-            emit restoreRequested(*profile);
+            emit restoreRequested(*profile, selectedWriteTime());
         }
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -290,6 +290,18 @@ std::optional<ConfigProfile> HistoryDialog::selectedAsFound() const {
         return std::nullopt;
     }
     return history::asFoundProfile(writes_.at(write));
+}
+
+QDateTime HistoryDialog::selectedWriteTime() const {
+    const QList<QTableWidgetItem*> selected = table_->selectedItems();
+    if (selected.isEmpty()) {
+        return {};
+    }
+    const int write = selected.first()->data(kWriteRole).toInt();
+    if (write < 0 || write >= writes_.size()) {
+        return {};
+    }
+    return writes_.at(write).record.time;
 }
 
 void HistoryDialog::updateButtons() {

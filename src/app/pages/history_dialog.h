@@ -35,10 +35,13 @@ class HistoryDialog : public QDialog {
     // The configuration the selected row's write found on the board, as the profile that
     // writes it back; nullopt when none is selected or it cannot be written back.
     [[nodiscard]] std::optional<ConfigProfile> selectedAsFound() const;
+    // The time of the selected row's write; invalid when none is selected.
+    [[nodiscard]] QDateTime selectedWriteTime() const;
 
   signals:
-    // "Restaurar como encontrado" was pressed with this profile.
-    void restoreRequested(const qlx::ConfigProfile& profile);
+    // "Restaurar como encontrado" was pressed with this profile, found on the board at `foundAt`
+    // (the selected write's time, UTC).
+    void restoreRequested(const qlx::ConfigProfile& profile, const QDateTime& foundAt);
 
   private:
     // Asks for the page after the writes shown.

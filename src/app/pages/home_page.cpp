@@ -29,6 +29,7 @@
 #include "live_value_panel.h"
 #include "menu_widgets.h"
 #include "navigator.h"
+#include "on_duty.h"
 #include "report_pdf.h"
 #include "restore_question.h"
 #include "save_record.h"
@@ -127,7 +128,9 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(defaultAppBar(true, this));
+    appBar_ = defaultAppBar(true, this);
+    appBar_->enableOnDuty();  // first in the Tab order, as at the top of the page
+    page->addWidget(appBar_);
 
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -157,6 +160,7 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
             "Outra placa foi conectada: as alterações não enviadas foram descartadas."));
     }
     pages_->addWidget(configPage_);
+    watchOnDuty();
     devicePage_ = new MenuParteDispositivo(services_->link->portNameStr(), pages_);
     pages_->addWidget(devicePage_);
     informationPage_ = new MenuParteInformacoesGarantia(pages_);
@@ -214,6 +218,29 @@ HomePage::HomePage(AppServicesPtr services, QWidget* parent)
     pages_->setCurrentIndex(std::clamp(selected, 0, pages_->count() - 1));
     navigation_->setSelected(selected);
     applyWindowSize();
+}
+
+void HomePage::watchOnDuty() {
+    const auto show = [this] { appBar_->showOnDuty(onDutyOf(*services_)); };
+    show();
+    onDutySubscription_ = services_->onDutyRevision.listen(show);
+    connect(appBar_, &DefaultAppBar::changeOperatorRequested, this,
+            [this] { askOnDuty(services_, this, {}); });
+    // The session's first save asks who works and for which order; each save names them.
+    configPage_->setOnDuty(
+        [weak = std::weak_ptr<AppServices>(services_),
+         page = QPointer<HomePage>(this)](std::function<void(bool)> proceed) {
+            const AppServicesPtr services = weak.lock();
+            if (!services || page.isNull()) {
+                proceed(false);
+                return;
+            }
+            askOnDutyOnce(services, page, std::move(proceed));
+        },
+        [weak = std::weak_ptr<AppServices>(services_)] {
+            const AppServicesPtr services = weak.lock();
+            return services ? onDutyOf(*services) : OnDuty{};
+        });
 }
 
 void HomePage::setStateMenu(int index) {
@@ -296,27 +323,34 @@ HistoryDialog* HomePage::showHistory() {
                                      services_->chooseExportPath, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &HistoryDialog::restoreRequested, this,
-            [this, dialog = QPointer<HistoryDialog>(dialog)](const ConfigProfile& profile) {
+            [this, dialog = QPointer<HistoryDialog>(dialog)](const ConfigProfile& profile,
+                                                             const QDateTime& foundAt) {
                 const FieldValues held = state::heldBoardConfiguration(deviceState());
+                // A reason typed beside the save stands; otherwise the restore names itself.
+                const QString proposed = restoreReason(foundAt);
+                const QString reason =
+                    configPage_->reason().isEmpty() ? proposed : configPage_->reason();
                 const ListQuestion question =
                     restoreQuestion(held, state::boardConfiguration(deviceState()),
-                                    profileTarget(profile, held, true));
+                                    profileTarget(profile, held, true), reason);
                 if (question.rows.isEmpty()) {
                     restoreAsFound(profile);  // says why nothing was sent
                     dialog->close();
                     return;
                 }
                 // Nothing is written until the changes were seen and "Restaurar" chosen.
-                services_->askList(dialog, question,
-                                   [self = QPointer<HomePage>(this), dialog, profile](int button) {
-                                       if (self == nullptr || button != 0) {
-                                           return;
-                                       }
-                                       self->restoreAsFound(profile);
-                                       if (dialog != nullptr) {
-                                           dialog->close();
-                                       }
-                                   });
+                services_->askList(
+                    dialog, question,
+                    [self = QPointer<HomePage>(this), dialog, profile, proposed](int button) {
+                        if (self == nullptr || button != 0) {
+                            return;
+                        }
+                        self->configPage_->proposeReason(proposed);
+                        self->restoreAsFound(profile);
+                        if (dialog != nullptr) {
+                            dialog->close();
+                        }
+                    });
             });
     dialog->show();
     return dialog;
@@ -350,8 +384,10 @@ void HomePage::saveReport() {
                 [self, path = report::pdfPathFor(chosen)](const ConfigRead& read) {
                     history::History* history = &self->services_->history->history();
                     const QString tool = QStringLiteral("qlx4200-toolkit");
-                    const report::BoardReport content = report::reportOfBoardNow(
+                    report::BoardReport content = report::reportOfBoardNow(
                         read, deviceState().numeroSerialPLACA, history, tool);
+                    content.operatorName = self->services_->operatorName;
+                    content.workOrder = self->services_->workOrder;
                     const std::optional<SaveFailure> failure =
                         saveWholeFile(path, report::reportPdf(content));
                     self->devicePage_->showNotice(
@@ -368,6 +404,10 @@ CheckDialog* HomePage::showCheck() {
     setup.settingsPath = history::defaultSettingsPath();
     setup.applyInput = services_->applyCheckInput;
     setup.chooseCertificatePath = services_->chooseReportPath;
+    setup.onDuty = [weak = std::weak_ptr<AppServices>(services_)] {
+        const AppServicesPtr services = weak.lock();
+        return services ? onDutyOf(*services) : OnDuty{};
+    };
     setup.writeOffset = [page = QPointer<MenuParteIndicacao>(configPage_)](
                             double offset, const QString& checkUuid, OffsetWritten written) {
         if (page == nullptr) {

@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace qlx::ui {
 
+class DefaultAppBar;
 class LiveValuePanel;
 class MenuParteInformacoesGarantia;
 class TimerFunction;
@@ -56,6 +57,7 @@ class HomePage : public QWidget {
     [[nodiscard]] QStackedWidget* pages() const { return pages_; }
     [[nodiscard]] MenuParteIndicacao* configPage() const { return configPage_; }
     [[nodiscard]] BottomNavigation* bottomNavigation() const { return navigation_; }
+    [[nodiscard]] DefaultAppBar* appBar() const { return appBar_; }
     [[nodiscard]] HistoryService* historyService() const { return services_->history.get(); }
 
     // The connected board's history; restoring from it goes through the configuration page.
@@ -73,6 +75,9 @@ class HomePage : public QWidget {
   private:
     void applyWindowSize();
     void watchHistory();
+    // The app bar shows who is on duty, "Trocar operador" asks again, and the configuration
+    // page's saves ask and name them.
+    void watchOnDuty();
     // Writes a past configuration back as found, or says why it was not sent.
     void restoreAsFound(const ConfigProfile& profile);
 
@@ -89,6 +94,8 @@ class HomePage : public QWidget {
     MenuParteInformacoesGarantia* informationPage_ = nullptr;
     BottomNavigation* navigation_ = nullptr;
     bool closeWatched_ = false;  // closing the window asks about unsent edits
+    DefaultAppBar* appBar_ = nullptr;
+    Subscription onDutySubscription_;
 };
 
 }  // namespace qlx::ui

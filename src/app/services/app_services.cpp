@@ -55,6 +55,8 @@ AppServicesPtr makeAppServices(const AppConfig& config) {
     services->chooseFolder =
         config.chooseFolder ? config.chooseFolder : FolderChooser(folderDialogChooser);
     services->askList = config.askList ? config.askList : ListQuestionAsker(listQuestionAsker);
+    services->askOperator =
+        config.askOperator ? config.askOperator : OperatorAsker(operatorDialogAsker);
     services->applyCheckInput = config.applyCheckInput;
     return services;
 }

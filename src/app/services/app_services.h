@@ -9,6 +9,8 @@
 #include "config_read.h"
 #include "folder_dialog.h"
 #include "list_question_box.h"
+#include "observable.h"
+#include "operator_question.h"
 #include "question_box.h"
 #include "serial_link.h"
 #include "serial_management.h"
@@ -70,6 +72,7 @@ struct AppConfig {
     QString diagnosticLogPath;         // where the console lines are kept; empty: nowhere
     QuestionAsker ask;                 // empty: message boxes
     ListQuestionAsker askList;         // empty: a box with a table
+    OperatorAsker askOperator;         // empty: the box of "Operador" and "Ordem de serviço"
     FolderChooser chooseFolder;        // empty: the folder dialog
     QString journalFolder;             // where recording journals go; empty: app data folder
     // The recordings' keepers for this window; made from the fields above when empty.
@@ -109,6 +112,14 @@ struct AppServices {
     FolderChooser chooseFolder;  // bench mode's report folder
     QString diagnosticLogPath;
     ListQuestionAsker askList;  // questions about several fields: what a write would change
+    OperatorAsker askOperator;  // who is on duty and for which work order
+    // Who works in this session and for which work order, as answered (empty: not given, or not
+    // asked yet); every write and check recorded from this window carries them.
+    QString operatorName;
+    QString workOrder;
+    bool onDutyAsked = false;  // the session's question was answered once
+    // Told each time operatorName or workOrder change, for whoever shows them.
+    Observable<int> onDutyRevision{0};
     // The port the latest connection attempt tried (closing a port forgets its name).
     QString lastAttemptedPort;
     // What that attempt read, plausible or not; nullopt when it found no port.

@@ -48,9 +48,12 @@ QString failureText(const ConfigWriteOutcome& outcome) {
 // The board's report, made as "Relatório…" makes it, written into `folder` under its proposed
 // name, never over another file; the path written, or why it was not.
 FreeNameSave writeBoardReport(const QString& folder, const ConfigRead& boardNow,
-                              const QString& serial, history::History* history) {
-    const report::BoardReport content =
+                              const QString& serial, history::History* history,
+                              const history::WriteSource& source) {
+    report::BoardReport content =
         report::reportOfBoardNow(boardNow, serial, history, QStringLiteral("qlx4200-toolkit"));
+    content.operatorName = source.operatorName;
+    content.workOrder = source.workOrder;
     const QString name =
         reportFileName(serial, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
     return saveUnderFreeName(folder, name, report::reportPdf(content));
@@ -72,6 +75,10 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
     history::History* history = services->history ? &services->history->history() : nullptr;
     history::WriteRecorder* recorder = history;
     const bool reporting = !reportFolder_.isEmpty();
+    // Who was on duty when the board went on the wire names its write.
+    history::WriteSource source{QStringLiteral("qlx4200-toolkit"), profile_.origin};
+    source.operatorName = services->operatorName;
+    source.workOrder = services->workOrder;
     services->link->request(
         this,
         [plan, board, reporting](LinkJob& job) {
@@ -102,7 +109,7 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             }
             return replies;
         },
-        [this, plan, serial, recorder, history,
+        [this, plan, serial, recorder, history, source,
          identity = board.identity](const BenchReplies& replies) {
             running_ = false;
             BenchResult result;
@@ -112,9 +119,8 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
             } else {
                 result.outcome = state::applyConfigWrite(plan, replies.replies);
                 result.failure = failureText(result.outcome);
-                const history::RecordResult recorded = history::recordWrite(
-                    recorder, {QStringLiteral("qlx4200-toolkit"), profile_.origin}, result.outcome,
-                    identity);
+                const history::RecordResult recorded =
+                    history::recordWrite(recorder, source, result.outcome, identity);
                 if (!recorded.kept && !recorded.problem.isEmpty()) {
                     result.historyWarning = history::notKeptWarning(recorded);
                 }
@@ -129,8 +135,9 @@ void BenchMode::configure(const AppServicesPtr& services, const BenchBoard& boar
                 // bench that also runs a measurement check writes the report (its
                 // certificate) once the check is over: that step goes here, before it.
                 if (!reportFolder_.isEmpty() && replies.boardNow) {
-                    const FreeNameSave saved = writeBoardReport(
-                        reportFolder_, replies.boardNow.value_or(ConfigRead{}), serial, history);
+                    const FreeNameSave saved =
+                        writeBoardReport(reportFolder_, replies.boardNow.value_or(ConfigRead{}),
+                                         serial, history, source);
                     result.reportPath = saved.path;
                     if (saved.failure) {
                         result.reportProblem = saved.failure->reason();

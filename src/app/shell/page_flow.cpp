@@ -23,6 +23,7 @@
 #include "initialization_screen.h"
 #include "live_sample.h"
 #include "navigator.h"
+#include "on_duty.h"
 #include "recording_guard.h"
 #include "timer_function.h"
 
@@ -238,15 +239,36 @@ void PageFlow::askToStartBench() {
                               leaveBench();
                               return;
                           }
-                          benchStart_ = BenchStart::accepted;
-                          showOnBench(QStringLiteral("Modo bancada: conecte uma placa"),
-                                      BenchBand::Shade::waiting);
-                          const AppServicesPtr held = benchServices_.lock();
-                          if (heldBoard_ && held) {
-                              const BenchBoard board = *std::exchange(heldBoard_, std::nullopt);
-                              configureOnBench(held, board);
-                          }
+                          askWhoIsOnBench();
                       });
+}
+
+void PageFlow::askWhoIsOnBench() {
+    const AppServicesPtr services = services_.lock();
+    if (!services || bench_ == nullptr) {
+        return;
+    }
+    // A shift starts here: asked each time, the session's answer proposed; Esc leaves bench mode.
+    askOnDuty(services, &navigator_, [this, asking = QPointer<BenchMode>(bench_)](bool answered) {
+        if (asking.isNull() || asking != bench_) {
+            return;
+        }
+        if (!answered) {
+            leaveBench();
+            return;
+        }
+        startBenchTurns();
+    });
+}
+
+void PageFlow::startBenchTurns() {
+    benchStart_ = BenchStart::accepted;
+    showOnBench(QStringLiteral("Modo bancada: conecte uma placa"), BenchBand::Shade::waiting);
+    const AppServicesPtr held = benchServices_.lock();
+    if (heldBoard_ && held) {
+        const BenchBoard board = *std::exchange(heldBoard_, std::nullopt);
+        configureOnBench(held, board);
+    }
 }
 
 void PageFlow::leaveBench() {
@@ -405,9 +427,8 @@ void PageFlow::configureOnBench(const AppServicesPtr& services, const BenchBoard
     if (benchBand_ != nullptr) {
         benchBand_->setLeaveEnabled(false);
     }
-    // Who works the bench, for the shift summary: AppServices' operator and work order once
-    // the desktop asks for them; until then "não informado".
-    bench_->setOperator(QString(), QString());
+    // Who works the bench, for the shift summary, as asked at bench mode's start.
+    bench_->setOperator(services->operatorName, services->workOrder);
     bench_->configure(services, board);
 }
 

@@ -81,6 +81,9 @@ class PageFlow : public QObject {
     void showOnBench(const QString& text, BenchBand::Shade shade);
     // The question before bench mode's first board.
     void askToStartBench();
+    // Then who is on duty and for which work order; then the boards' turns.
+    void askWhoIsOnBench();
+    void startBenchTurns();
     void setGiveUpOnSilentBoards(bool giveUp) const;
     // "Salvar relatório de cada placa em…": the folder asked once, then used with no dialog.
     void chooseReportFolder();

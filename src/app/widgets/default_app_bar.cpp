@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QPushButton>
 
 #include "display_text.h"
+#include "elided_label.h"
 #include "global_variables.h"
 #include "shared_styles.h"
 
@@ -20,6 +22,7 @@ constexpr int kSmallLogoHeight = 35;
 
 DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(16, 8, 16, 8);
 
     auto* model = new QLabel(QStringLiteral("QLX-4200"), this);
@@ -69,6 +72,38 @@ DefaultAppBar::DefaultAppBar(bool showName, QWidget* parent) : QWidget(parent) {
     logo_->setFixedHeight(kSmallLogoHeight);
     row->addWidget(logo_);
     refreshLogo();
+}
+
+void DefaultAppBar::enableOnDuty() {
+    if (onDuty_ != nullptr) {
+        return;
+    }
+    onDuty_ = new ElidedLabel(this);
+    onDuty_->setObjectName(QStringLiteral("appBarOnDuty"));
+    onDuty_->setMaximumWidth(320);
+    onDuty_->hide();
+    changeOperator_ = new QPushButton(QStringLiteral("&Trocar operador"), this);
+    changeOperator_->setObjectName(QStringLiteral("appBarChangeOperator"));
+    changeOperator_->setFocusPolicy(Qt::StrongFocus);
+    changeOperator_->setAutoDefault(false);
+    connect(changeOperator_, &QPushButton::clicked, this, &DefaultAppBar::changeOperatorRequested);
+    const int logoAt = row_->indexOf(logo_);
+    row_->insertWidget(logoAt, onDuty_);
+    row_->insertWidget(logoAt + 1, changeOperator_);
+    row_->insertSpacing(logoAt + 2, 12);
+}
+
+void DefaultAppBar::showOnDuty(const OnDuty& onDuty) {
+    if (onDuty_ == nullptr) {
+        return;
+    }
+    const QString text = onDutyText(onDuty);
+    onDuty_->setFullText(text);
+    onDuty_->setVisible(!text.isEmpty());
+}
+
+QString DefaultAppBar::shownOnDuty() const {
+    return onDuty_ != nullptr && !onDuty_->isHidden() ? onDuty_->fullText() : QString();
 }
 
 QString DefaultAppBar::shownName() const { return name_ != nullptr ? name_->text() : QString(); }
