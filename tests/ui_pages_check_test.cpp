@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 
@@ -36,9 +37,21 @@ class CheckWindowTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        // The last plan is remembered in the settings file (the test's own, in test mode).
-        QFile::remove(history::defaultSettingsPath());
+        // The last plan is remembered in the settings file under the home folder. ctest runs
+        // each test in a process of its own, several at once: each gets a home of its own, or
+        // one test's plan would open in another.
+        ASSERT_TRUE(home.isValid());
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        ASSERT_FALSE(QFile::exists(history::defaultSettingsPath()));
     }
+    void TearDown() override {
+        qputenv("HOME", previousHome);
+        ShellTest::TearDown();
+    }
+
+    QTemporaryDir home;
+    QByteArray previousHome;
 
     // The application on the simulated board, whose input the check's value to apply moves
     // (as the demo's does) and which reads `boardError` high plus the offset it holds.
