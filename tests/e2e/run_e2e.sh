@@ -51,11 +51,11 @@ start_board late --live-counter --fault i:late:2:450
 start_board stray --live-counter --fault i:stray:3
 start_board other --input D --output A --offset -3 --range-min 0 --range-max 100 --name "E2E Outra"
 start_board unplugged
+unplugged_pid=${sim_pids[-1]}
 # A board whose calibrator's input is a file (the check's --apply-command writes it), with an
 # offset error of its own.
 start_board calibrated --input D --output A --range-min 0 --range-max 100 --sampling-time 1 \
     --error-offset 0.8 --applied-file "$work/calibrador"
-unplugged_pid=${sim_pids[-1]}
 present_as_usb_port "$(head -n 1 "$work/config.pty")" "$work"
 
 # Each group of tests against its own board, presented in turn as /dev/ttyACM0.
