@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "check_options.h"
 #include "cli_fixture.h"
@@ -271,6 +272,27 @@ TEST_F(CliCheckTest, ApplyCommandRunsBeforeEachPoint) {
         err.contains(QStringLiteral("--apply-command: false terminou com o código 1 ao "
                                     "aplicar 0 °C; a verificação parou")))
         << err.toStdString();
+}
+
+// A calibrator command that does not return is ended with the check by a stop (Ctrl+C, or a
+// signal sent to the program alone), instead of holding it for ever.
+TEST_F(CliCheckTest, AStopEndsAnApplyCommandThatDoesNotReturn) {
+    QTemporaryDir folder;
+    const QString pidFile = folder.filePath(QStringLiteral("calibrador.pid"));
+    const QString script = folder.filePath(QStringLiteral("calibrador.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 600\n").arg(pidFile).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    interrupted = true;  // the stop is there as the command starts
+    ASSERT_EQ(run(checkLine({"--samples", "2", "--apply-command", script})), kInterrupted)
+        << err.toStdString();
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const auto sleeping = static_cast<pid_t>(pid.readAll().trimmed().toInt());
+    ASSERT_GT(sleeping, 0);
+    EXPECT_NE(::kill(sleeping, 0), 0) << "the calibrator command is still running";
 }
 
 // The template is split into words first: a value or unit is never parsed as shell text.

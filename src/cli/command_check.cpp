@@ -26,6 +26,9 @@ namespace qlx::cli {
 
 namespace {
 
+// How often a running --apply-command is asked whether a stop came.
+constexpr int kApplyCommandPollMs = 100;
+
 constexpr std::chrono::seconds kTickPeriod{1};
 constexpr qint64 kLargestAppliedFile = qint64{1024} * 1024;
 
@@ -165,7 +168,21 @@ class AppliedValues {
                 QStringLiteral("--apply-command: %1 não pôde ser iniciado").arg(program));
             return kInvalidArguments;
         }
-        process.waitForFinished(-1);
+        // The user's command may take its time, but Ctrl+C (or a stop sent to us alone) ends
+        // it with the check.
+        while (!process.waitForFinished(kApplyCommandPollMs)) {
+            if (process.state() == QProcess::NotRunning) {
+                break;
+            }
+            if (run_.environment.stopRequested && run_.environment.stopRequested()) {
+                process.kill();
+                process.waitForFinished();
+                return kInterrupted;
+            }
+        }
+        if (run_.environment.stopRequested && run_.environment.stopRequested()) {
+            return kInterrupted;
+        }
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             run_.terminal.problem(
                 QStringLiteral("--apply-command: %1 terminou com o código %2 ao aplicar %3; a "
