@@ -3,8 +3,8 @@
 
 #include "commands.h"
 #include "history.h"
-#include "stored_check.h"
 #include "shift_summary.h"
+#include "stored_check.h"
 
 namespace qlx::cli {
 
