@@ -602,6 +602,37 @@ TEST_F(CliHistoryTest, TheOperatorTheOrderAndTheReasonReachTheServer) {
     EXPECT_EQ(kept.at(0).toObject().value(QStringLiteral("reason")).toString(), "Troca do sensor");
 }
 
+// The shift summary of the shared server names the boards another bench wrote, which this
+// computer's file does not have; the local summary stays this computer's own.
+TEST_F(CliHistoryTest, TheSummaryFromTheServerHoldsEveryBenchsBoards) {
+    QLX_START_POSTGRES(server);
+    ASSERT_EQ(
+        write({QStringLiteral("--offset"), QStringLiteral("4"), QStringLiteral("--work-order"),
+               QStringLiteral("OS-4711"), QStringLiteral("--history"), server->url()}),
+        kSuccess)
+        << err.toStdString();
+    ASSERT_EQ(server->query(QStringLiteral("SELECT COUNT(*) FROM history_writes")),
+              QStringLiteral("1"));
+    useBench(benchB);
+    const QStringList summary{QStringLiteral("history"), QStringLiteral("--summary"),
+                              QStringLiteral("--json"), QStringLiteral("--history"), server->url()};
+    ASSERT_EQ(run(summary), kSuccess) << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("KV420012345678")))
+        << "this bench wrote no board: " << out.toStdString();
+    ASSERT_EQ(run(summary + QStringList{QStringLiteral("--from-server")}), kSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("KV420012345678"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("OS-4711"))) << out.toStdString();
+
+    // Without a server there is nothing to read there, and it is said.
+    EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("--summary"),
+                   QStringLiteral("--from-server")}),
+              kLinkFailure);
+    EXPECT_TRUE(err.contains(QStringLiteral("nenhum servidor do histórico configurado")))
+        << err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("history"), QStringLiteral("--from-server")}), kInvalidArguments);
+}
+
 // 127.0.0.2 stands for another computer: without TLS its server is not used, unless the URL
 // says so, and then `history` says once that the history travels unverified.
 TEST_F(CliHistoryTest, AnotherComputersServerWithoutTlsIsUsedOnlyWhenTheUrlLowersItAndThatIsSaid) {

@@ -29,9 +29,9 @@ const QList<CommandOption>& optionsOf(Command command) {
     static const QList<CommandOption> watch{{"port", true}, {"count", true}, {"csv", true}};
     static const QList<CommandOption> wait;
     static const QList<CommandOption> history{
-        {"serial", true},   {"since", true},      {"json", false},
-        {"csv", false},     {"checks", false},    {"history", true},
-        {"summary", false}, {"work-order", true}, {"verify", false}};
+        {"serial", true},  {"since", true},       {"json", false},    {"csv", false},
+        {"checks", false}, {"history", true},     {"summary", false}, {"work-order", true},
+        {"verify", false}, {"from-server", false}};
     static const QList<CommandOption> report{{"pdf", true},      {"port", true},
                                              {"serial", true},   {"history", true},
                                              {"operator", true}, {"work-order", true}};
@@ -148,6 +148,10 @@ QString wholeLineError(const Invocation& invocation) {
     if (invocation.command == Command::history && invocation.has(QStringLiteral("summary")) &&
         invocation.has(QStringLiteral("checks"))) {
         return QStringLiteral("--summary e --checks não podem ser usados juntos");
+    }
+    if (invocation.command == Command::history && invocation.has(QStringLiteral("from-server")) &&
+        !invocation.has(QStringLiteral("summary"))) {
+        return QStringLiteral("--from-server só vale com --summary");
     }
     if (invocation.command == Command::history && invocation.has(QStringLiteral("work-order")) &&
         !invocation.has(QStringLiteral("summary"))) {

@@ -245,6 +245,7 @@ const char* const kHistory =
                         [--history URL]
        qlx4200-cli history --verify [--history URL]
        qlx4200-cli history --summary [--since AAAA-MM-DD] [--work-order OS] [--json | --csv]
+                        [--from-server] [--history URL]
 
 Mostra as gravações guardadas neste computador, da mais nova para a mais antiga, uma linha por
 campo enviado: hora (UTC), número de série, estação, usuário, ferramenta e versão, campo, valor
@@ -277,6 +278,8 @@ configurado; --sim history e --sim report leem esse histórico, e cada linha diz
                       as contagens de aprovadas e reprovadas, o perfil com seu SHA-256, a
                       estação e a ferramenta; --csv o mesmo CSV da bancada, --json um objeto
   --work-order OS     com --summary, só as gravações e verificações da ordem de serviço OS
+  --from-server       com --summary, o resumo do histórico do servidor compartilhado (as
+                      placas de todas as estações) em vez do arquivo deste computador
   --serial S          só as gravações da placa com número de série S
   --since AAAA-MM-DD  só as gravações desse dia (UTC) em diante
   --json              um objeto JSON: entries (uma por campo) e waitingForServer; com

@@ -158,14 +158,26 @@ int showHistorySummary(const CommandRun& run, const history::HistoryFilter& filt
     QList<history::StoredWrite> writes;
     history::HistoryFilter withoutConfigurations = filter;
     withoutConfigurations.configurations = false;
-    QString problem = run.history->forEachWrite(withoutConfigurations,
-                                                [&writes](const history::StoredWrite& write) {
-                                                    writes.append(write);
-                                                    return true;
-                                                });
+    const auto collect = [&writes](const history::StoredWrite& write) {
+        writes.append(write);
+        return true;
+    };
     QList<history::StoredCheck> checks;
-    if (problem.isEmpty()) {
-        checks = run.history->checks(filter, &problem);
+    QString problem;
+    if (run.invocation.has(QStringLiteral("from-server"))) {
+        // The benches' shared history: every station's boards, not only this computer's.
+        problem = run.history->readServer([&](history::HistoryDatabase& server) {
+            QString failure = server.forEachWrite(withoutConfigurations, collect);
+            if (failure.isEmpty()) {
+                checks = server.checks(filter, &failure);
+            }
+            return failure;
+        });
+    } else {
+        problem = run.history->forEachWrite(withoutConfigurations, collect);
+        if (problem.isEmpty()) {
+            checks = run.history->checks(filter, &problem);
+        }
     }
     if (!problem.isEmpty()) {
         run.terminal.problem(QStringLiteral("histórico: ") + problem);

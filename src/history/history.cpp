@@ -266,6 +266,20 @@ std::optional<ChainVerdict> History::verifyServerChain(QString* problem) {
     return verifiedChain(server, problem);
 }
 
+QString History::readServer(const std::function<QString(HistoryDatabase&)>& work) {
+    if (!server_) {
+        return serverProblem_.isEmpty()
+                   ? QStringLiteral(
+                         "nenhum servidor do histórico configurado (--history URL, "
+                         "QLX4200_HISTORY ou history/url em qlx4200-toolkit.conf)")
+                   : serverProblem_;
+    }
+    HistoryDatabase server;
+    server.setStatementTimeout(options_.statementTimeout);
+    const QString failure = server.openServer(*server_);
+    return failure.isEmpty() ? work(server) : failure;
+}
+
 void History::finishSending(std::chrono::milliseconds within,
                             const std::function<bool()>& stopRequested) {
     if (sender_) {

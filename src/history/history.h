@@ -108,6 +108,10 @@ class History : public WriteRecorder {
     // The same of the server's entries, through a connection of its own; nullopt when no server
     // is used (`problem` empty) or it cannot be read (`problem` says why).
     std::optional<ChainVerdict> verifyServerChain(QString* problem);
+    // Runs `work` on a connection of its own to the shared server, for what is read there
+    // rather than in the local file. Empty when it ran and said nothing; otherwise why not
+    // (no server used, the server not reached, or what `work` returned).
+    QString readServer(const std::function<QString(HistoryDatabase&)>& work);
 
     // The sender's last pass, for a program about to end: it sends for at most `within`, or
     // until `stopRequested` says so, and leaves the rest waiting; afterwards nothing more is
