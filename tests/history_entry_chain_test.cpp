@@ -259,6 +259,16 @@ TEST(EntryChainTest, AnEmptyHistoryIsIntact) {
     EXPECT_EQ(verdict.text, QStringLiteral("Histórico íntegro: 0 entradas de 0 estações"));
 }
 
+TEST(EntryChainTest, OneEntryOfOneStationIsSaidInTheSingular) {
+    WriteRecord record;
+    record.station = kStationA;
+    record.time = QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC);
+    const ChainEntry entry = nextEntry(nullptr, kStationA, QStringLiteral("w1"), kWriteEntryKind,
+                                       canonicalWriteContent(QStringLiteral("w1"), record));
+    EXPECT_EQ(verifyChain({entry}).text,
+              QStringLiteral("Histórico íntegro: 1 entrada de 1 estação"));
+}
+
 TEST(EntryChainTest, LinksEachEntryToTheStationsPreviousOne) {
     const QByteArray content = QByteArrayLiteral("{\"a\":1}");
     const ChainEntry first =

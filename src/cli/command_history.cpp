@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "commands.h"
+#include "counted_text.h"
 #include "exit_codes.h"
 #include "history_check_rows.h"
 #include "history_rows.h"
@@ -52,10 +53,10 @@ int showChecks(const CommandRun& run, const history::HistoryFilter& filter) {
 // One line for a source's chains: whole, how much; or the first break.
 QString verdictLine(const QString& source, const history::ChainVerdict& verdict) {
     if (verdict.intact()) {
-        return QStringLiteral("%1: íntegro, %2 entradas de %3 estações")
-            .arg(source)
-            .arg(verdict.entries)
-            .arg(verdict.stations);
+        return QStringLiteral("%1: íntegro, %2 de %3")
+            .arg(source,
+                 counted(verdict.entries, QStringLiteral("entrada"), QStringLiteral("entradas")),
+                 counted(verdict.stations, QStringLiteral("estação"), QStringLiteral("estações")));
     }
     return source + QStringLiteral(": ") + verdict.text;
 }

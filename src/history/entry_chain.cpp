@@ -12,6 +12,7 @@
 
 #include "board_fields.h"
 #include "canonical_json.h"
+#include "counted_text.h"
 
 namespace qlx::history {
 namespace {
@@ -218,9 +219,10 @@ ChainVerdict verifyChain(QList<ChainEntry> entries) {
     ChainVerdict verdict;
     verdict.entries = count;
     verdict.stations = chains.size();
-    verdict.text = QStringLiteral("Histórico íntegro: %1 entradas de %2 estações")
-                       .arg(verdict.entries)
-                       .arg(verdict.stations);
+    verdict.text =
+        QStringLiteral("Histórico íntegro: %1 de %2")
+            .arg(counted(verdict.entries, QStringLiteral("entrada"), QStringLiteral("entradas")),
+                 counted(verdict.stations, QStringLiteral("estação"), QStringLiteral("estações")));
     return verdict;
 }
 
