@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "counted_text.h"
 #include "history_rows.h"
 #include "person_time.h"
 
@@ -27,9 +28,11 @@ qsizetype passedPoints(const MeasurementCheck& check) {
 }  // namespace
 
 QString passedPointsText(const MeasurementCheck& check) {
-    return QStringLiteral("%1/%2 pontos aprovados")
+    return QStringLiteral("%1/%2 %3")
         .arg(passedPoints(check))
-        .arg(check.points.size());
+        .arg(check.points.size())
+        .arg(countedWord(check.points.size(), QStringLiteral("ponto aprovado"),
+                         QStringLiteral("pontos aprovados")));
 }
 
 QStringList checkLines(const QList<StoredCheck>& checks) {

@@ -9,6 +9,7 @@
 
 #include "board_report.h"
 #include "checked_save.h"
+#include "counted_text.h"
 #include "history_texts.h"
 #include "page_writer.h"
 #include "person_time.h"
@@ -52,8 +53,9 @@ QString planText(const CheckPlan& plan) {
                    : QStringLiteral("-%1 / +%2 % da faixa")
                          .arg(number(plan.tolerance.minus), number(plan.tolerance.plus)))
             : QString();
-    QString text = QStringLiteral("%1 amostras por ponto, limite de estabilidade de %2 s")
-                       .arg(plan.samplesPerPoint)
+    QString text = QStringLiteral("%1 por ponto, limite de estabilidade de %2 s")
+                       .arg(counted(plan.samplesPerPoint, QStringLiteral("amostra"),
+                                    QStringLiteral("amostras")))
                        .arg(plan.stabilityLimitSeconds);
     return tolerance.isEmpty() ? text : text + QStringLiteral("; tolerância ") + tolerance;
 }

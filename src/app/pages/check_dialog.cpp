@@ -16,6 +16,7 @@
 #include "check_plan_memory.h"
 #include "check_point_view.h"
 #include "check_result_view.h"
+#include "counted_text.h"
 #include "device_config_state.h"
 #include "display_text.h"
 #include "global_variables.h"
@@ -187,9 +188,10 @@ QString CheckDialog::pointStatus(PointProgress progress) const {
     const PointSampler& sampler = run_->sampler();
     switch (progress) {
         case PointProgress::collecting:
-            return QStringLiteral("Aguardando a indicação estabilizar… (%1 de %2 amostras)")
-                .arg(std::min<qsizetype>(sampler.samples().size(), plan_.samplesPerPoint))
-                .arg(plan_.samplesPerPoint);
+            return QStringLiteral("Aguardando a indicação estabilizar… (%1)")
+                .arg(countedPart(
+                    std::min<qsizetype>(sampler.samples().size(), plan_.samplesPerPoint),
+                    plan_.samplesPerPoint, QStringLiteral("amostra"), QStringLiteral("amostras")));
         case PointProgress::stable:
             return QStringLiteral("Estável: registre o ponto (Enter)");
         case PointProgress::unstable:
