@@ -249,13 +249,16 @@ static QString renameAsNew(const QByteArray& from, const QByteArray& to) {
                ? QString()
                : qt_error_string(EEXIST);
 #else
+#ifdef __linux__
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return qt_error_string(errno);
     }
-    // A file system without the flag: a hard link is refused on a taken name just the same.
+#endif
+    // Elsewhere, or a file system without the flag: a hard link is refused on a taken name
+    // just the same.
     if (::link(from.constData(), to.constData()) != 0) {
         return qt_error_string(errno);
     }
