@@ -721,7 +721,7 @@ bool MenuParteIndicacao::saveOffsetCorrection(double offset, const QString& chec
     offsetField_->setText(shortestRealText(offset));
     clearSaveTrouble(BoardField::offset);
     ConfigSendPlan plan;
-    plan.of(BoardField::offset) = FieldValue{offset};
+    plan.of(BoardField::offset).emplace(std::in_place_type<double>, offset);
     profilePlan_ = plan;
     correctionCheckUuid_ = checkUuid;
     onSavePressed();
