@@ -128,7 +128,11 @@ void expectSameAsFromScratch(const ColumnEnvelope& envelope, const SampleRows& r
         const ChartPoints points = envelope.points(retransmission);
         const std::string series = where + (retransmission ? " (retransmission)" : "");
         ASSERT_EQ(points.points, expected.points.points) << series;
-        ASSERT_EQ(points.kinds, expected.points.kinds) << series;
+        // As vectors: Qt 6.4 compares two empty lists with a null buffer by memcmp on null.
+        ASSERT_EQ(
+            std::vector<SampleKind>(points.kinds.begin(), points.kinds.end()),
+            std::vector<SampleKind>(expected.points.kinds.begin(), expected.points.kinds.end()))
+            << series;
         ASSERT_EQ(points.mixes.size(), expected.points.mixes.size()) << series;
         for (qsizetype i = 0; i < points.mixes.size(); ++i) {
             const ColumnMix& mix = points.mixes[i];
