@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <initializer_list>
 
+#include "cli_program.h"
 #include "exit_codes.h"
 #include "history.h"
 #include "measurement_check_json.h"
@@ -19,20 +20,6 @@
 
 namespace qlx::cli {
 namespace {
-
-// Runs the real program with the data and settings folders of `home`; returns its exit code.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QLX4200_HISTORY"));
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
-    cli.waitForFinished(30000);
-    *output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
-    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-}
 
 // `history --checks` through the real program: one line per check in the person's time, a CSV
 // with its header row, and the checks' JSON as they were stored, newest first; --serial filters.

@@ -20,6 +20,7 @@
 #include "as_found_profile.h"
 #include "board_report.h"
 #include "cli_fixture.h"
+#include "cli_program.h"
 #include "csv_name_cells.h"
 #include "device_config_state.h"
 #include "exit_codes.h"
@@ -805,30 +806,6 @@ TEST_F(CliHistoryTest, AStalledServerHoldsNoCommandBeyondItsTimeLimit) {
 #ifdef QLX_CLI_PROGRAM
 namespace qlx::cli {
 namespace {
-
-// Runs the real program with the data and settings folders of `home`; returns its exit code.
-// `unset` names further variables the program runs without.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output,
-               const QStringList& unset = {}, const QMap<QString, QString>& set = {}) {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    for (const char* name : {"QLX4200_HISTORY", "QLX4200_OPERATOR", "QLX4200_WORK_ORDER"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    for (const QString& name : unset) {
-        environment.remove(name);
-    }
-    for (auto entry = set.cbegin(); entry != set.cend(); ++entry) {
-        environment.insert(entry.key(), entry.value());
-    }
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
-    cli.waitForFinished(30000);
-    *output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
-    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-}
 
 QString runTool(const QString& tool, const QStringList& arguments, bool* found) {
     QProcess process;

@@ -12,25 +12,12 @@
 #include <algorithm>
 
 #include "chained_history.h"
+#include "cli_program.h"
 #include "exit_codes.h"
 #include "throwaway_postgres.h"
 
 namespace qlx::cli {
 namespace {
-
-// Runs the real program with the data and settings folders of `home`; returns its exit code.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QLX4200_HISTORY"));
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
-    cli.waitForFinished(30000);
-    *output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
-    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-}
 
 // Runs `statements` on the SQLite file at `path`, as anyone with the file could.
 void tamperWith(const QString& path, const QStringList& statements) {

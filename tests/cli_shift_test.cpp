@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "cli_program.h"
 #include "exit_codes.h"
 #include "held_tiny_disk.h"
 #include "history_database.h"
@@ -24,20 +25,6 @@ namespace qlx::cli {
 namespace {
 
 const QByteArray kOldReport = "o relatório de antes";
-
-// Runs the real program with the data and settings folders of `home`; returns its exit code.
-int runProgram(const QTemporaryDir& home, const QStringList& arguments, QString* output) {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QLX4200_HISTORY"));
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(QLX_CLI_PROGRAM), arguments);
-    cli.waitForFinished(30000);
-    *output = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
-    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
